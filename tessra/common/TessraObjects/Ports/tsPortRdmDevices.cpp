@@ -154,7 +154,7 @@ void tsPortRdmDevices::HandleResponse(std::span<const std::uint8_t> reply)
     const auto matches = [&](const tsRdmDevice* device)
     {
         return std::equal(uid.begin(), uid.end(), device->GetUid().begin()) &&
-               device->GetExpectedSubDevice() == subDevice;
+               device->Engine().GetExpectedSubDevice() == subDevice;
     };
     // Every device of the port's turn is one of its RDM devices.
     tsRdmDevice* target = static_cast<tsRdmDevice*>(m_Turn.Current());
@@ -163,7 +163,7 @@ void tsPortRdmDevices::HandleResponse(std::span<const std::uint8_t> reply)
         // Discovery lists each UID once, so the device the index names is the only one
         // that can match.
         target = m_UidIndex.Find(tsRdmUidIndex::Key(uid)).device;
-        if (target != nullptr && target->GetExpectedSubDevice() != subDevice)
+        if (target != nullptr && target->Engine().GetExpectedSubDevice() != subDevice)
         {
             target = nullptr;
         }

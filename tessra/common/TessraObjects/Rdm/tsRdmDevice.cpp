@@ -575,39 +575,6 @@ void tsRdmDevice::DetachPort()
     }
 }
 
-
-void tsRdmDevice::ForgetTypeRecord()
-{
-    m_TypeRecord = nullptr;
-    m_Engine.m_FillsTypeRecord = false;
-}
-
-void tsRdmDevice::Log(const wxString& text, bool alert)
-{
-    if (tsNetworkItem::Services().log)
-    {
-        tsNetworkItem::Services().log(text, this, alert);
-    }
-}
-
-// Requests --------------------------------------------------------------------------------
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
 void tsRdmDevice::SetArtNetPort(int portAddress, const wxString& label)
 {
     m_ArtNetPortAddress = portAddress;
@@ -622,46 +589,6 @@ void tsRdmDevice::SetArtNetPort(int portAddress, const wxString& label)
     }
 }
 
-
-void tsRdmDevice::ShowState(int state)
-{
-    const int previous = m_State.exchange(state);
-    const bool shown = m_Status.GetValue() == state && !m_Status.GetValueText().empty();
-    if (!shown)
-    {
-        m_Status.SetValue(state);
-    }
-    if (previous != state || !shown)
-    {
-        // The dot of trees and lists, the Status cell and the property grid read this one
-        // state: every view is told at once.
-        SendEvent(kbEVT_OBJECT_REFRESH, nullptr, 0);
-        m_PropertiesChanged.store(true);
-    }
-}
-
-
-
-// Connection test --------------------------------------------------------------------------
-
-
-
-
-// The tick ---------------------------------------------------------------------------------
-
-
-
-
-// Refresh ----------------------------------------------------------------------------------
-
-
-
-
-
-
-
-
-
 void tsRdmDevice::OnTick(long elapsedMs)
 {
     m_Engine.Tick(elapsedMs);
@@ -673,67 +600,6 @@ void tsRdmDevice::SetNote(const wxString& note)
     SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, 0, wxString());
 }
 
-void tsRdmDevice::ApplyDeviceType()
-{
-    m_Engine.m_CopyFromTypeRecord = false;
-    if (m_Engine.m_RefreshStage == 6)
-    {
-        m_Engine.m_RefreshStage = 5;
-    }
-    m_Mode.SetValue(0);
-    if (m_TypeRecord == nullptr)
-    {
-        return;
-    }
-    const tsRdmLibDevice& type = *m_TypeRecord;
-    m_Manufacturer.SetValue(type.m_ManufacturerLabel);
-    if (type.m_PersonalityChoices.GetCount() != 0)
-    {
-        m_Mode.ShareChoices(type.m_PersonalityChoices);
-    }
-    if (type.m_CurveChoices.GetCount() != 0)
-    {
-        m_DimmerCurve.ShareChoices(type.m_CurveChoices);
-    }
-    bool known = false;
-    for (unsigned i = 0; i < type.m_PersonalityChoices.GetCount(); ++i)
-    {
-        known = known || type.m_PersonalityChoices.GetValue(i) == type.m_Personality;
-    }
-    if (known)
-    {
-        m_Mode.SetValue(type.m_Personality);
-        m_Mode.m_Flags &= ~kbPROP_DISABLED;
-    }
-    else
-    {
-        m_Mode.m_Flags |= kbPROP_DISABLED;
-    }
-    m_Type.SetValue(type.m_ModelDescription);
-    m_Version.SetValue(type.m_SoftwareVersionLabel);
-    m_ProductCategoryText.SetValue(GetRdmProductCategoryNameOnce(type.m_ProductCategory));
-    const kbSubNames& sensorNames = type.GetSensorNameList();
-    m_Sensors.SetNames(sensorNames.Get());
-    m_SensorsProperty.SetNames(sensorNames);
-    ShowSensors();
-    m_ManufacturerSpecificValues.assign(type.m_ManufacturerSpecificPids.size(), wxS("-"));
-    m_PropertiesChanged.store(true);
-}
-
-void tsRdmDevice::ShowSensors()
-{
-    if (m_SensorsProperty.GetValueCount() != m_Sensors.GetCount())
-    {
-        const kbSubNames names = m_SensorsProperty.GetSubNameList();
-        m_SensorsProperty.Clear();
-        for (std::size_t i = 0; i < m_Sensors.GetCount(); ++i)
-        {
-            m_SensorsProperty.AddSensor(m_Sensors.GetSensorName(i), m_Sensors.GetReading(i));
-        }
-        m_SensorsProperty.SetNames(names);
-    }
-}
-
 const tsRdmSensor* tsRdmDevice::GetSensor(std::size_t index) const
 {
     return m_TypeRecord != nullptr && index <= 0xFF
@@ -741,10 +607,7 @@ const tsRdmSensor* tsRdmDevice::GetSensor(std::size_t index) const
                : nullptr;
 }
 
-
 // Property changes -------------------------------------------------------------------------
-
-
 
 void tsRdmDevice::OnPropertyChanged(const wxString& name)
 {
@@ -833,10 +696,7 @@ void tsRdmDevice::OnPropertyChanged(const wxString& name)
     }
 }
 
-
 // Profile parameters and ordering -----------------------------------------------------------
-
-
 
 const kbProperty* tsRdmDevice::ProfileSettingProperty(std::uint16_t pid) const
 {
@@ -899,7 +759,6 @@ std::optional<int> tsRdmDevice::GetProfileSettingValue(std::uint16_t pid) const
         return std::nullopt;
     }
 }
-
 
 int tsRdmDevice::Compare(kbObjectWithProperties* other)
 {

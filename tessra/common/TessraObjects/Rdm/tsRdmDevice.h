@@ -65,30 +65,6 @@ private:
     std::vector<std::uint8_t> m_Message;
 };
 
-/// The device's sensors: a name and the last reading each.
-class tsRdmSensorReadings
-{
-public:
-    void Clear() { m_Sensors.clear(); }
-    void AddSensor(wxString name, int reading) { m_Sensors.push_back({std::move(name), reading}); }
-    /// Renames the sensors in order; names past the count are ignored.
-    void SetNames(const wxArrayString& names);
-    void Reserve(std::size_t count) { m_Sensors.reserve(count); }
-    void SetReading(std::size_t index, int reading);
-    /// Empty past the last sensor.
-    const wxString& GetSensorName(std::size_t index) const;
-    int GetReading(std::size_t index) const;
-    std::size_t GetCount() const { return m_Sensors.size(); }
-
-private:
-    struct Sensor
-    {
-        wxString name;
-        int reading = 0;
-    };
-    std::vector<Sensor> m_Sensors;
-};
-
 /// UTF-8 up to the first zero byte; bytes that are not valid UTF-8 are read as Windows-1252.
 wxString DecodeRdmText(const std::uint8_t* data, std::size_t length);
 /// The UTF-8 bytes of a text.
@@ -101,14 +77,8 @@ public:
     using Request = tsRdmRequest;
     using Uid = tsRdmUid;
 
-    enum State
-    {
-        Offline = 0,
-        Online = 1,
-        Lost = 2,
-        Error = 3,
-        BadCommunication = 4,
-    };
+    using State = tsRdmDeviceEngine::State;
+    using enum tsRdmDeviceEngine::State;
     // The engine's figures, as callers name them.
     static constexpr int LostAfterMs = tsRdmDeviceEngine::LostAfterMs;
     static constexpr int AnswerTimeoutMs = tsRdmDeviceEngine::AnswerTimeoutMs;
@@ -172,9 +142,6 @@ public:
     }
 
     // What the port reads.
-    /// The sub-device whose answers the device takes (0 for a root device).
-    int GetExpectedSubDevice() const { return m_SubDeviceNumber; }
-    void SetExpectedSubDevice(int subDevice) { m_SubDeviceNumber = subDevice; }
     /// The live sub-devices of a root device, in the order they were made; not owned.
     std::vector<tsRdmDevice*>& GetSubDevices() { return m_SubDevices; }
     bool IsSubDevice() const { return m_IsSubDevice; }
@@ -187,7 +154,6 @@ public:
     // The port's turn reaches the device through these.
     int TurnDevicePort() const override { return GetPortNumber(); }
     std::optional<Request> TakeTurnRequest() override { return m_Engine.PopNextRequest(); }
-    void ApplyDeviceType();
 
     // Object model.
     void OnTick(long elapsedMs) override;
@@ -204,8 +170,6 @@ public:
     /// The type's description of a sensor; null without a record or that sensor.
     const tsRdmSensor* GetSensor(std::size_t index) const;
     const tsSensorProperty& GetSensorProperty() const { return m_SensorsProperty; }
-    /// The record went away (device types cleared).
-    void ForgetTypeRecord();
 
     // Profile parameters (read by the profile code).
     /// Whether the device has answered the standard setting a profile can hold (the property
@@ -215,13 +179,7 @@ public:
     wxString GetLabelText() const { return m_Label.GetValue(); }
 
     // State, read by views and tests.
-    int GetState() const { return m_State.load(); }
     int GetStatusValue() const { return m_Status.GetValue(); }
-    const tsRdmSensorReadings& GetSensors() const { return m_Sensors; }
-    const std::vector<wxString>& GetManufacturerSpecificValues() const
-    {
-        return m_ManufacturerSpecificValues;
-    }
 
     // Matching with a patched fixture (both sides link; neither owns the other).
     /// Links the device and the fixture, then brings address and mode in line with the
@@ -308,7 +266,6 @@ private:
     std::atomic<bool> m_PropertiesChanged{false};
     std::atomic<bool> m_StatusStale{false};
     Uid m_Uid{};
-    std::atomic<int> m_State{Online};
     std::uint64_t m_UidValue = 0;
 
     // Identity, links and state.
@@ -358,12 +315,6 @@ private:
     /// laid: the property layout is recorded already.
     explicit tsRdmDevice(bool laid);
     void SetOwnerObject(kbObjectWithProperties* owner);
-    /// The device's state, its Status property and the views' events, all at once (the
-    /// user-interface thread).
-    void ShowState(int state);
-    void Log(const wxString& text, bool alert);
-    /// Gives the Sensors cell one value per known sensor, each reading as it stands.
-    void ShowSensors();
 
     const kbProperty* ProfileSettingProperty(std::uint16_t pid) const;
 
@@ -411,8 +362,6 @@ private:
     std::vector<tsRdmDevice*> m_SubDevices;
     tsRdmDevice* m_Root = nullptr;
     bool m_IsSubDevice = false;
-    std::vector<wxString> m_ManufacturerSpecificValues;
-    tsRdmSensorReadings m_Sensors;
 
     wxDECLARE_ABSTRACT_CLASS(tsRdmDevice);
     wxDECLARE_NO_COPY_CLASS(tsRdmDevice);

@@ -38,6 +38,23 @@ void tsRdmDeviceEngine::SetRefresh(bool refresh)
         m_FillsTypeRecord = true;
     }
 }
+
+void tsRdmDeviceEngine::ForgetTypeRecord()
+{
+    m_Device.m_TypeRecord = nullptr;
+    m_FillsTypeRecord = false;
+}
+
+void tsRdmDeviceEngine::Log(const wxString& text, bool alert)
+{
+    if (tsNetworkItem::Services().log)
+    {
+        tsNetworkItem::Services().log(text, &m_Device, alert);
+    }
+}
+
+// Requests --------------------------------------------------------------------------------
+
 void tsRdmDeviceEngine::QueueRequest(const Request& request)
 {
     const std::lock_guard<std::mutex> lock(m_Lock);
@@ -49,36 +66,43 @@ void tsRdmDeviceEngine::QueueRequest(const Request& request)
     m_Requests.push_back(request);
     m_QueuedCount.store(m_Requests.size());
 }
+
 bool tsRdmDeviceEngine::HasPendingRequest() const
 {
     const std::lock_guard<std::mutex> lock(m_Lock);
     return !m_Requests.empty();
 }
+
 std::size_t tsRdmDeviceEngine::GetQueuedCount() const
 {
     const std::lock_guard<std::mutex> lock(m_Lock);
     return m_Requests.size();
 }
+
 std::vector<tsRdmDeviceEngine::Request> tsRdmDeviceEngine::GetQueuedRequests() const
 {
     const std::lock_guard<std::mutex> lock(m_Lock);
     return m_Requests.ToVector();
 }
+
 int tsRdmDeviceEngine::GetRequestState() const
 {
     const std::lock_guard<std::mutex> lock(m_Lock);
     return m_RequestState;
 }
+
 int tsRdmDeviceEngine::GetAckTimeout() const
 {
     const std::lock_guard<std::mutex> lock(m_Lock);
     return m_AckTimeout;
 }
+
 tsRdmDeviceEngine::TestCounters tsRdmDeviceEngine::GetTestCounters() const
 {
     const std::lock_guard<std::mutex> lock(m_Lock);
     return m_Test;
 }
+
 std::optional<tsRdmDeviceEngine::Request> tsRdmDeviceEngine::PopNextRequest()
 {
     const std::lock_guard<std::mutex> lock(m_Lock);
@@ -106,10 +130,11 @@ std::optional<tsRdmDeviceEngine::Request> tsRdmDeviceEngine::PopNextRequest()
     }
     return m_Request;
 }
+
 void tsRdmDeviceEngine::QueueCommand(std::uint8_t commandClass, std::uint16_t pid,
                                const std::uint8_t* data, std::size_t length)
 {
-    if (m_Device.m_State.load() != tsRdmDevice::Online)
+    if (m_State.load() != tsRdmDevice::Online)
     {
         return;
     }
@@ -150,39 +175,46 @@ void tsRdmDeviceEngine::QueueCommand(std::uint8_t commandClass, std::uint16_t pi
     }
     if (!built)
     {
-        m_Device.Log(wxString::Format("RDM Device %s: request %04X with %u data bytes refused",
+        Log(wxString::Format("RDM Device %s: request %04X with %u data bytes refused",
                              m_Device.GetUidText(), pid, static_cast<unsigned>(length)),
             false);
     }
 }
+
 void tsRdmDeviceEngine::SendGetCommand(std::uint16_t pid, const std::uint8_t* data, std::size_t length)
 {
     QueueCommand(tsRdm::GetCommand, pid, data, length);
 }
+
 void tsRdmDeviceEngine::SendSetCommand(std::uint16_t pid, const std::uint8_t* data, std::size_t length)
 {
     DebugPrint("tsRdmDevice::SendSetCommand\n");
     QueueCommand(tsRdm::SetCommand, pid, data, length);
 }
+
 void tsRdmDeviceEngine::ClearRequests()
 {
     std::lock_guard lock(m_Lock);
     m_Requests.clear();
     m_QueuedCount = 0;
 }
+
 void tsRdmDeviceEngine::QueueDelay(int milliseconds)
 {
     QueueRequest(MakeRdmDelayEntry(static_cast<std::uint16_t>(std::clamp(milliseconds, 0, 65535))));
 }
+
 void tsRdmDeviceEngine::SetIdentify(std::uint8_t on, int durationMs)
 {
     m_IdentifyCountdown = durationMs;
     SendSetCommand(0x1000, &on, 1);
 }
+
 void tsRdmDeviceEngine::SendReset(std::uint8_t resetType)
 {
     SendSetCommand(0x1001, &resetType, 1);
 }
+
 void tsRdmDeviceEngine::RequestStatusMessages()
 {
     if (m_Device.m_TypeRecord != nullptr && m_Device.m_TypeRecord->IsSupported(0x0030))
@@ -191,13 +223,32 @@ void tsRdmDeviceEngine::RequestStatusMessages()
         SendGetCommand(0x0030, &advisory, 1);
     }
 }
+
 void tsRdmDeviceEngine::SetBadCommunication()
 {
     // May come from the port's turn: the property follows on the next tick.
-    m_Device.m_State.store(tsRdmDevice::BadCommunication);
+    m_State.store(tsRdmDevice::BadCommunication);
     m_Device.m_StatusStale.store(true);
     m_Device.m_PropertiesChanged.store(true);
 }
+
+void tsRdmDeviceEngine::ShowState(int state)
+{
+    const int previous = m_State.exchange(state);
+    const bool shown = m_Device.m_Status.GetValue() == state && !m_Device.m_Status.GetValueText().empty();
+    if (!shown)
+    {
+        m_Device.m_Status.SetValue(state);
+    }
+    if (previous != state || !shown)
+    {
+        // The dot of trees and lists, the Status cell and the property grid read this one
+        // state: every view is told at once.
+        m_Device.SendEvent(kbEVT_OBJECT_REFRESH, nullptr, 0);
+        m_Device.m_PropertiesChanged.store(true);
+    }
+}
+
 void tsRdmDeviceEngine::SetStatusMessage(std::uint8_t type, std::uint16_t id, std::uint16_t data1,
                                    std::uint16_t data2)
 {
@@ -207,11 +258,15 @@ void tsRdmDeviceEngine::SetStatusMessage(std::uint8_t type, std::uint16_t id, st
     m_StatusData1 = data1;
     m_StatusData2 = data2;
 }
+
 bool tsRdmDeviceEngine::IsPidUnanswered(std::uint32_t pid) const
 {
     return m_Device.m_TypeRecord != nullptr && m_Device.m_TypeRecord->IsSupported(pid) &&
            !m_Device.m_TypeRecord->IsReceived(pid);
 }
+
+// Connection test --------------------------------------------------------------------------
+
 void tsRdmDeviceEngine::StartConnectionTest(int intervalMs)
 {
     {
@@ -228,11 +283,13 @@ void tsRdmDeviceEngine::StartConnectionTest(int intervalMs)
     }
     RunConnectionTest(0);
 }
+
 void tsRdmDeviceEngine::StopConnectionTest()
 {
     const std::lock_guard<std::mutex> lock(m_Lock);
     m_Test.running = 0;
 }
+
 void tsRdmDeviceEngine::RunConnectionTest(long elapsedMs)
 {
     const int e = static_cast<int>(elapsedMs);
@@ -262,7 +319,7 @@ void tsRdmDeviceEngine::RunConnectionTest(long elapsedMs)
     }
     if (failed)
     {
-        m_Device.Log("RDM Device " + m_Device.GetUidText() +
+        Log("RDM Device " + m_Device.GetUidText() +
                 wxString::Format(" Connection Test Failed after %dms, %d Packet(s) Sent",
                                  counters.time, counters.sent),
             true);
@@ -272,6 +329,9 @@ void tsRdmDeviceEngine::RunConnectionTest(long elapsedMs)
         SendGetCommand(0x1000);
     }
 }
+
+// The tick ---------------------------------------------------------------------------------
+
 void tsRdmDeviceEngine::Tick(long elapsedMs)
 {
     const int e = static_cast<int>(std::clamp<long>(elapsedMs, 0, 1000000));
@@ -292,7 +352,7 @@ void tsRdmDeviceEngine::Tick(long elapsedMs)
     }
     if (m_Device.m_StatusStale.exchange(false))
     {
-        m_Device.ShowState(m_Device.m_State.load());
+        ShowState(m_State.load());
         if (m_Device.m_PropertiesChanged.exchange(false))
         {
             m_Device.SendEvent(kbEVT_PROPERTY_CHANGED);
@@ -323,7 +383,7 @@ void tsRdmDeviceEngine::Tick(long elapsedMs)
     else if (m_CopyFromTypeRecord && m_RefreshStage == 6)
     {
         // Waiting for its type only: a second more would hold up the device's own requests.
-        m_Device.ApplyDeviceType();
+        ApplyDeviceType();
     }
     int requestState = 0;
     bool testRunning = false;
@@ -380,24 +440,25 @@ void tsRdmDeviceEngine::Tick(long elapsedMs)
         OfferForTurn(e);
     }
 }
+
 void tsRdmDeviceEngine::OneSecondStep()
 {
-    const int previous = m_Device.m_State.load();
+    const int previous = m_State.load();
     if (m_LostCountdown <= 0)
     {
         if (previous != tsRdmDevice::Offline && previous != tsRdmDevice::Lost)
         {
-            m_Device.ShowState(tsRdmDevice::Lost);
-            m_Device.Log("Lost RDM Device " + m_Device.GetUidText(), true);
+            ShowState(tsRdmDevice::Lost);
+            Log("Lost RDM Device " + m_Device.GetUidText(), true);
         }
     }
     else if (previous != tsRdmDevice::BadCommunication)
     {
-        m_Device.ShowState(m_HasStatusMessage && m_StatusType != 0 ? tsRdmDevice::Error : tsRdmDevice::Online);
+        ShowState(m_HasStatusMessage && m_StatusType != 0 ? tsRdmDevice::Error : tsRdmDevice::Online);
     }
     if (m_CopyFromTypeRecord)
     {
-        m_Device.ApplyDeviceType();
+        ApplyDeviceType();
     }
     CheckSubDeviceCount();
     if (m_Device.m_PropertiesChanged.exchange(false))
@@ -406,6 +467,7 @@ void tsRdmDeviceEngine::OneSecondStep()
     }
     m_SecondTimer = 0;
 }
+
 void tsRdmDeviceEngine::OfferForTurn(long elapsedMs)
 {
     // The count mirrors the queue at each change under the lock: an empty queue is seen
@@ -461,10 +523,14 @@ void tsRdmDeviceEngine::OfferForTurn(long elapsedMs)
         }
     }
 }
+
+// Refresh ----------------------------------------------------------------------------------
+
 bool tsRdmDeviceEngine::PortLoadsAutomatically() const
 {
     return m_Device.m_Port != nullptr && !m_Device.m_ViaArtNet && m_Device.m_Port->Rdm().GetMode() == RdmPortLoadsAutomatically;
 }
+
 void tsRdmDeviceEngine::RefreshStep()
 {
     switch (m_RefreshStage)
@@ -494,6 +560,7 @@ void tsRdmDeviceEngine::RefreshStep()
         break;
     }
 }
+
 void tsRdmDeviceEngine::RefreshRefused(std::uint16_t pid)
 {
     // A refusal moves the refresh on only where it answers what the stage waits for: one of
@@ -524,6 +591,7 @@ void tsRdmDeviceEngine::RefreshRefused(std::uint16_t pid)
         m_RefreshStage = 5;
     }
 }
+
 void tsRdmDeviceEngine::RefreshUnanswered(std::uint16_t pid)
 {
     const bool waited = (m_RefreshStage == 2 && pid == 0x0060) ||
@@ -539,15 +607,17 @@ void tsRdmDeviceEngine::RefreshUnanswered(std::uint16_t pid)
         m_RefreshStage = m_RefreshStage == 2 ? 1 : 3;
     }
 }
+
 void tsRdmDeviceEngine::GiveUpRefresh(const wxString& what)
 {
     m_RefreshStage = 0;
     m_RefreshTries = 0;
-    m_Device.Log("RDM Device " + m_Device.GetUidText() + " gives no " + what + ", its properties are not read",
+    Log("RDM Device " + m_Device.GetUidText() + " gives no " + what + ", its properties are not read",
         true);
     SetBadCommunication();
     HandOverTypeRecord();
 }
+
 void tsRdmDeviceEngine::HandOverTypeRecord()
 {
     tsRdmLibDevice* type = m_Device.m_TypeRecord;
@@ -563,7 +633,7 @@ void tsRdmDeviceEngine::HandOverTypeRecord()
     }
     for (tsRdmDevice* next : type->m_Devices)
     {
-        if (next != &m_Device && next->m_Engine.m_RefreshStage == 6 && next->GetState() == tsRdmDevice::Online)
+        if (next != &m_Device && next->m_Engine.m_RefreshStage == 6 && next->Engine().GetState() == tsRdmDevice::Online)
         {
             type->m_FillingDevice = next;
             next->m_Engine.m_FillsTypeRecord = true;
@@ -572,6 +642,7 @@ void tsRdmDeviceEngine::HandOverTypeRecord()
         }
     }
 }
+
 void tsRdmDeviceEngine::ShowPendingMessages()
 {
     if (!m_WrongPinPending.exchange(false))
@@ -580,6 +651,7 @@ void tsRdmDeviceEngine::ShowPendingMessages()
     }
     kbShowMessage(_("Wrong PIN Code"), _("Message"), wxOK | wxCENTRE);
 }
+
 void tsRdmDeviceEngine::RefreshRequests()
 {
     tsRdmLibDevice& type = *m_Device.m_TypeRecord;
@@ -650,6 +722,68 @@ void tsRdmDeviceEngine::RefreshRequests()
     m_RefreshStage = 0;
     tsRdmDeviceHooks::Get().DeviceFound(m_Device);
 }
+
+void tsRdmDeviceEngine::ApplyDeviceType()
+{
+    m_CopyFromTypeRecord = false;
+    if (m_RefreshStage == 6)
+    {
+        m_RefreshStage = 5;
+    }
+    m_Device.m_Mode.SetValue(0);
+    if (m_Device.m_TypeRecord == nullptr)
+    {
+        return;
+    }
+    const tsRdmLibDevice& type = *m_Device.m_TypeRecord;
+    m_Device.m_Manufacturer.SetValue(type.m_ManufacturerLabel);
+    if (type.m_PersonalityChoices.GetCount() != 0)
+    {
+        m_Device.m_Mode.ShareChoices(type.m_PersonalityChoices);
+    }
+    if (type.m_CurveChoices.GetCount() != 0)
+    {
+        m_Device.m_DimmerCurve.ShareChoices(type.m_CurveChoices);
+    }
+    bool known = false;
+    for (unsigned i = 0; i < type.m_PersonalityChoices.GetCount(); ++i)
+    {
+        known = known || type.m_PersonalityChoices.GetValue(i) == type.m_Personality;
+    }
+    if (known)
+    {
+        m_Device.m_Mode.SetValue(type.m_Personality);
+        m_Device.m_Mode.m_Flags &= ~kbPROP_DISABLED;
+    }
+    else
+    {
+        m_Device.m_Mode.m_Flags |= kbPROP_DISABLED;
+    }
+    m_Device.m_Type.SetValue(type.m_ModelDescription);
+    m_Device.m_Version.SetValue(type.m_SoftwareVersionLabel);
+    m_Device.m_ProductCategoryText.SetValue(GetRdmProductCategoryNameOnce(type.m_ProductCategory));
+    const kbSubNames& sensorNames = type.GetSensorNameList();
+    m_Sensors.SetNames(sensorNames.Get());
+    m_Device.m_SensorsProperty.SetNames(sensorNames);
+    ShowSensors();
+    m_ManufacturerSpecificValues.assign(type.m_ManufacturerSpecificPids.size(), wxS("-"));
+    m_Device.m_PropertiesChanged.store(true);
+}
+
+void tsRdmDeviceEngine::ShowSensors()
+{
+    if (m_Device.m_SensorsProperty.GetValueCount() != m_Sensors.GetCount())
+    {
+        const kbSubNames names = m_Device.m_SensorsProperty.GetSubNameList();
+        m_Device.m_SensorsProperty.Clear();
+        for (std::size_t i = 0; i < m_Sensors.GetCount(); ++i)
+        {
+            m_Device.m_SensorsProperty.AddSensor(m_Sensors.GetSensorName(i), m_Sensors.GetReading(i));
+        }
+        m_Device.m_SensorsProperty.SetNames(names);
+    }
+}
+
 void tsRdmDeviceEngine::CopyToTypeDevices()
 {
     if (!m_FillsTypeRecord || m_Device.m_TypeRecord == nullptr)
@@ -661,11 +795,13 @@ void tsRdmDeviceEngine::CopyToTypeDevices()
         device->m_Engine.m_CopyFromTypeRecord = true;
     }
 }
+
 void tsRdmDeviceEngine::SendByteSet(std::uint16_t pid, int value)
 {
     const auto byte = static_cast<std::uint8_t>(value);
     SendSetCommand(pid, &byte, 1);
 }
+
 void tsRdmDeviceEngine::SendLabelSet(std::uint16_t pid, const wxString& text)
 {
     std::vector<std::uint8_t> bytes = ToUtf8(text);
@@ -681,6 +817,7 @@ void tsRdmDeviceEngine::SendLabelSet(std::uint16_t pid, const wxString& text)
     }
     SendSetCommand(pid, bytes.data(), bytes.size());
 }
+
 bool tsRdmDeviceEngine::SetParameterFromText(std::uint16_t pid, const wxString& text)
 {
     if (pid >= 0x8000)
@@ -758,6 +895,7 @@ bool tsRdmDeviceEngine::SetParameterFromText(std::uint16_t pid, const wxString& 
     }
     return false;
 }
+
 void tsRdmDeviceEngine::AddProfileParameter(std::uint32_t pid)
 {
     const auto it = std::find(m_ProfileParameterIds.begin(), m_ProfileParameterIds.end(), pid);
@@ -776,12 +914,14 @@ void tsRdmDeviceEngine::AddProfileParameter(std::uint32_t pid)
     }
     SendGetCommand(static_cast<std::uint16_t>(pid));
 }
+
 bool tsRdmDeviceEngine::IsProfileParameterAnswered(std::uint32_t pid) const
 {
     const auto it = std::find(m_ProfileParameterIds.begin(), m_ProfileParameterIds.end(), pid);
     return it != m_ProfileParameterIds.end() &&
            m_ProfileParameterAnswered[static_cast<std::size_t>(it - m_ProfileParameterIds.begin())];
 }
+
 wxString tsRdmDeviceEngine::GetProfileParameterText(std::uint32_t pid) const
 {
     const auto it = std::find(m_ProfileParameterIds.begin(), m_ProfileParameterIds.end(), pid);
@@ -790,4 +930,14 @@ wxString tsRdmDeviceEngine::GetProfileParameterText(std::uint32_t pid) const
         return wxString();
     }
     return m_ProfileParameterTexts[static_cast<std::size_t>(it - m_ProfileParameterIds.begin())];
+}
+
+int tsRdmDeviceEngine::GetExpectedSubDevice() const
+{
+    return m_Device.m_SubDeviceNumber;
+}
+
+void tsRdmDeviceEngine::SetExpectedSubDevice(int subDevice)
+{
+    m_Device.m_SubDeviceNumber = subDevice;
 }

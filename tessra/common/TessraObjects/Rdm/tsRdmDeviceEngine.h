@@ -18,6 +18,7 @@
 #include <span>
 #include <vector>
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include "Protocol/tsRdmMessage.h"
@@ -29,11 +30,44 @@ class kbProperty;
 class tsRdmDevice;
 struct tsRdmAnswer;
 
+/// The device's sensors: a name and the last reading each.
+class tsRdmSensorReadings
+{
+public:
+    void Clear() { m_Sensors.clear(); }
+    void AddSensor(wxString name, int reading) { m_Sensors.push_back({std::move(name), reading}); }
+    /// Renames the sensors in order; names past the count are ignored.
+    void SetNames(const wxArrayString& names);
+    void Reserve(std::size_t count) { m_Sensors.reserve(count); }
+    void SetReading(std::size_t index, int reading);
+    /// Empty past the last sensor.
+    const wxString& GetSensorName(std::size_t index) const;
+    int GetReading(std::size_t index) const;
+    std::size_t GetCount() const { return m_Sensors.size(); }
+
+private:
+    struct Sensor
+    {
+        wxString name;
+        int reading = 0;
+    };
+    std::vector<Sensor> m_Sensors;
+};
+
 class tsRdmDeviceEngine
 {
 public:
     using Request = tsRdmRequest;
     using Uid = tsRdmUid;
+
+    enum State
+    {
+        Offline = 0,
+        Online = 1,
+        Lost = 2,
+        Error = 3,
+        BadCommunication = 4,
+    };
 
     static constexpr int LostAfterMs = 32000;
     static constexpr int AnswerTimeoutMs = 3000;
@@ -56,6 +90,13 @@ public:
 
     /// Advances the timers, reads the device on, asks for a turn when requests wait.
     void Tick(long elapsedMs);
+    /// Takes the type record's values into the device's properties.
+    void ApplyDeviceType();
+
+    // What the port reads.
+    /// The sub-device whose answers the device takes (0 for a root device).
+    int GetExpectedSubDevice() const;
+    void SetExpectedSubDevice(int subDevice);
 
     // Discovery and lost time, as the discovering port or node sets them.
     void SetLostCountdown(int ms) { m_LostCountdown = ms < 0 ? 0 : ms; }
@@ -77,6 +118,8 @@ public:
     /// A sub-device its root no longer counts, or that refused every request since its last
     /// answer: its root's answers keep it no longer, and it goes Lost as a root device does.
     bool IsDisowned() const { return m_Unreported || m_Refusing; }
+    /// The type record went away (device types cleared).
+    void ForgetTypeRecord();
     bool FillsTypeRecord() const { return m_FillsTypeRecord; }
     void SetFillsTypeRecord(bool fills) { m_FillsTypeRecord = fills; }
 
@@ -143,6 +186,12 @@ public:
     }
 
     // State, read by views and tests.
+    int GetState() const { return m_State.load(); }
+    const tsRdmSensorReadings& GetSensors() const { return m_Sensors; }
+    const std::vector<wxString>& GetManufacturerSpecificValues() const
+    {
+        return m_ManufacturerSpecificValues;
+    }
     int GetRefreshStage() const { return m_RefreshStage; }
     int GetRequestState() const;
     int GetAckTimeout() const;
@@ -174,6 +223,12 @@ private:
 
     void QueueCommand(std::uint8_t commandClass, std::uint16_t pid, const std::uint8_t* data,
                       std::size_t length);
+    /// The device's state, its Status property and the views' events, all at once (the
+    /// user-interface thread).
+    void ShowState(int state);
+    void Log(const wxString& text, bool alert);
+    /// Gives the Sensors cell one value per known sensor, each reading as it stands.
+    void ShowSensors();
     void OneSecondStep();
     void RefreshStep();
     void RefreshRequests();
@@ -234,6 +289,7 @@ private:
     bool m_CopyFromTypeRecord = false;
     std::uint16_t m_OverflowPid = 0;
     int m_QueuedMessageWait = 0;
+    std::atomic<int> m_State{Online};
     // ACK_OVERFLOW parts of one answer, joined until its last part.
     std::vector<std::uint8_t> m_OverflowData;
 
@@ -271,6 +327,8 @@ private:
     std::vector<std::uint32_t> m_ProfileParameterIds;
     std::vector<wxString> m_ProfileParameterTexts;
     std::vector<bool> m_ProfileParameterAnswered;
+    std::vector<wxString> m_ManufacturerSpecificValues;
+    tsRdmSensorReadings m_Sensors;
 
     // What the discovering port reads and sets.
     int m_DiscoveryCount = 0;

@@ -162,7 +162,7 @@ void tsRdmDeviceEngine::HandleNack(const tsRdmAnswer& answer, bool set)
     {
         DebugPrint("Wrong PIN Code\n");
         text << "Wrong PIN Code\n";
-        m_Device.Log(text, false);
+        Log(text, false);
     }
     else
     {
@@ -606,10 +606,10 @@ void tsRdmDeviceEngine::HandleGetData(std::uint16_t pid, std::span<const std::ui
         {
             return;
         }
-        m_Device.m_Sensors.SetReading(value.number, value.present);
-        m_Device.ShowSensors();
+        m_Sensors.SetReading(value.number, value.present);
+        ShowSensors();
         m_Device.m_SensorsProperty.SetReading(value.present, value.number);
-        if (m_Device.m_Sensors.GetCount() != 0 && value.number == m_Device.m_Sensors.GetCount() - 1)
+        if (m_Sensors.GetCount() != 0 && value.number == m_Sensors.GetCount() - 1)
         {
             SendUpdated(message, true);
         }
@@ -1001,14 +1001,14 @@ void tsRdmDeviceEngine::HandleDeviceInfo(const tsRdmDeviceInfo& info)
         FollowSubDeviceCount();
     }
     m_Device.m_SensorCount = info.sensorCount;
-    m_Device.m_Sensors.Clear();
+    m_Sensors.Clear();
     m_Device.m_SensorsProperty.Clear();
-    m_Device.m_Sensors.Reserve(m_Device.m_SensorCount);
+    m_Sensors.Reserve(m_Device.m_SensorCount);
     for (int s = 1; s <= m_Device.m_SensorCount; ++s)
     {
-        m_Device.m_Sensors.AddSensor(RdmSensorPlaceholder(s), 0);
+        m_Sensors.AddSensor(RdmSensorPlaceholder(s), 0);
     }
-    m_Device.ShowSensors();
+    ShowSensors();
 
     tsRdmLibDevice* type = gRdmLibDeviceList.FindOrAddType(
         &m_Device, static_cast<std::uint16_t>((m_Device.m_Uid[0] << 8) | m_Device.m_Uid[1]), m_Device.m_DeviceModelId,
@@ -1134,7 +1134,7 @@ void tsRdmDeviceEngine::FollowSubDeviceCount()
 void tsRdmDeviceEngine::CheckSubDeviceCount()
 {
     if (m_Device.m_IsSubDevice || m_Device.m_SubDevices.empty() || m_RefreshStage != 0 || m_Device.m_TypeRecord == nullptr ||
-        m_Device.m_State.load() != tsRdmDevice::Online)
+        m_State.load() != tsRdmDevice::Online)
     {
         m_SubDeviceCheckWaitMs = 0;
         return;
@@ -1182,9 +1182,9 @@ wxString tsRdmDeviceEngine::FormatManSpecificValue(std::uint16_t pid, std::span<
     const wxString shown = typed.isText ? value
                                         : value + gRdmTables.GetPrefixName(it->prefix) +
                                               gRdmTables.GetUnitName(it->unit);
-    if (position < m_Device.m_ManufacturerSpecificValues.size())
+    if (position < m_ManufacturerSpecificValues.size())
     {
-        m_Device.m_ManufacturerSpecificValues[position] = shown;
+        m_ManufacturerSpecificValues[position] = shown;
     }
     return value;
 }

@@ -68,7 +68,7 @@ int tsRdmDevice::GetTreeImage(int flag)
     {
         return 0;
     }
-    switch (GetState())
+    switch (m_Engine.GetState())
     {
     case Online:
         return 1;
@@ -235,7 +235,7 @@ void tsRdmDevice::RefreshDevices()
             std::lock_guard lock(device->m_Engine.m_Lock);
             device->m_Engine.m_RequestState = 0;
         }
-        if (device->m_TypeRecord == nullptr || device->GetState() != Online)
+        if (device->m_TypeRecord == nullptr || device->Engine().GetState() != Online)
         {
             continue;
         }

@@ -457,7 +457,7 @@ TEST_F(BasePortRdm, ResponsesReachTheMatchingDeviceOnly)
     Discover({UidA, UidB});
     tsRdmDevice* a = Device(0);
     tsRdmDevice* b = Device(1);
-    b->SetExpectedSubDevice(5);
+    b->Engine().SetExpectedSubDevice(5);
     struct Case
     {
         const char* what;

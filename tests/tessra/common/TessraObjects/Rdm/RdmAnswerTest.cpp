@@ -114,7 +114,7 @@ TEST_F(RdmAnswer, NackTextsAndTheRefreshMovingOn)
     ASSERT_EQ(2, m_Device->Engine().GetRefreshStage());
     Give(Answer(Uid, 0, tsRdm::GetCommandResponse, 0x0060, tsRdm::NackReason, U16(0)));
     EXPECT_EQ(0, m_Device->Engine().GetRefreshStage());
-    EXPECT_EQ(tsRdmDevice::BadCommunication, m_Device->GetState());
+    EXPECT_EQ(tsRdmDevice::BadCommunication, m_Device->Engine().GetState());
     // Any other refusal leaves the stage where it is.
     m_Device->Engine().RequestRefresh();
     Give(Answer(Uid, 0, tsRdm::GetCommandResponse, 0x0082, tsRdm::NackReason, U16(0)));
@@ -171,12 +171,12 @@ TEST_F(RdmAnswer, ParameterCases)
     const tsRdmManuafacturerSpecificPid* record = type.FindManufacturerSpecificPid(0x8001);
     ASSERT_NE(nullptr, record);
     EXPECT_EQ("Fan_mode", record->description);
-    m_Device->ApplyDeviceType();
+    m_Device->Engine().ApplyDeviceType();
     EXPECT_EQ("500", m_Device->Engine().FormatManSpecificValue(0x8001, Bytes{0x01, 0xF4}));
-    EXPECT_EQ(std::vector<wxString>{"500mC"}, m_Device->GetManufacturerSpecificValues());
+    EXPECT_EQ(std::vector<wxString>{"500mC"}, m_Device->Engine().GetManufacturerSpecificValues());
 
     Give(GetAck(Uid, 0x0201, Join({{0}, U16(0xFFF6), U16(0), U16(0), U16(0)})));
-    EXPECT_EQ(-10, m_Device->GetSensors().GetReading(0));
+    EXPECT_EQ(-10, m_Device->Engine().GetSensors().GetReading(0));
 }
 
 TEST_F(RdmAnswer, DeviceInfoCases)

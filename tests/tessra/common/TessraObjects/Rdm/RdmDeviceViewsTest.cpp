@@ -86,7 +86,7 @@ TEST_F(RdmDeviceViews, StateGivesTheStatusIcon)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.state);
-        ASSERT_EQ(c.device->GetState(), c.state);
+        ASSERT_EQ(c.device->Engine().GetState(), c.state);
         EXPECT_EQ(c.device->GetTreeImage(0), c.icon);
         EXPECT_EQ(c.device->GetTreeImage(1), 0) << "any other flag: icon 0";
     }

@@ -122,7 +122,7 @@ TEST_F(RdmRefresh, OrderOfFillingAndNonFillingDevicesWithAndWithoutAutomaticLoad
         EXPECT_EQ(0x0101, type.m_Slots.at(1).slotLabelId);
         if (c.portMode == 2)
         {
-            EXPECT_EQ(-10, first->GetSensors().GetReading(0));
+            EXPECT_EQ(-10, first->Engine().GetSensors().GetReading(0));
             EXPECT_EQ(1234, first->m_LampHours);
         }
         m_Port->Rdm().Clear();
@@ -142,9 +142,9 @@ TEST_F(RdmRefresh, SilentDeviceGoesLostWithOneLogLine)
     Run(1000);
     EXPECT_EQ(tsRdmDevice::Online, device->GetStatusValue());
     Run(30900);
-    EXPECT_EQ(tsRdmDevice::Online, device->GetState());
+    EXPECT_EQ(tsRdmDevice::Online, device->Engine().GetState());
     Run(1100);
-    EXPECT_EQ(tsRdmDevice::Lost, device->GetState());
+    EXPECT_EQ(tsRdmDevice::Lost, device->Engine().GetState());
     EXPECT_EQ(tsRdmDevice::Lost, device->GetStatusValue());
     Run(5000);
     std::vector<wxString> lost;
@@ -179,7 +179,7 @@ TEST_F(RdmRefresh, SixthFailedTurnBlackListsAndRemovalForgivesThePort)
         Run(1000);
         if (fifo.GetStrikes(silent) == 5)
         {
-            EXPECT_EQ(tsRdmDevice::Online, silent->GetState()) << "five strikes leave it usable";
+            EXPECT_EQ(tsRdmDevice::Online, silent->Engine().GetState()) << "five strikes leave it usable";
         }
     }
     ASSERT_TRUE(fifo.IsBlackListed(silent));
@@ -216,7 +216,7 @@ TEST_F(RdmRefresh, SubDevicesAreMadeOnceAndLeaveTheirRoot)
         tsRdmDevice* sub = root->GetSubDevices()[static_cast<std::size_t>(n - 1)];
         SCOPED_TRACE(n);
         EXPECT_EQ(wxString::Format("1234-00000001 - %d", n), sub->GetUidText());
-        EXPECT_EQ(n, sub->GetExpectedSubDevice());
+        EXPECT_EQ(n, sub->Engine().GetExpectedSubDevice());
         EXPECT_EQ(root->GetUidNumber(), sub->GetUidNumber());
         EXPECT_TRUE(sub->IsViaArtNet()) << "reached the way its root is";
         EXPECT_EQ(m_Port.get(), sub->GetPort());
@@ -230,7 +230,7 @@ TEST_F(RdmRefresh, SubDevicesAreMadeOnceAndLeaveTheirRoot)
 
     m_Pool.Remove(first, true, true, true);
     ASSERT_EQ(1u, root->GetSubDevices().size());
-    EXPECT_EQ(2, root->GetSubDevices()[0]->GetExpectedSubDevice());
+    EXPECT_EQ(2, root->GetSubDevices()[0]->Engine().GetExpectedSubDevice());
     // The port goes first: the sub-device must not keep it.
     tsRdmDevice* second = root->GetSubDevices()[0];
     m_Port.reset();
@@ -278,7 +278,7 @@ TEST_F(RdmRefresh, ACountPastTheLastSubDeviceNumberMakesNoMoreThan512)
     info.subDevices = 0xFFFF;
     root->Engine().HandleResponse(GetAck(UidA, 0x0060, info.Data()));
     ASSERT_EQ(512u, root->GetSubDevices().size());
-    EXPECT_EQ(512, root->GetSubDevices().back()->GetExpectedSubDevice());
+    EXPECT_EQ(512, root->GetSubDevices().back()->Engine().GetExpectedSubDevice());
 }
 
 TEST_F(RdmRefresh, DelayEntryHoldsTheQueueAndAnUnansweredRequestTimesOut)
@@ -348,13 +348,13 @@ TEST_F(RdmRefresh, ARefusedGetAtAnyStageEndsWithEveryValueReadOrTheDeviceFlagged
             EXPECT_EQ(0, d->Engine().GetRefreshStage()) << d->GetUidText();
             if (c.flagged)
             {
-                EXPECT_EQ(tsRdmDevice::BadCommunication, d->GetState());
+                EXPECT_EQ(tsRdmDevice::BadCommunication, d->Engine().GetState());
                 EXPECT_EQ(tsRdmDevice::BadCommunication, d->GetStatusValue());
                 EXPECT_EQ(0, found[d]) << "nothing read";
             }
             else
             {
-                EXPECT_EQ(tsRdmDevice::Online, d->GetState());
+                EXPECT_EQ(tsRdmDevice::Online, d->Engine().GetState());
                 EXPECT_EQ(1, found[d]) << "the refresh ends once";
                 EXPECT_EQ(c.label, d->GetValueText("GenericLabel"));
             }
@@ -457,17 +457,17 @@ TEST_F(RdmRefresh, SubDevicesStayAsLongAsTheirRootAnswers)
         root->Engine().SetLostCountdown(tsRdmDevice::LostAfterMs);
         Run(5000);
     }
-    EXPECT_EQ(tsRdmDevice::Online, sub->GetState());
+    EXPECT_EQ(tsRdmDevice::Online, sub->Engine().GetState());
     // The root goes: so do they, and they come back with it.
     a.SetSilent(true);
     Run(34000);
-    EXPECT_EQ(tsRdmDevice::Lost, root->GetState());
-    EXPECT_EQ(tsRdmDevice::Lost, sub->GetState());
+    EXPECT_EQ(tsRdmDevice::Lost, root->Engine().GetState());
+    EXPECT_EQ(tsRdmDevice::Lost, sub->Engine().GetState());
     a.SetSilent(false);
     root->Engine().SetLostCountdown(tsRdmDevice::LostAfterMs);
     Run(1100);
-    EXPECT_EQ(tsRdmDevice::Online, root->GetState());
-    EXPECT_EQ(tsRdmDevice::Online, sub->GetState());
+    EXPECT_EQ(tsRdmDevice::Online, root->Engine().GetState());
+    EXPECT_EQ(tsRdmDevice::Online, sub->Engine().GetState());
     EXPECT_EQ(tsRdmDevice::Online, sub->GetStatusValue());
 }
 
@@ -521,11 +521,11 @@ TEST_F(RdmRefresh, SubDevicesTheRootNoLongerHasGoLostAndComeBackWhenItHasThemAga
         {
             SCOPED_TRACE(i);
             const int state = i < 2 ? tsRdmDevice::Online : tsRdmDevice::Lost;
-            EXPECT_EQ(state, subs[i]->GetState());
+            EXPECT_EQ(state, subs[i]->Engine().GetState());
             EXPECT_EQ(state, subs[i]->GetStatusValue());
             EXPECT_EQ(i >= 2, subs[i]->Engine().IsDisowned());
         }
-        EXPECT_EQ(tsRdmDevice::Online, root->GetState());
+        EXPECT_EQ(tsRdmDevice::Online, root->Engine().GetState());
 
         // Back as they were: the next count and answers bring 3 and 4 back.
         info.subDevices = 4;
@@ -534,7 +534,7 @@ TEST_F(RdmRefresh, SubDevicesTheRootNoLongerHasGoLostAndComeBackWhenItHasThemAga
         runListed(tsRdmDevice::SubDeviceCheckMs + 2000);
         for (tsRdmDevice* sub : subs)
         {
-            EXPECT_EQ(tsRdmDevice::Online, sub->GetState());
+            EXPECT_EQ(tsRdmDevice::Online, sub->Engine().GetState());
             EXPECT_FALSE(sub->Engine().IsDisowned());
         }
         m_Port->Rdm().Clear();

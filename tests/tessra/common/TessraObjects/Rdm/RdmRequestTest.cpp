@@ -53,7 +53,7 @@ TEST_F(RdmRequest, GoldenBytes)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        m_Device.SetExpectedSubDevice(c.subDevice);
+        m_Device.Engine().SetExpectedSubDevice(c.subDevice);
         if (c.commandClass == 0x20)
         {
             m_Device.Engine().SendGetCommand(c.pid, c.data.data(), c.data.size());

@@ -40,7 +40,7 @@ TEST(RdmRequestWire, GoldenRequestsDecodeInTsharksRdmDissector)
     root.Engine().SendSetCommand(0x00F0, address, 2);
     tsRdmDevice sub;
     sub.SetUid(root.GetUid());
-    sub.SetExpectedSubDevice(3);
+    sub.Engine().SetExpectedSubDevice(3);
     sub.Engine().SendGetCommand(0x0082);
     std::vector<tsRdmRequest> requests = root.Engine().GetQueuedRequests();
     requests.push_back(sub.Engine().GetQueuedRequests().at(0));

@@ -120,7 +120,7 @@ TEST_F(RdmSupervision, StatusMessageTypeDecidesOnlineOrError)
         device->Engine().HandleResponse(GetAck(Uid, 0x0030, Join({U16(0), {c.type}, U16(0x0011), U16(0),
                                                          U16(0)})));
         Run(1000);
-        EXPECT_EQ(c.state, device->GetState());
+        EXPECT_EQ(c.state, device->Engine().GetState());
         EXPECT_EQ(c.state, device->GetStatusValue());
         m_Port->Rdm().Clear();
         m_Pool.Clear(false, true);

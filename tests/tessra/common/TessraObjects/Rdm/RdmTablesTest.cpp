@@ -182,7 +182,7 @@ protected:
         type.m_Slots[1].slotType = 0x01;
         type.m_Slots[2].slotLabelId = 0x0101;
         type.m_Sensors[2].description = sensor2;
-        device->ApplyDeviceType();
+        device->Engine().ApplyDeviceType();
         return device;
     }
 };

@@ -98,7 +98,7 @@ TEST_F(SensorPropertyTest, ReadingsAndNamesFollowTheAnswers)
     type.m_Sensors.at(0).description = "Head";
     type.m_Sensors.at(0).unit = 1;
     type.m_Sensors.at(1).description = "";
-    device->ApplyDeviceType();
+    device->Engine().ApplyDeviceType();
     ASSERT_EQ(2u, sensors.GetSubNames().size());
     EXPECT_EQ("Head", sensors.GetSubNames()[0]);
     EXPECT_EQ("", sensors.GetSubNames()[1]);
@@ -142,7 +142,7 @@ TEST_F(SensorPropertyTest, GridCellsShowEachSensorOrHideWithoutThem)
     type.m_Sensors.at(0).description = "Head";
     type.m_Sensors.at(0).unit = 1;
     type.m_Sensors.at(2).description = "Fan";
-    device->ApplyDeviceType();
+    device->Engine().ApplyDeviceType();
     Reading(device, 0, 40);
     tsSensorProperty& sensors = const_cast<tsSensorProperty&>(device->GetSensorProperty());
     wxPGProperty* cell = sensors.AddPropertyToPropertyGrid(grid);
