@@ -298,8 +298,7 @@ tsRdmDevice::tsRdmDevice() : tsRdmDevice(GetPropertyLayout().IsRecorded()) {}
 // devices. The first device names its properties; every later one takes the texts and ids it
 // recorded (so their labels stay empty here).
 tsRdmDevice::tsRdmDevice(bool laid)
-    : m_Engine(*this),
-      m_Generic(this, RdmLabel(laid, &RdmDeviceTexts::generic)),
+    : m_Engine(*this), m_Generic(this, RdmLabel(laid, &RdmDeviceTexts::generic)),
       m_UidText(this, RdmLabel(laid, &RdmDeviceTexts::uid), kRdmNoText,
                 kbPROP_DISABLED | kbPROP_COLUMN, kRdmNoText),
       m_Manufacturer(this, RdmLabel(laid, &RdmDeviceTexts::manufacturer), kRdmNoText,

@@ -132,7 +132,7 @@ std::optional<tsRdmDeviceEngine::Request> tsRdmDeviceEngine::PopNextRequest()
 }
 
 void tsRdmDeviceEngine::QueueCommand(std::uint8_t commandClass, std::uint16_t pid,
-                               const std::uint8_t* data, std::size_t length)
+                                     const std::uint8_t* data, std::size_t length)
 {
     if (m_State.load() != tsRdmDevice::Online)
     {
@@ -141,8 +141,9 @@ void tsRdmDeviceEngine::QueueCommand(std::uint8_t commandClass, std::uint16_t pi
     const std::span<const std::uint8_t> bytes(data, data != nullptr ? length : 0);
     const auto build = [&](Request& request)
     {
-        return BuildRdmRequest(request, m_Device.m_Uid, static_cast<std::uint16_t>(m_Device.m_SubDeviceNumber),
-                               commandClass, pid, bytes);
+        return BuildRdmRequest(request, m_Device.m_Uid,
+                               static_cast<std::uint16_t>(m_Device.m_SubDeviceNumber), commandClass,
+                               pid, bytes);
     };
     bool built = false;
     bool full = false;
@@ -181,12 +182,14 @@ void tsRdmDeviceEngine::QueueCommand(std::uint8_t commandClass, std::uint16_t pi
     }
 }
 
-void tsRdmDeviceEngine::SendGetCommand(std::uint16_t pid, const std::uint8_t* data, std::size_t length)
+void tsRdmDeviceEngine::SendGetCommand(std::uint16_t pid, const std::uint8_t* data,
+                                       std::size_t length)
 {
     QueueCommand(tsRdm::GetCommand, pid, data, length);
 }
 
-void tsRdmDeviceEngine::SendSetCommand(std::uint16_t pid, const std::uint8_t* data, std::size_t length)
+void tsRdmDeviceEngine::SendSetCommand(std::uint16_t pid, const std::uint8_t* data,
+                                       std::size_t length)
 {
     DebugPrint("tsRdmDevice::SendSetCommand\n");
     QueueCommand(tsRdm::SetCommand, pid, data, length);
@@ -235,7 +238,8 @@ void tsRdmDeviceEngine::SetBadCommunication()
 void tsRdmDeviceEngine::ShowState(int state)
 {
     const int previous = m_State.exchange(state);
-    const bool shown = m_Device.m_Status.GetValue() == state && !m_Device.m_Status.GetValueText().empty();
+    const bool shown =
+        m_Device.m_Status.GetValue() == state && !m_Device.m_Status.GetValueText().empty();
     if (!shown)
     {
         m_Device.m_Status.SetValue(state);
@@ -250,7 +254,7 @@ void tsRdmDeviceEngine::ShowState(int state)
 }
 
 void tsRdmDeviceEngine::SetStatusMessage(std::uint8_t type, std::uint16_t id, std::uint16_t data1,
-                                   std::uint16_t data2)
+                                         std::uint16_t data2)
 {
     m_HasStatusMessage = true;
     m_StatusType = type;
@@ -336,7 +340,8 @@ void tsRdmDeviceEngine::Tick(long elapsedMs)
 {
     const int e = static_cast<int>(std::clamp<long>(elapsedMs, 0, 1000000));
     m_SecondTimer += e;
-    if (m_Device.m_Root != nullptr && !IsDisowned() && m_Device.m_Root->m_Engine.m_LostCountdown > m_LostCountdown)
+    if (m_Device.m_Root != nullptr && !IsDisowned() &&
+        m_Device.m_Root->m_Engine.m_LostCountdown > m_LostCountdown)
     {
         // No table of devices lists a sub-device: it is there as long as its root answers
         // and counts it.
@@ -454,7 +459,8 @@ void tsRdmDeviceEngine::OneSecondStep()
     }
     else if (previous != tsRdmDevice::BadCommunication)
     {
-        ShowState(m_HasStatusMessage && m_StatusType != 0 ? tsRdmDevice::Error : tsRdmDevice::Online);
+        ShowState(m_HasStatusMessage && m_StatusType != 0 ? tsRdmDevice::Error
+                                                          : tsRdmDevice::Online);
     }
     if (m_CopyFromTypeRecord)
     {
@@ -507,7 +513,8 @@ void tsRdmDeviceEngine::OfferForTurn(long elapsedMs)
     bool accepted = false;
     if (m_Device.m_ViaArtNet)
     {
-        accepted = m_Device.m_OwnerItem != nullptr && m_Device.m_OwnerItem->GetRdmDeviceQueue().Push(&m_Device);
+        accepted = m_Device.m_OwnerItem != nullptr &&
+                   m_Device.m_OwnerItem->GetRdmDeviceQueue().Push(&m_Device);
     }
     else
     {
@@ -528,7 +535,8 @@ void tsRdmDeviceEngine::OfferForTurn(long elapsedMs)
 
 bool tsRdmDeviceEngine::PortLoadsAutomatically() const
 {
-    return m_Device.m_Port != nullptr && !m_Device.m_ViaArtNet && m_Device.m_Port->Rdm().GetMode() == RdmPortLoadsAutomatically;
+    return m_Device.m_Port != nullptr && !m_Device.m_ViaArtNet &&
+           m_Device.m_Port->Rdm().GetMode() == RdmPortLoadsAutomatically;
 }
 
 void tsRdmDeviceEngine::RefreshStep()
@@ -551,7 +559,8 @@ void tsRdmDeviceEngine::RefreshStep()
         break;
     case 5:
         if (m_Device.m_TypeRecord != nullptr &&
-            (m_Device.m_TypeRecord->m_FillingDevice == &m_Device || m_Device.m_TypeRecord->m_SupportedRead == 1))
+            (m_Device.m_TypeRecord->m_FillingDevice == &m_Device ||
+             m_Device.m_TypeRecord->m_SupportedRead == 1))
         {
             RefreshRequests();
         }
@@ -594,8 +603,8 @@ void tsRdmDeviceEngine::RefreshRefused(std::uint16_t pid)
 
 void tsRdmDeviceEngine::RefreshUnanswered(std::uint16_t pid)
 {
-    const bool waited = (m_RefreshStage == 2 && pid == 0x0060) ||
-                        (m_RefreshStage == 4 && pid == 0x0050);
+    const bool waited =
+        (m_RefreshStage == 2 && pid == 0x0060) || (m_RefreshStage == 4 && pid == 0x0050);
     if (!waited)
     {
         return;
@@ -612,7 +621,8 @@ void tsRdmDeviceEngine::GiveUpRefresh(const wxString& what)
 {
     m_RefreshStage = 0;
     m_RefreshTries = 0;
-    Log("RDM Device " + m_Device.GetUidText() + " gives no " + what + ", its properties are not read",
+    Log("RDM Device " + m_Device.GetUidText() + " gives no " + what +
+            ", its properties are not read",
         true);
     SetBadCommunication();
     HandOverTypeRecord();
@@ -633,7 +643,8 @@ void tsRdmDeviceEngine::HandOverTypeRecord()
     }
     for (tsRdmDevice* next : type->m_Devices)
     {
-        if (next != &m_Device && next->m_Engine.m_RefreshStage == 6 && next->Engine().GetState() == tsRdmDevice::Online)
+        if (next != &m_Device && next->m_Engine.m_RefreshStage == 6 &&
+            next->Engine().GetState() == tsRdmDevice::Online)
         {
             type->m_FillingDevice = next;
             next->m_Engine.m_FillsTypeRecord = true;
@@ -701,8 +712,8 @@ void tsRdmDeviceEngine::RefreshRequests()
             SendGetCommand(0x0051, bytes, 2);
         }
     }
-    for (std::uint16_t pid : {0x0082, 0x1040, 0x0600, 0x0601, 0x0602, 0x0501, 0x0500, 0x0404,
-                              0x0403})
+    for (std::uint16_t pid :
+         {0x0082, 0x1040, 0x0600, 0x0601, 0x0602, 0x0501, 0x0500, 0x0404, 0x0403})
     {
         getIfListed(pid);
     }
@@ -778,7 +789,8 @@ void tsRdmDeviceEngine::ShowSensors()
         m_Device.m_SensorsProperty.Clear();
         for (std::size_t i = 0; i < m_Sensors.GetCount(); ++i)
         {
-            m_Device.m_SensorsProperty.AddSensor(m_Sensors.GetSensorName(i), m_Sensors.GetReading(i));
+            m_Device.m_SensorsProperty.AddSensor(m_Sensors.GetSensorName(i),
+                                                 m_Sensors.GetReading(i));
         }
         m_Device.m_SensorsProperty.SetNames(names);
     }
@@ -823,7 +835,9 @@ bool tsRdmDeviceEngine::SetParameterFromText(std::uint16_t pid, const wxString& 
     if (pid >= 0x8000)
     {
         tsRdmManuafacturerSpecificPid* record =
-            m_Device.m_TypeRecord != nullptr ? m_Device.m_TypeRecord->FindManufacturerSpecificPid(pid) : nullptr;
+            m_Device.m_TypeRecord != nullptr
+                ? m_Device.m_TypeRecord->FindManufacturerSpecificPid(pid)
+                : nullptr;
         tsRdmManufacturerLibrary* library = gRdmLibDeviceList.GetManufacturerLibrary();
         if (record == nullptr || record->libraryDescription == nullptr || library == nullptr)
         {

@@ -207,7 +207,7 @@ void tsRdmDeviceEngine::HandleSetResponse(const tsRdmAnswer& answer)
 }
 
 void tsRdmDeviceEngine::HandleGetResponse(const tsRdmAnswer& answer,
-                                    std::span<const std::uint8_t> message)
+                                          std::span<const std::uint8_t> message)
 {
     // Any answer but an overflow just clears the state, which needs no lock.
     if (answer.responseType != tsRdm::AckOverflow)
@@ -329,7 +329,7 @@ void tsRdmDeviceEngine::ShowProperty(kbProperty& property)
 }
 
 void tsRdmDeviceEngine::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t> data,
-                                std::span<const std::uint8_t> message)
+                                      std::span<const std::uint8_t> message)
 {
     tsRdmLibDevice* type = m_Device.m_TypeRecord;
     const bool fills = m_FillsTypeRecord && type != nullptr;
@@ -393,7 +393,8 @@ void tsRdmDeviceEngine::HandleGetData(std::uint16_t pid, std::span<const std::ui
         const std::size_t n = std::min<std::size_t>(text.size(), 32);
         m_Device.m_StatusDescription.fill(0);
         std::copy_n(text.begin(), n, m_Device.m_StatusDescription.begin());
-        m_Device.m_LastStatusMessage.SetValue(DecodeRdmText(m_Device.m_StatusDescription.data(), n));
+        m_Device.m_LastStatusMessage.SetValue(
+            DecodeRdmText(m_Device.m_StatusDescription.data(), n));
         SendUpdated(message, true);
         break;
     }
@@ -449,7 +450,10 @@ void tsRdmDeviceEngine::HandleGetData(std::uint16_t pid, std::span<const std::ui
              : pid == 0x0081 ? type->m_ManufacturerLabel
                              : type->m_SoftwareVersionLabel) = text;
         }
-        (pid == 0x0080 ? m_Device.m_Type : pid == 0x0081 ? m_Device.m_Manufacturer : m_Device.m_Version).SetValue(text);
+        (pid == 0x0080   ? m_Device.m_Type
+         : pid == 0x0081 ? m_Device.m_Manufacturer
+                         : m_Device.m_Version)
+            .SetValue(text);
         CopyToTypeDevices();
         break;
     }
@@ -689,31 +693,36 @@ void tsRdmDeviceEngine::HandleGetData(std::uint16_t pid, std::span<const std::ui
         }
         break;
     case 0x0500:
-        if (byteProperty(m_Device.m_Display, m_Device.m_DisplayInvertProperty, m_Device.m_DisplayInvert))
+        if (byteProperty(m_Device.m_Display, m_Device.m_DisplayInvertProperty,
+                         m_Device.m_DisplayInvert))
         {
             m_Device.m_DisplayInvertProperty.SetValue(byte);
         }
         break;
     case 0x0501:
-        if (byteProperty(m_Device.m_Display, m_Device.m_DisplayLevelProperty, m_Device.m_DisplayLevel))
+        if (byteProperty(m_Device.m_Display, m_Device.m_DisplayLevelProperty,
+                         m_Device.m_DisplayLevel))
         {
             m_Device.m_DisplayLevelProperty.SetValue(byte);
         }
         break;
     case 0x0600:
-        if (byteProperty(m_Device.m_Configuration, m_Device.m_PanInvertProperty, m_Device.m_PanInvert))
+        if (byteProperty(m_Device.m_Configuration, m_Device.m_PanInvertProperty,
+                         m_Device.m_PanInvert))
         {
             m_Device.m_PanInvertProperty.SetValue(byte != 0);
         }
         break;
     case 0x0601:
-        if (byteProperty(m_Device.m_Configuration, m_Device.m_TiltInvertProperty, m_Device.m_TiltInvert))
+        if (byteProperty(m_Device.m_Configuration, m_Device.m_TiltInvertProperty,
+                         m_Device.m_TiltInvert))
         {
             m_Device.m_TiltInvertProperty.SetValue(byte != 0);
         }
         break;
     case 0x0602:
-        if (byteProperty(m_Device.m_Configuration, m_Device.m_PanTiltSwapProperty, m_Device.m_PanTiltSwap))
+        if (byteProperty(m_Device.m_Configuration, m_Device.m_PanTiltSwapProperty,
+                         m_Device.m_PanTiltSwap))
         {
             m_Device.m_PanTiltSwapProperty.SetValue(byte != 0);
         }
@@ -837,7 +846,7 @@ void tsRdmDeviceEngine::HandleGetData(std::uint16_t pid, std::span<const std::ui
 }
 
 void tsRdmDeviceEngine::HandleStatusMessages(const std::vector<tsRdmStatusMessage>& messages,
-                                       std::span<const std::uint8_t> message)
+                                             std::span<const std::uint8_t> message)
 {
     if (messages.empty())
     {
@@ -970,7 +979,8 @@ void tsRdmDeviceEngine::HandleDeviceInfo(const tsRdmDeviceInfo& info)
     {
         m_Device.m_FixtureId.m_Flags |= kbPROP_HIDDEN;
     }
-    m_Device.m_ProductCategoryText.SetValue(GetRdmProductCategoryNameOnce(m_Device.m_ProductCategory));
+    m_Device.m_ProductCategoryText.SetValue(
+        GetRdmProductCategoryNameOnce(m_Device.m_ProductCategory));
     m_Device.m_SoftwareVersionId = info.softwareVersionId;
     m_Device.m_Footprint = info.footprint;
     m_Device.m_FootprintProperty.SetValue(m_Device.m_Footprint);
@@ -1011,10 +1021,10 @@ void tsRdmDeviceEngine::HandleDeviceInfo(const tsRdmDeviceInfo& info)
     ShowSensors();
 
     tsRdmLibDevice* type = gRdmLibDeviceList.FindOrAddType(
-        &m_Device, static_cast<std::uint16_t>((m_Device.m_Uid[0] << 8) | m_Device.m_Uid[1]), m_Device.m_DeviceModelId,
-        m_Device.m_SoftwareVersionId, m_Device.m_CurrentPersonality);
-    if (m_Device.m_TypeRecord != type && m_FillsTypeRecord && (m_Device.m_TypeRecord == nullptr ||
-                                                      m_Device.m_TypeRecord->m_FillingDevice != &m_Device))
+        &m_Device, static_cast<std::uint16_t>((m_Device.m_Uid[0] << 8) | m_Device.m_Uid[1]),
+        m_Device.m_DeviceModelId, m_Device.m_SoftwareVersionId, m_Device.m_CurrentPersonality);
+    if (m_Device.m_TypeRecord != type && m_FillsTypeRecord &&
+        (m_Device.m_TypeRecord == nullptr || m_Device.m_TypeRecord->m_FillingDevice != &m_Device))
     {
         // Discovery's fill flag, or the role of the previous record, does not carry over.
         m_FillsTypeRecord = m_Device.m_TypeRecord == nullptr && type->m_FillingDevice == nullptr;
@@ -1076,9 +1086,11 @@ void tsRdmDeviceEngine::MakeSubDevices()
     const int count = std::min<int>(m_Device.m_SubDeviceCount, MaxSubDevices);
     for (int i = 1; i <= count; ++i)
     {
-        DebugPrint(wxString::Format("Subdevice Count: %d\n", static_cast<int>(m_Device.m_SubDevices.size())));
-        const bool known = std::any_of(m_Device.m_SubDevices.begin(), m_Device.m_SubDevices.end(),
-                                       [i](const tsRdmDevice* d) { return d->m_SubDeviceNumber == i; });
+        DebugPrint(wxString::Format("Subdevice Count: %d\n",
+                                    static_cast<int>(m_Device.m_SubDevices.size())));
+        const bool known =
+            std::any_of(m_Device.m_SubDevices.begin(), m_Device.m_SubDevices.end(),
+                        [i](const tsRdmDevice* d) { return d->m_SubDeviceNumber == i; });
         if (known || pool == nullptr)
         {
             continue;
@@ -1133,8 +1145,8 @@ void tsRdmDeviceEngine::FollowSubDeviceCount()
 
 void tsRdmDeviceEngine::CheckSubDeviceCount()
 {
-    if (m_Device.m_IsSubDevice || m_Device.m_SubDevices.empty() || m_RefreshStage != 0 || m_Device.m_TypeRecord == nullptr ||
-        m_State.load() != tsRdmDevice::Online)
+    if (m_Device.m_IsSubDevice || m_Device.m_SubDevices.empty() || m_RefreshStage != 0 ||
+        m_Device.m_TypeRecord == nullptr || m_State.load() != tsRdmDevice::Online)
     {
         m_SubDeviceCheckWaitMs = 0;
         return;
@@ -1150,7 +1162,8 @@ void tsRdmDeviceEngine::CheckSubDeviceCount()
         {
             Request probe{};
             if (sub->m_Engine.m_Refusing && !sub->m_Engine.m_Unreported &&
-                BuildRdmRequest(probe, m_Device.m_Uid, static_cast<std::uint16_t>(sub->m_SubDeviceNumber),
+                BuildRdmRequest(probe, m_Device.m_Uid,
+                                static_cast<std::uint16_t>(sub->m_SubDeviceNumber),
                                 tsRdm::GetCommand, 0x0060, {}))
             {
                 sub->Engine().QueueRequest(probe);
@@ -1159,7 +1172,8 @@ void tsRdmDeviceEngine::CheckSubDeviceCount()
     }
 }
 
-wxString tsRdmDeviceEngine::FormatManSpecificValue(std::uint16_t pid, std::span<const std::uint8_t> data)
+wxString tsRdmDeviceEngine::FormatManSpecificValue(std::uint16_t pid,
+                                                   std::span<const std::uint8_t> data)
 {
     if (m_Device.m_TypeRecord == nullptr)
     {

@@ -481,5 +481,6 @@ wxString tsRdmDevice::GetStatusMessageText() const
     {
         return text + "Unknow";
     }
-    return text + GetRdmStatusMessageText(m_Engine.m_StatusMessageId, m_Engine.m_StatusData1, m_Engine.m_StatusData2, this);
+    return text + GetRdmStatusMessageText(m_Engine.m_StatusMessageId, m_Engine.m_StatusData1,
+                                          m_Engine.m_StatusData2, this);
 }

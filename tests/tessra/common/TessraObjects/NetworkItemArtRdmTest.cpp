@@ -467,7 +467,8 @@ TEST_F(NetworkItemArtRdm, WhileRdmIsOnTheTableIsAskedForAgainBeforeItsDevicesAre
         ASSERT_NE(tsRdmDevice::Lost, device->Engine().GetState()) << "at " << t << " ms";
     }
     EXPECT_EQ(90000 / tsNetworkItem::TodRefreshMs, todRequests());
-    EXPECT_EQ(device->Engine().GetState(), device->GetStatusValue()) << "the status says what the dot does";
+    EXPECT_EQ(device->Engine().GetState(), device->GetStatusValue())
+        << "the status says what the dot does";
 
     // A node no longer heard is not asked; nor is any node with RDM off.
     auto before = todRequests();

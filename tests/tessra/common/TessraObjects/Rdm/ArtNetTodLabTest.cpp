@@ -225,7 +225,8 @@ TEST_F(ArtNetTodLab, TheTableOfOlasNodeBecomesItsDevicesAndAnswersLandInTheNamed
     EXPECT_EQ(0x0082, RdmU16(target->Engine().GetLastResponse(), tsRdm::OffsetPid));
     for (std::size_t i = 0; i + 1 < before.size(); ++i)
     {
-        EXPECT_EQ(counts[i], static_cast<tsRdmDevice*>(before[i])->Engine().GetResponseCount()) << i;
+        EXPECT_EQ(counts[i], static_cast<tsRdmDevice*>(before[i])->Engine().GetResponseCount())
+            << i;
     }
     const std::string out = m_Dir.Path() + "/label.txt";
     std::string uid = target->GetUidText().Lower().ToStdString();

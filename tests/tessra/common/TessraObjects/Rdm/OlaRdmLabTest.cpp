@@ -167,7 +167,8 @@ protected:
                     device.Engine().HandleResponse(*answer);
                 }
             }
-            if (tick > 40 && device.Engine().GetRefreshStage() == 0 && !device.Engine().HasPendingRequest())
+            if (tick > 40 && device.Engine().GetRefreshStage() == 0 &&
+                !device.Engine().HasPendingRequest())
             {
                 break;
             }

@@ -303,7 +303,8 @@ TEST_F(PidLibrary, DeviceTypesTakeTheDescriptionsAndSetFromText)
     {
     }
     device.Engine().HandleResponse(GetAck(Uid, 0x0060, DeviceInfo().Data()));
-    device.Engine().HandleResponse(GetAck(Uid, 0x0050, Join({U16(0x0060), U16(0x8000), U16(0x8999)})));
+    device.Engine().HandleResponse(
+        GetAck(Uid, 0x0050, Join({U16(0x0060), U16(0x8000), U16(0x8999)})));
     tsRdmLibDevice* type = device.GetTypeRecord();
     ASSERT_NE(nullptr, type);
     ASSERT_EQ(2u, type->m_ManufacturerSpecificPids.size()) << "0x8500 is not described here";
@@ -312,15 +313,15 @@ TEST_F(PidLibrary, DeviceTypesTakeTheDescriptionsAndSetFromText)
     EXPECT_EQ(nullptr, type->FindManufacturerSpecificPid(0x8999)->libraryDescription);
     // PARAMETER_DESCRIPTION: PDL 1, unsigned byte, GET and SET, range 0-1.
     device.Engine().HandleResponse(GetAck(Uid, 0x0051,
-                                 Join({U16(0x8000),
-                                       {1, 3, 3, 0, 0, 0},
-                                       U16(0),
-                                       U16(0),
-                                       U16(0),
-                                       U16(1),
-                                       U16(0),
-                                       U16(0),
-                                       Ascii("Fan Mode")})));
+                                          Join({U16(0x8000),
+                                                {1, 3, 3, 0, 0, 0},
+                                                U16(0),
+                                                U16(0),
+                                                U16(0),
+                                                U16(1),
+                                                U16(0),
+                                                U16(0),
+                                                Ascii("Fan Mode")})));
     while (device.Engine().PopNextRequest())
     {
     }

@@ -255,7 +255,8 @@ TEST_F(RdmProfile, ARunOfOneTypeSharesOneLookupAndMissingTypesShareOneLine)
         SCOPED_TRACE(i);
         EXPECT_EQ((std::vector<std::pair<std::uint16_t, Bytes>>{{0x0600, {1}}}),
                   Sets(*devices[static_cast<std::size_t>(i)]));
-        EXPECT_EQ(1, devices[static_cast<std::size_t>(i)]->Engine().GetRefreshStage()) << "refresh asked";
+        EXPECT_EQ(1, devices[static_cast<std::size_t>(i)]->Engine().GetRefreshStage())
+            << "refresh asked";
     }
     EXPECT_TRUE(Sets(*devices[5]).empty());
     EXPECT_EQ(nullptr, handler.GetQuestion()) << "nothing held back, no question";

@@ -179,7 +179,8 @@ TEST_F(RdmRefresh, SixthFailedTurnBlackListsAndRemovalForgivesThePort)
         Run(1000);
         if (fifo.GetStrikes(silent) == 5)
         {
-            EXPECT_EQ(tsRdmDevice::Online, silent->Engine().GetState()) << "five strikes leave it usable";
+            EXPECT_EQ(tsRdmDevice::Online, silent->Engine().GetState())
+                << "five strikes leave it usable";
         }
     }
     ASSERT_TRUE(fifo.IsBlackListed(silent));
@@ -432,7 +433,8 @@ TEST_F(RdmRefresh, AnAcknowledgedLockStateReadsEveryDeviceAgain)
     ASSERT_EQ(0, second->Engine().GetRefreshStage());
     a.ClearAsked();
     b.ClearAsked();
-    first->Engine().HandleResponse(Answer(UidA, 0, tsRdm::SetCommandResponse, 0x0641, tsRdm::Ack, {}));
+    first->Engine().HandleResponse(
+        Answer(UidA, 0, tsRdm::SetCommandResponse, 0x0641, tsRdm::Ack, {}));
     Run(3000);
     for (Responder* r : {&a, &b})
     {

@@ -79,7 +79,8 @@ TEST_F(RdmRequest, OversizedDataAndOfflineDevicesQueueNothing)
 {
     const Bytes big(232, 0x11);
     m_Device.Engine().SendSetCommand(0x8001, big.data(), big.size());
-    EXPECT_EQ(0u, m_Device.Engine().GetQueuedCount()) << "232 data bytes do not fit the length byte";
+    EXPECT_EQ(0u, m_Device.Engine().GetQueuedCount())
+        << "232 data bytes do not fit the length byte";
     m_Device.Engine().SetBadCommunication();
     m_Device.Engine().SendGetCommand(0x0060);
     EXPECT_EQ(0u, m_Device.Engine().GetQueuedCount()) << "only an Online device asks";

@@ -117,8 +117,8 @@ TEST_F(RdmSupervision, StatusMessageTypeDecidesOnlineOrError)
         SCOPED_TRACE(static_cast<int>(c.type));
         Responder r(Uid);
         tsRdmDevice* device = Ready(r);
-        device->Engine().HandleResponse(GetAck(Uid, 0x0030, Join({U16(0), {c.type}, U16(0x0011), U16(0),
-                                                         U16(0)})));
+        device->Engine().HandleResponse(
+            GetAck(Uid, 0x0030, Join({U16(0), {c.type}, U16(0x0011), U16(0), U16(0)})));
         Run(1000);
         EXPECT_EQ(c.state, device->Engine().GetState());
         EXPECT_EQ(c.state, device->GetStatusValue());

@@ -39,9 +39,10 @@ protected:
     void Reading(tsRdmDevice* device, std::uint8_t sensor, std::int16_t value)
     {
         const auto v = static_cast<std::uint16_t>(value);
-        device->Engine().HandleResponse(rdm_test::GetAck(m_Uid, 0x0201,
-                                                {sensor, static_cast<std::uint8_t>(v >> 8),
-                                                 static_cast<std::uint8_t>(v), 0, 0, 0, 0, 0, 0}));
+        device->Engine().HandleResponse(
+            rdm_test::GetAck(m_Uid, 0x0201,
+                             {sensor, static_cast<std::uint8_t>(v >> 8),
+                              static_cast<std::uint8_t>(v), 0, 0, 0, 0, 0, 0}));
     }
     tsRdmUid m_Uid{};
 };

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             device->Engine().HandleResponse(message);
             device->OnTick(message.empty() ? 1000 : message[0] * 10);
             if (device->Engine().GetQueuedCount() > 512 || device->Engine().GetRefreshStage() < 0 ||
-                device->Engine().GetRefreshStage() > 6 || device->Engine().GetState() < 0 || device->Engine().GetState() > 4)
+                device->Engine().GetRefreshStage() > 6 || device->Engine().GetState() < 0 ||
+                device->Engine().GetState() > 4)
             {
                 std::abort();
             }
