@@ -141,7 +141,7 @@ public:
         return m_Root != nullptr ? m_Root->m_ArtNetPortAddress : m_ArtNetPortAddress;
     }
 
-    // What the port reads.
+    // Sub-devices.
     /// The live sub-devices of a root device, in the order they were made; not owned.
     std::vector<tsRdmDevice*>& GetSubDevices() { return m_SubDevices; }
     bool IsSubDevice() const { return m_IsSubDevice; }
