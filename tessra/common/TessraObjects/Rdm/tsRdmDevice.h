@@ -256,10 +256,10 @@ public:
 private:
     friend class tsRdmDeviceEngine;
 
-    // The engine first, ahead of the properties (some twelve kilobytes): a rig of thousands
-    // of devices ticks through its fields twenty times a second, and each answer's search and
-    // handling would otherwise start with misses into several lines and pages of the object.
-    // Aligned, so that the answer's fields are one line wherever the object lands.
+    // The engine first, ahead of the properties (most of the device's six kilobytes): a rig
+    // of thousands of devices ticks through its fields twenty times a second, and each answer's
+    // search and handling would otherwise start with misses into several lines and pages of
+    // the object. Aligned, so that the answer's fields are one line wherever the object lands.
     alignas(64) tsRdmDeviceEngine m_Engine;
     tsRdmLibDevice* m_TypeRecord = nullptr;
     int m_SubDeviceNumber = 0;
