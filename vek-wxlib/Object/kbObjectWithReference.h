@@ -31,15 +31,16 @@ public:
     virtual void PostEvent(wxEventType type, void* clientData = nullptr, int value = -1,
                            wxString text = wxString());
 
+    /// Queues a copy of `event`, one about this object, at every listener, dropped if this
+    /// object is deleted before it is delivered.
+    void PostToListeners(const wxEvent& event);
+
     /// Made on first use: most objects never need one, and each holds a mutex (an import makes
     /// a dozen objects per fixture).
     wxEvtHandler& GetEvtHandler();
 
 protected:
     wxCommandEvent MakeEvent(wxEventType type, void* clientData, int value, const wxString& text);
-    /// Queues a copy of `event` (whose object is this) at every listener, dropped if this
-    /// object is deleted before it is delivered.
-    void PostToListeners(const wxEvent& event);
 
 private:
     std::unique_ptr<wxEvtHandler> m_EvtHandler;

@@ -91,7 +91,8 @@ struct Rig
         for (kbObjectWithProperties* object : pool.GetObjects())
         {
             auto* d = static_cast<tsRdmDevice*>(object);
-            if (d->GetRefreshStage() != 0 || d->HasPendingRequest() || d->GetRequestState() != 0)
+            if (d->Engine().GetRefreshStage() != 0 || d->Engine().HasPendingRequest() ||
+                d->Engine().GetRequestState() != 0)
             {
                 return false;
             }
@@ -158,8 +159,9 @@ void BM_RdmFullRefresh(benchmark::State& state)
         for (kbObjectWithProperties* object : rig.pool.GetObjects())
         {
             auto* d = static_cast<tsRdmDevice*>(object);
-            (d->FillsTypeRecord() ? fill : copy) += static_cast<long>(d->GetResponseCount());
-            fillCount += d->FillsTypeRecord() ? 1 : 0;
+            (d->Engine().FillsTypeRecord() ? fill : copy) +=
+                static_cast<long>(d->Engine().GetResponseCount());
+            fillCount += d->Engine().FillsTypeRecord() ? 1 : 0;
         }
         fillers = static_cast<double>(fill) / std::max(1, fillCount);
         copiers = static_cast<double>(copy) /

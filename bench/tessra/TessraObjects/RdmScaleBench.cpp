@@ -115,7 +115,8 @@ struct ScaleRig
         {
             auto* d = dynamic_cast<tsRdmDevice*>(object);
             if (d != nullptr &&
-                (d->GetRefreshStage() != 0 || d->HasPendingRequest() || d->GetRequestState() != 0))
+                (d->Engine().GetRefreshStage() != 0 || d->Engine().HasPendingRequest() ||
+                 d->Engine().GetRequestState() != 0))
             {
                 return false;
             }

@@ -201,7 +201,7 @@ tsRDMManualMatch::~tsRDMManualMatch()
     }
     if (auto* device = dynamic_cast<tsRdmDevice*>(SelectedObject(m_DeviceList)))
     {
-        device->SetIdentify(0, IdentifyOffMs);
+        device->Engine().SetIdentify(0, IdentifyOffMs);
     }
     // The filter boxes look at the pools' lists: they go first.
     m_DeviceFilter->SetObjectList(nullptr);
@@ -380,7 +380,7 @@ void tsRDMManualMatch::OnDeviceSelected(wxListEvent& event)
     m_IdentifiedDevice = device;
     if (device != nullptr && m_Identify->IsChecked())
     {
-        device->SetIdentify(1, IdentifyOnMs);
+        device->Engine().SetIdentify(1, IdentifyOnMs);
     }
 }
 
@@ -392,7 +392,7 @@ void tsRDMManualMatch::OnDeviceDeselected(wxListEvent&)
     }
     if (m_Identify->IsChecked())
     {
-        m_IdentifiedDevice->SetIdentify(0, IdentifyOffMs);
+        m_IdentifiedDevice->Engine().SetIdentify(0, IdentifyOffMs);
     }
     m_IdentifiedDevice = nullptr;
 }
@@ -403,11 +403,11 @@ void tsRDMManualMatch::OnIdentifyToggled(wxCommandEvent&)
     {
         if (m_Identify->IsChecked())
         {
-            device->SetIdentify(1, IdentifyOnMs);
+            device->Engine().SetIdentify(1, IdentifyOnMs);
         }
         else
         {
-            device->SetIdentify(0, IdentifyOffMs);
+            device->Engine().SetIdentify(0, IdentifyOffMs);
         }
     }
 }
@@ -432,7 +432,7 @@ void tsRDMManualMatch::MatchPair(tsFixture* fixture, tsRdmDevice* device)
     device->CheckFixtureMatch(fixture, true, true, false);
     if (m_Identify->IsChecked())
     {
-        device->SetIdentify(0, IdentifyOffMs);
+        device->Engine().SetIdentify(0, IdentifyOffMs);
     }
     if (m_IdentifiedDevice == device)
     {

@@ -325,11 +325,11 @@ void tsManSpecificPIDDialog::Send(bool set, const std::uint8_t* data, std::size_
     }
     if (set)
     {
-        m_Device->SendSetCommand(m_Record->pid, data, length);
+        m_Device->Engine().SendSetCommand(m_Record->pid, data, length);
     }
     else
     {
-        m_Device->SendGetCommand(m_Record->pid, data, length);
+        m_Device->Engine().SendGetCommand(m_Record->pid, data, length);
     }
 }
 

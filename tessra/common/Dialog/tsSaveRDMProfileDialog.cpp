@@ -240,7 +240,7 @@ void tsSaveRDMProfileDialog::Save()
         {
             m_Chosen.push_back(m_OfferedPids[n]);
             m_Asked.push_back(m_OfferedPids[n]);
-            m_Device->AddProfileParameter(m_OfferedPids[n]);
+            m_Device->Engine().AddProfileParameter(m_OfferedPids[n]);
         }
     }
     if (!m_Asked.empty())
@@ -266,14 +266,14 @@ void tsSaveRDMProfileDialog::Collect(int elapsedMs)
     m_CollectTimeout -= elapsedMs;
     for (std::uint32_t pid : m_Asked)
     {
-        if (!m_Device->IsProfileParameterAnswered(pid) && m_CollectTimeout > 0)
+        if (!m_Device->Engine().IsProfileParameterAnswered(pid) && m_CollectTimeout > 0)
         {
             return;
         }
     }
     for (std::uint32_t pid : m_Asked)
     {
-        if (!m_Device->IsProfileParameterAnswered(pid))
+        if (!m_Device->Engine().IsProfileParameterAnswered(pid))
         {
             DebugPrint(wxString::Format("Profile TimeOut, Skipping PID %04X\n", pid));
             std::erase(m_Chosen, pid);

@@ -189,7 +189,7 @@ void tsControlPanelRdmDevice::SendGetToTargets(std::uint16_t pid, const std::uin
 {
     for (tsRdmDevice* device : CollectTargets())
     {
-        device->SendGetCommand(pid, data, length);
+        device->Engine().SendGetCommand(pid, data, length);
     }
 }
 
@@ -198,7 +198,7 @@ void tsControlPanelRdmDevice::SendSetToTargets(std::uint16_t pid, const std::uin
 {
     for (tsRdmDevice* device : CollectTargets())
     {
-        device->SendSetCommand(pid, data, length);
+        device->Engine().SendSetCommand(pid, data, length);
     }
 }
 
@@ -206,7 +206,7 @@ void tsControlPanelRdmDevice::IdentifyTargets(std::uint8_t on, int durationMs)
 {
     for (tsRdmDevice* device : CollectTargets())
     {
-        device->SetIdentify(on, durationMs);
+        device->Engine().SetIdentify(on, durationMs);
     }
 }
 
@@ -214,7 +214,7 @@ void tsControlPanelRdmDevice::ResetTargets(std::uint8_t resetType)
 {
     for (tsRdmDevice* device : CollectTargets())
     {
-        device->SendReset(resetType);
+        device->Engine().SendReset(resetType);
     }
 }
 
@@ -307,7 +307,7 @@ void tsControlPanelRdmDevice::BuildControls()
 
     AddHeading(scroll, content, _("Test RDM Communication"));
     auto* testRow = new wxBoxSizer(wxHORIZONTAL);
-    const bool testRuns = m_Device != nullptr && m_Device->IsConnectionTestRunning();
+    const bool testRuns = m_Device != nullptr && m_Device->Engine().IsConnectionTestRunning();
     testRow->Add(new tsCPButton(scroll, TestButtonId, testRuns ? "Stop Test" : "Start Test",
                                 RdmPanelButtonWidth()),
                  0, 0, 0);
@@ -498,7 +498,7 @@ void tsControlPanelRdmDevice::OnIdentifyOff(wxCommandEvent&)
     IdentifyTargets(0, 0);
     if (m_Device != nullptr)
     {
-        m_Device->StopBlinking();
+        m_Device->Engine().StopBlinking();
     }
 }
 
@@ -506,7 +506,7 @@ void tsControlPanelRdmDevice::OnIdentifyRepeat(wxCommandEvent&)
 {
     if (m_Device != nullptr)
     {
-        m_Device->StartBlinking();
+        m_Device->Engine().StartBlinking();
     }
 }
 
@@ -563,7 +563,7 @@ std::optional<std::vector<tsRdmDevice*>> tsControlPanelRdmDevice::ChooseProfileT
         {
             continue;
         }
-        const int step = device->GetRefreshStage();
+        const int step = device->Engine().GetRefreshStage();
         const bool ready = step == 0 || step > 2;
         if (all || SameRdmProfileType(*type, *reference))
         {
@@ -600,18 +600,18 @@ void tsControlPanelRdmDevice::OnTestButton(wxCommandEvent&)
     {
         return;
     }
-    const bool running = m_Device->IsConnectionTestRunning();
+    const bool running = m_Device->Engine().IsConnectionTestRunning();
     const int interval = m_PollInterval->GetValue();
     DebugPrint(wxString::Format("Start Test with interval: %d\n", interval));
     for (tsRdmDevice* device : CollectTargets())
     {
-        if (running && device->IsConnectionTestRunning())
+        if (running && device->Engine().IsConnectionTestRunning())
         {
-            device->StopConnectionTest();
+            device->Engine().StopConnectionTest();
         }
-        else if (!running && !device->IsConnectionTestRunning())
+        else if (!running && !device->Engine().IsConnectionTestRunning())
         {
-            device->StartConnectionTest(interval);
+            device->Engine().StartConnectionTest(interval);
         }
     }
 }
@@ -674,7 +674,7 @@ void tsControlPanelRdmDevice::OnSetFactoryDefaults(wxCommandEvent&)
     SendSetToTargets(PanelFactoryDefaultsPid);
     if (m_Device != nullptr)
     {
-        m_Device->RequestRefresh();
+        m_Device->Engine().RequestRefresh();
     }
 }
 
@@ -715,7 +715,7 @@ void tsControlPanelRdmDevice::OnUpdateUI(wxUpdateUIEvent& event)
     {
         return;
     }
-    const bool running = m_Device->IsConnectionTestRunning();
+    const bool running = m_Device->Engine().IsConnectionTestRunning();
     const wxString label = button->GetLabelAt(0);
     if (label == "Start Test" && running)
     {

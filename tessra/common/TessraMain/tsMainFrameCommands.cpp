@@ -152,7 +152,7 @@ void tsMainFrame::OnHighlight(wxCommandEvent&)
                 auto* device = dynamic_cast<tsRdmDevice*>(object);
                 if (device != nullptr && device->IsSelected())
                 {
-                    device->SetIdentify(0, 10000);
+                    device->Engine().SetIdentify(0, 10000);
                 }
             }
         }

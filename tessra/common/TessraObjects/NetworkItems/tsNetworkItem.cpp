@@ -716,7 +716,7 @@ void tsNetworkItem::RemoveLostRdmDevices()
     for (std::size_t i = m_RdmDevices.size(); i-- > 0;)
     {
         auto* device = dynamic_cast<tsRdmDevice*>(m_RdmDevices[i]);
-        if (device != nullptr && device->GetLostCountdown() <= 0)
+        if (device != nullptr && device->Engine().GetLostCountdown() <= 0)
         {
             lost.push_back(device);
         }
@@ -771,7 +771,7 @@ void tsNetworkItem::SendQueuedArtRdm(long elapsedMs)
         {
             continue;
         }
-        std::optional<tsRdmRequest> request = device->PopNextRequest();
+        std::optional<tsRdmRequest> request = device->Engine().PopNextRequest();
         if (!request)
         {
             continue;
@@ -828,13 +828,13 @@ void tsNetworkItem::HandleArtTodDataPacket(std::span<const std::uint8_t> packet,
                 dynamic_cast<tsRdmDevice*>(item->m_RdmDevices[static_cast<std::size_t>(index)]);
             if (device != nullptr)
             {
-                device->SetLostCountdown(TodLostTimerMs);
+                device->Engine().SetLostCountdown(TodLostTimerMs);
                 // Listed by another port's table now (or the node named more ports): its
                 // requests follow it there.
                 device->SetArtNetPort(tod.portAddress, portLabel);
                 if (device->GetTypeRecord() == nullptr)
                 {
-                    device->RequestRefresh();
+                    device->Engine().RequestRefresh();
                 }
             }
             continue;
@@ -914,7 +914,7 @@ void tsNetworkItem::HandleArtRdmPacket(std::span<const std::uint8_t> packet, std
     {
         item->m_ArtRdmInFlight = nullptr;
     }
-    target->HandleResponse(message);
+    target->Engine().HandleResponse(message);
     // The answer frees the item: the next queued request goes now, not a tick later.
     item->SendQueuedArtRdm(0);
 }

@@ -81,15 +81,15 @@ void tsPortRdmDevices::HandleDiscoveryReply(std::span<const std::uint8_t> reply)
         if (index >= 0)
         {
             tsRdmDevice* known = m_Devices[static_cast<std::size_t>(index)];
-            known->SetLostCountdown(countdown);
+            known->Engine().SetLostCountdown(countdown);
             for (tsRdmDevice* sub : known->GetSubDevices())
             {
-                sub->SetLostCountdown(countdown);
+                sub->Engine().SetLostCountdown(countdown);
             }
-            if (!known->IsAnswering())
+            if (!known->Engine().IsAnswering())
             {
-                known->SetFoundAgain(true);
-                known->SetRefresh(true);
+                known->Engine().SetFoundAgain(true);
+                known->Engine().SetRefresh(true);
             }
             continue;
         }
@@ -107,8 +107,8 @@ void tsPortRdmDevices::HandleDiscoveryReply(std::span<const std::uint8_t> reply)
                                              : wxString::Format("Port %d", portNumber + 1));
         device->SetPortNumber(portNumber);
         device->SetNodeName(item != nullptr ? item->GetName() : wxString());
-        device->SetLostCountdown(countdown);
-        device->SetDiscovery(entry.count, entry.extra);
+        device->Engine().SetLostCountdown(countdown);
+        device->Engine().SetDiscovery(entry.count, entry.extra);
         // Made just now, so not listed yet: the pool need not look for it first.
         if (!pool->Add(device, false, true))
         {
@@ -154,7 +154,7 @@ void tsPortRdmDevices::HandleResponse(std::span<const std::uint8_t> reply)
     const auto matches = [&](const tsRdmDevice* device)
     {
         return std::equal(uid.begin(), uid.end(), device->GetUid().begin()) &&
-               device->GetExpectedSubDevice() == subDevice;
+               device->Engine().GetExpectedSubDevice() == subDevice;
     };
     // Every device of the port's turn is one of its RDM devices.
     tsRdmDevice* target = static_cast<tsRdmDevice*>(m_Turn.Current());
@@ -163,7 +163,7 @@ void tsPortRdmDevices::HandleResponse(std::span<const std::uint8_t> reply)
         // Discovery lists each UID once, so the device the index names is the only one
         // that can match.
         target = m_UidIndex.Find(tsRdmUidIndex::Key(uid)).device;
-        if (target != nullptr && target->GetExpectedSubDevice() != subDevice)
+        if (target != nullptr && target->Engine().GetExpectedSubDevice() != subDevice)
         {
             target = nullptr;
         }
@@ -173,7 +173,7 @@ void tsPortRdmDevices::HandleResponse(std::span<const std::uint8_t> reply)
         return;
     }
     m_Turn.EndTurn();
-    target->HandleResponse(message);
+    target->Engine().HandleResponse(message);
 }
 
 void tsPortRdmDevices::RunTurn()
@@ -246,7 +246,7 @@ void tsPortRdmDevices::RemoveLost()
     for (std::size_t i = m_Devices.size(); i-- > 0;)
     {
         tsRdmDevice* device = m_Devices[i];
-        if (device->IsLost())
+        if (device->Engine().IsLost())
         {
             Forget(device);
             device->DetachPort();

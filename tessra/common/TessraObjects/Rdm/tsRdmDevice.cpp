@@ -27,14 +27,6 @@ wxIMPLEMENT_ABSTRACT_CLASS(tsRdmDevice, kbObjectWithProperties);
 namespace
 {
 
-// A device that cannot send (no port) must not gather requests without end.
-constexpr std::size_t RdmMaxQueuedRequests = 512;
-constexpr int RdmSecondMs = 1000;
-constexpr int RdmBlinkPeriodMs = 2000;
-constexpr int RdmBlinkOnMs = 500;
-constexpr int RdmIdentifyOffMs = 10000;
-constexpr int RdmPortLoadsAutomatically = 2;
-
 // The note manager fills these two at start-up.
 const platform::HookSlot kRdmNoteChangedSlot("tsRdmDeviceHooks::noteChanged",
                                              [] { return bool(tsRdmDeviceHooks::Get().noteChanged); });
@@ -306,7 +298,7 @@ tsRdmDevice::tsRdmDevice() : tsRdmDevice(GetPropertyLayout().IsRecorded()) {}
 // devices. The first device names its properties; every later one takes the texts and ids it
 // recorded (so their labels stay empty here).
 tsRdmDevice::tsRdmDevice(bool laid)
-    : m_Generic(this, RdmLabel(laid, &RdmDeviceTexts::generic)),
+    : m_Engine(*this), m_Generic(this, RdmLabel(laid, &RdmDeviceTexts::generic)),
       m_UidText(this, RdmLabel(laid, &RdmDeviceTexts::uid), kRdmNoText,
                 kbPROP_DISABLED | kbPROP_COLUMN, kRdmNoText),
       m_Manufacturer(this, RdmLabel(laid, &RdmDeviceTexts::manufacturer), kRdmNoText,
@@ -485,7 +477,7 @@ tsRdmDevice::~tsRdmDevice()
     m_Port = nullptr;
     if (m_TypeRecord != nullptr)
     {
-        HandOverTypeRecord();
+        m_Engine.HandOverTypeRecord();
         std::erase(m_TypeRecord->m_Devices, this);
         m_TypeRecord = nullptr;
     }
@@ -498,9 +490,9 @@ tsRdmDevice::~tsRdmDevice()
     {
         sub->m_Root = nullptr;
     }
-    const std::lock_guard<std::mutex> lock(m_Lock);
-    m_Requests.clear();
-    m_QueuedCount.store(0);
+    const std::lock_guard<std::mutex> lock(m_Engine.m_Lock);
+    m_Engine.m_Requests.clear();
+    m_Engine.m_QueuedCount.store(0);
 }
 
 wxString tsRdmDevice::FormatUid(const Uid& uid)
@@ -582,201 +574,6 @@ void tsRdmDevice::DetachPort()
     }
 }
 
-void tsRdmDevice::SetRefresh(bool refresh)
-{
-    m_Refresh = refresh;
-    if (refresh && m_TypeRecord == nullptr)
-    {
-        RequestRefresh();
-        m_FillsTypeRecord = true;
-    }
-}
-
-void tsRdmDevice::ForgetTypeRecord()
-{
-    m_TypeRecord = nullptr;
-    m_FillsTypeRecord = false;
-}
-
-void tsRdmDevice::Log(const wxString& text, bool alert)
-{
-    if (tsNetworkItem::Services().log)
-    {
-        tsNetworkItem::Services().log(text, this, alert);
-    }
-}
-
-// Requests --------------------------------------------------------------------------------
-
-void tsRdmDevice::QueueRequest(const Request& request)
-{
-    const std::lock_guard<std::mutex> lock(m_Lock);
-    if (m_Requests.size() >= RdmMaxQueuedRequests)
-    {
-        DebugPrint("tsRdmDevice: request queue full\n");
-        return;
-    }
-    m_Requests.push_back(request);
-    m_QueuedCount.store(m_Requests.size());
-}
-
-bool tsRdmDevice::HasPendingRequest() const
-{
-    const std::lock_guard<std::mutex> lock(m_Lock);
-    return !m_Requests.empty();
-}
-
-std::size_t tsRdmDevice::GetQueuedCount() const
-{
-    const std::lock_guard<std::mutex> lock(m_Lock);
-    return m_Requests.size();
-}
-
-std::vector<tsRdmDevice::Request> tsRdmDevice::GetQueuedRequests() const
-{
-    const std::lock_guard<std::mutex> lock(m_Lock);
-    return m_Requests.ToVector();
-}
-
-int tsRdmDevice::GetRequestState() const
-{
-    const std::lock_guard<std::mutex> lock(m_Lock);
-    return m_RequestState;
-}
-
-int tsRdmDevice::GetAckTimeout() const
-{
-    const std::lock_guard<std::mutex> lock(m_Lock);
-    return m_AckTimeout;
-}
-
-tsRdmDevice::TestCounters tsRdmDevice::GetTestCounters() const
-{
-    const std::lock_guard<std::mutex> lock(m_Lock);
-    return m_Test;
-}
-
-std::optional<tsRdmDevice::Request> tsRdmDevice::PopNextRequest()
-{
-    const std::lock_guard<std::mutex> lock(m_Lock);
-    if (m_Requests.empty() || IsRdmDelayEntry(m_Requests.front()))
-    {
-        // Nothing to send now: the device may offer itself again on a later tick.
-        if (m_RequestState == 1)
-        {
-            m_RequestState = 0;
-        }
-        return std::nullopt;
-    }
-    m_RequestState = 2;
-    m_AckTimeout = AnswerTimeoutMs;
-    m_Request = m_Requests.front();
-    m_Requests.pop_front();
-    m_QueuedCount.store(m_Requests.size());
-    if (m_Test.running == 1 && m_Request[tsRdm::OffsetCommandClass] == tsRdm::GetCommand &&
-        RdmU16(m_Request, tsRdm::OffsetPid) == 0x1000)
-    {
-        ++m_Test.sent;
-        m_Test.wait = 0;
-        m_Test.sinceRequest = 0;
-        m_Test.requestQueued = false;
-    }
-    return m_Request;
-}
-
-void tsRdmDevice::QueueCommand(std::uint8_t commandClass, std::uint16_t pid,
-                               const std::uint8_t* data, std::size_t length)
-{
-    if (m_State.load() != Online)
-    {
-        return;
-    }
-    const std::span<const std::uint8_t> bytes(data, data != nullptr ? length : 0);
-    const auto build = [&](Request& request)
-    {
-        return BuildRdmRequest(request, m_Uid, static_cast<std::uint16_t>(m_SubDeviceNumber),
-                               commandClass, pid, bytes);
-    };
-    bool built = false;
-    bool full = false;
-    {
-        // Made in its place in the queue: no copy of the message on the way.
-        const std::lock_guard<std::mutex> lock(m_Lock);
-        full = m_Requests.size() >= RdmMaxQueuedRequests;
-        if (!full)
-        {
-            built = build(m_Requests.PushBack());
-            if (built)
-            {
-                m_QueuedCount.store(m_Requests.size());
-            }
-            else
-            {
-                m_Requests.PopBack();
-            }
-        }
-    }
-    if (full)
-    {
-        Request request{};
-        built = build(request);
-        if (built)
-        {
-            DebugPrint("tsRdmDevice: request queue full\n");
-            return;
-        }
-    }
-    if (!built)
-    {
-        Log(wxString::Format("RDM Device %s: request %04X with %u data bytes refused",
-                             GetUidText(), pid, static_cast<unsigned>(length)),
-            false);
-    }
-}
-
-void tsRdmDevice::SendGetCommand(std::uint16_t pid, const std::uint8_t* data, std::size_t length)
-{
-    QueueCommand(tsRdm::GetCommand, pid, data, length);
-}
-
-void tsRdmDevice::SendSetCommand(std::uint16_t pid, const std::uint8_t* data, std::size_t length)
-{
-    DebugPrint("tsRdmDevice::SendSetCommand\n");
-    QueueCommand(tsRdm::SetCommand, pid, data, length);
-}
-
-void tsRdmDevice::ClearRequests()
-{
-    std::lock_guard lock(m_Lock);
-    m_Requests.clear();
-    m_QueuedCount = 0;
-}
-
-void tsRdmDevice::QueueDelay(int milliseconds)
-{
-    QueueRequest(MakeRdmDelayEntry(static_cast<std::uint16_t>(std::clamp(milliseconds, 0, 65535))));
-}
-
-void tsRdmDevice::SetIdentify(std::uint8_t on, int durationMs)
-{
-    m_IdentifyCountdown = durationMs;
-    SendSetCommand(0x1000, &on, 1);
-}
-
-void tsRdmDevice::SendReset(std::uint8_t resetType)
-{
-    SendSetCommand(0x1001, &resetType, 1);
-}
-
-void tsRdmDevice::RequestStatusMessages()
-{
-    if (m_TypeRecord != nullptr && m_TypeRecord->IsSupported(0x0030))
-    {
-        const std::uint8_t advisory = 0x02;
-        SendGetCommand(0x0030, &advisory, 1);
-    }
-}
-
 void tsRdmDevice::SetArtNetPort(int portAddress, const wxString& label)
 {
     m_ArtNetPortAddress = portAddress;
@@ -791,570 +588,15 @@ void tsRdmDevice::SetArtNetPort(int portAddress, const wxString& label)
     }
 }
 
-void tsRdmDevice::SetBadCommunication()
-{
-    // May come from the port's turn: the property follows on the next tick.
-    m_State.store(BadCommunication);
-    m_StatusStale.store(true);
-    m_PropertiesChanged.store(true);
-}
-
-void tsRdmDevice::ShowState(int state)
-{
-    const int previous = m_State.exchange(state);
-    const bool shown = m_Status.GetValue() == state && !m_Status.GetValueText().empty();
-    if (!shown)
-    {
-        m_Status.SetValue(state);
-    }
-    if (previous != state || !shown)
-    {
-        // The dot of trees and lists, the Status cell and the property grid read this one
-        // state: every view is told at once.
-        SendEvent(kbEVT_OBJECT_REFRESH, nullptr, 0);
-        m_PropertiesChanged.store(true);
-    }
-}
-
-void tsRdmDevice::SetStatusMessage(std::uint8_t type, std::uint16_t id, std::uint16_t data1,
-                                   std::uint16_t data2)
-{
-    m_HasStatusMessage = true;
-    m_StatusType = type;
-    m_StatusMessageId = id;
-    m_StatusData1 = data1;
-    m_StatusData2 = data2;
-}
-
-bool tsRdmDevice::IsPidUnanswered(std::uint32_t pid) const
-{
-    return m_TypeRecord != nullptr && m_TypeRecord->IsSupported(pid) &&
-           !m_TypeRecord->IsReceived(pid);
-}
-
-// Connection test --------------------------------------------------------------------------
-
-void tsRdmDevice::StartConnectionTest(int intervalMs)
-{
-    {
-        const std::lock_guard<std::mutex> lock(m_Lock);
-        if (intervalMs == -1)
-        {
-            m_Test.running = 0;
-            return;
-        }
-        m_Test = TestCounters();
-        m_Test.running = 1;
-        m_Test.interval = intervalMs;
-        m_Test.sinceRequest = intervalMs;
-    }
-    RunConnectionTest(0);
-}
-
-void tsRdmDevice::StopConnectionTest()
-{
-    const std::lock_guard<std::mutex> lock(m_Lock);
-    m_Test.running = 0;
-}
-
-void tsRdmDevice::RunConnectionTest(long elapsedMs)
-{
-    const int e = static_cast<int>(elapsedMs);
-    bool failed = false;
-    bool ask = false;
-    TestCounters counters;
-    {
-        const std::lock_guard<std::mutex> lock(m_Lock);
-        if (m_Test.wait != -1)
-        {
-            m_Test.wait += e;
-        }
-        m_Test.time += e;
-        m_Test.sinceRequest += e;
-        if (m_Test.wait >= m_Test.interval)
-        {
-            failed = true;
-            m_Test.running = 0;
-        }
-        else if (m_Test.answered == m_Test.sent && m_Test.sinceRequest >= m_Test.interval &&
-                 !m_Test.requestQueued)
-        {
-            ask = true;
-            m_Test.requestQueued = true;
-        }
-        counters = m_Test;
-    }
-    if (failed)
-    {
-        Log("RDM Device " + GetUidText() +
-                wxString::Format(" Connection Test Failed after %dms, %d Packet(s) Sent",
-                                 counters.time, counters.sent),
-            true);
-    }
-    else if (ask)
-    {
-        SendGetCommand(0x1000);
-    }
-}
-
-// The tick ---------------------------------------------------------------------------------
-
 void tsRdmDevice::OnTick(long elapsedMs)
 {
-    const int e = static_cast<int>(std::clamp<long>(elapsedMs, 0, 1000000));
-    m_SecondTimer += e;
-    if (m_Root != nullptr && !IsDisowned() && m_Root->m_LostCountdown > m_LostCountdown)
-    {
-        // No table of devices lists a sub-device: it is there as long as its root answers
-        // and counts it.
-        m_LostCountdown = m_Root->m_LostCountdown;
-    }
-    if (m_LostCountdown > 0)
-    {
-        m_LostCountdown = std::max(0, m_LostCountdown - e);
-    }
-    if (m_WrongPinPending.load(std::memory_order_relaxed))
-    {
-        ShowPendingMessages();
-    }
-    if (m_StatusStale.exchange(false))
-    {
-        ShowState(m_State.load());
-        if (m_PropertiesChanged.exchange(false))
-        {
-            SendEvent(kbEVT_PROPERTY_CHANGED);
-        }
-    }
-    if (m_BlinkTimer != -1)
-    {
-        m_BlinkTimer += e;
-        if (m_BlinkTimer > RdmBlinkPeriodMs)
-        {
-            m_BlinkTimer = 0;
-            SetIdentify(1, RdmBlinkOnMs);
-        }
-    }
-    if (m_IdentifyCountdown != 0)
-    {
-        m_IdentifyCountdown -= e;
-        if (m_IdentifyCountdown <= 0)
-        {
-            SetIdentify(0, RdmIdentifyOffMs);
-            m_IdentifyCountdown = 0;
-        }
-    }
-    if (m_SecondTimer >= RdmSecondMs)
-    {
-        OneSecondStep();
-    }
-    else if (m_CopyFromTypeRecord && m_RefreshStage == 6)
-    {
-        // Waiting for its type only: a second more would hold up the device's own requests.
-        ApplyDeviceType();
-    }
-    int requestState = 0;
-    bool testRunning = false;
-    std::optional<std::uint16_t> unansweredGet;
-    {
-        const std::lock_guard<std::mutex> lock(m_Lock);
-        testRunning = m_Test.running != 0;
-        if (m_RequestState == 2)
-        {
-            if (m_AckTimeout <= 0)
-            {
-                m_RequestState = 0;
-                if (m_Request[tsRdm::OffsetCommandClass] == tsRdm::GetCommand)
-                {
-                    unansweredGet = RdmU16(m_Request, tsRdm::OffsetPid);
-                }
-            }
-            else
-            {
-                m_AckTimeout -= e;
-            }
-        }
-        requestState = m_RequestState;
-    }
-    if (unansweredGet)
-    {
-        RefreshUnanswered(*unansweredGet);
-    }
-    if (m_QueuedMessageCount != 0)
-    {
-        if (m_QueuedMessageWait > 0)
-        {
-            m_QueuedMessageWait -= e;
-        }
-        if (m_QueuedMessageWait <= 0 && requestState == 0)
-        {
-            m_QueuedMessageWait = 0;
-            --m_QueuedMessageCount;
-            DebugPrint("Get Queued Messages\n");
-            const std::uint8_t statusError = 0x04;
-            SendGetCommand(0x0020, &statusError, 1);
-        }
-    }
-    if (requestState == 0)
-    {
-        RefreshStep();
-    }
-    if (testRunning)
-    {
-        RunConnectionTest(e);
-    }
-    if (m_QueuedCount.load() != 0)
-    {
-        OfferForTurn(e);
-    }
-}
-
-void tsRdmDevice::OneSecondStep()
-{
-    const int previous = m_State.load();
-    if (m_LostCountdown <= 0)
-    {
-        if (previous != Offline && previous != Lost)
-        {
-            ShowState(Lost);
-            Log("Lost RDM Device " + GetUidText(), true);
-        }
-    }
-    else if (previous != BadCommunication)
-    {
-        ShowState(m_HasStatusMessage && m_StatusType != 0 ? Error : Online);
-    }
-    if (m_CopyFromTypeRecord)
-    {
-        ApplyDeviceType();
-    }
-    CheckSubDeviceCount();
-    if (m_PropertiesChanged.exchange(false))
-    {
-        SendEvent(kbEVT_PROPERTY_CHANGED);
-    }
-    m_SecondTimer = 0;
-}
-
-void tsRdmDevice::OfferForTurn(long elapsedMs)
-{
-    // The count mirrors the queue at each change under the lock: an empty queue is seen
-    // without taking it, as most devices have nothing to ask at most answers and ticks.
-    if (m_QueuedCount.load(std::memory_order_acquire) == 0)
-    {
-        return;
-    }
-    {
-        const std::lock_guard<std::mutex> lock(m_Lock);
-        if (m_Requests.empty() || m_RequestState != 0)
-        {
-            return;
-        }
-        Request& head = m_Requests.front();
-        if (IsRdmDelayEntry(head))
-        {
-            const int delay = GetRdmDelay(head);
-            if (delay < elapsedMs)
-            {
-                m_Requests.pop_front();
-                m_QueuedCount.store(m_Requests.size());
-            }
-            else
-            {
-                SetRdmDelay(head, static_cast<std::uint16_t>(delay - elapsedMs));
-            }
-            return;
-        }
-        if (!m_ViaArtNet && m_Port == nullptr)
-        {
-            return;
-        }
-        // Marked before the push: the port's turn may pop the device at once.
-        m_RequestState = 1;
-    }
-    bool accepted = false;
-    if (m_ViaArtNet)
-    {
-        accepted = m_OwnerItem != nullptr && m_OwnerItem->GetRdmDeviceQueue().Push(this);
-    }
-    else
-    {
-        accepted = m_Port->Rdm().QueueDevice(this);
-    }
-    if (!accepted)
-    {
-        // Refused (queue full, black-listed, lock busy): offered again on a later tick.
-        const std::lock_guard<std::mutex> lock(m_Lock);
-        if (m_RequestState == 1)
-        {
-            m_RequestState = 0;
-        }
-    }
-}
-
-// Refresh ----------------------------------------------------------------------------------
-
-bool tsRdmDevice::PortLoadsAutomatically() const
-{
-    return m_Port != nullptr && !m_ViaArtNet && m_Port->Rdm().GetMode() == RdmPortLoadsAutomatically;
-}
-
-void tsRdmDevice::RefreshStep()
-{
-    switch (m_RefreshStage)
-    {
-    case 1:
-        SendGetCommand(0x0060);
-        m_RefreshStage = 2;
-        break;
-    case 3:
-        if (m_TypeRecord != nullptr)
-        {
-            m_TypeRecord->m_SupportedParameters.clear();
-            m_TypeRecord->ClearReceived();
-            SendGetCommand(0x00C0);
-            SendGetCommand(0x0050);
-            m_RefreshStage = 4;
-        }
-        break;
-    case 5:
-        if (m_TypeRecord != nullptr &&
-            (m_TypeRecord->m_FillingDevice == this || m_TypeRecord->m_SupportedRead == 1))
-        {
-            RefreshRequests();
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-void tsRdmDevice::RefreshRefused(std::uint16_t pid)
-{
-    // A refusal moves the refresh on only where it answers what the stage waits for: one of
-    // the other refused values would leave the stage where nothing leaves it.
-    if (m_RefreshStage == 2 && pid == 0x0060)
-    {
-        if (m_TypeRecord == nullptr)
-        {
-            GiveUpRefresh("DEVICE_INFO");
-            return;
-        }
-        // Read before: its type stands, the device's own values are read again.
-        m_RefreshStage = m_FillsTypeRecord ? 3 : 6;
-        if (m_TypeRecord->m_SupportedRead != 0)
-        {
-            m_CopyFromTypeRecord = true;
-        }
-    }
-    else if (m_RefreshStage == 4 && pid == 0x0050)
-    {
-        if (m_FillsTypeRecord && m_TypeRecord != nullptr)
-        {
-            // The list stays empty: the type offers nothing past the required parameters,
-            // and the devices waiting for it go on with that.
-            m_TypeRecord->m_SupportedRead = 1;
-            CopyToTypeDevices();
-        }
-        m_RefreshStage = 5;
-    }
-}
-
-void tsRdmDevice::RefreshUnanswered(std::uint16_t pid)
-{
-    const bool waited = (m_RefreshStage == 2 && pid == 0x0060) ||
-                        (m_RefreshStage == 4 && pid == 0x0050);
-    if (!waited)
-    {
-        return;
-    }
-    // A lost datagram costs the device its refresh no more: asked again a few times. A device
-    // that stays silent waits for the next discovery, and its lost time tells the rest.
-    if (++m_RefreshTries < RefreshTries)
-    {
-        m_RefreshStage = m_RefreshStage == 2 ? 1 : 3;
-    }
-}
-
-void tsRdmDevice::GiveUpRefresh(const wxString& what)
-{
-    m_RefreshStage = 0;
-    m_RefreshTries = 0;
-    Log("RDM Device " + GetUidText() + " gives no " + what + ", its properties are not read",
-        true);
-    SetBadCommunication();
-    HandOverTypeRecord();
-}
-
-void tsRdmDevice::HandOverTypeRecord()
-{
-    tsRdmLibDevice* type = m_TypeRecord;
-    if (type == nullptr || type->m_FillingDevice != this)
-    {
-        return;
-    }
-    type->m_FillingDevice = nullptr;
-    m_FillsTypeRecord = false;
-    if (type->m_SupportedRead != 0)
-    {
-        return; // the type is read: the others copy it
-    }
-    for (tsRdmDevice* next : type->m_Devices)
-    {
-        if (next != this && next->m_RefreshStage == 6 && next->GetState() == Online)
-        {
-            type->m_FillingDevice = next;
-            next->m_FillsTypeRecord = true;
-            next->m_RefreshStage = 3;
-            return;
-        }
-    }
-}
-
-void tsRdmDevice::ShowPendingMessages()
-{
-    if (!m_WrongPinPending.exchange(false))
-    {
-        return;
-    }
-    kbShowMessage(_("Wrong PIN Code"), _("Message"), wxOK | wxCENTRE);
-}
-
-void tsRdmDevice::RefreshRequests()
-{
-    tsRdmLibDevice& type = *m_TypeRecord;
-    const auto getIfListed = [&](std::uint16_t pid)
-    {
-        if (type.IsSupported(pid))
-        {
-            SendGetCommand(pid);
-        }
-    };
-    if (m_FillsTypeRecord)
-    {
-        getIfListed(0x0081);
-        getIfListed(0x0080);
-        if (IsPidUnanswered(0x00E1))
-        {
-            for (int p = 1; p <= m_PersonalityCount; ++p)
-            {
-                const auto byte = static_cast<std::uint8_t>(p);
-                SendGetCommand(0x00E1, &byte, 1);
-            }
-        }
-        if (IsPidUnanswered(0x0200))
-        {
-            for (int s = 0; s < m_SensorCount; ++s)
-            {
-                const auto byte = static_cast<std::uint8_t>(s);
-                SendGetCommand(0x0200, &byte, 1);
-            }
-        }
-        getIfListed(0x0120);
-        getIfListed(0x0122);
-        if (IsPidUnanswered(0x0121))
-        {
-            for (int slot = 0; slot < m_Footprint; ++slot)
-            {
-                const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(slot >> 8),
-                                               static_cast<std::uint8_t>(slot & 0xFF)};
-                SendGetCommand(0x0121, bytes, 2);
-            }
-        }
-        getIfListed(0x0343);
-        for (const tsRdmManuafacturerSpecificPid& record : type.m_ManufacturerSpecificPids)
-        {
-            const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(record.pid >> 8),
-                                           static_cast<std::uint8_t>(record.pid & 0xFF)};
-            SendGetCommand(0x0051, bytes, 2);
-        }
-    }
-    for (std::uint16_t pid : {0x0082, 0x1040, 0x0600, 0x0601, 0x0602, 0x0501, 0x0500, 0x0404,
-                              0x0403})
-    {
-        getIfListed(pid);
-    }
-    if (PortLoadsAutomatically())
-    {
-        for (int s = 0; s < m_SensorCount; ++s)
-        {
-            const auto byte = static_cast<std::uint8_t>(s);
-            SendGetCommand(0x0201, &byte, 1);
-        }
-        for (std::uint16_t pid : {0x0401, 0x0402, 0x0400, 0x0405})
-        {
-            getIfListed(pid);
-        }
-    }
-    getIfListed(0x0641);
-    m_RefreshStage = 0;
-    tsRdmDeviceHooks::Get().DeviceFound(*this);
+    m_Engine.Tick(elapsedMs);
 }
 
 void tsRdmDevice::SetNote(const wxString& note)
 {
     m_Note.SetValue(note);
     SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, 0, wxString());
-}
-
-void tsRdmDevice::ApplyDeviceType()
-{
-    m_CopyFromTypeRecord = false;
-    if (m_RefreshStage == 6)
-    {
-        m_RefreshStage = 5;
-    }
-    m_Mode.SetValue(0);
-    if (m_TypeRecord == nullptr)
-    {
-        return;
-    }
-    const tsRdmLibDevice& type = *m_TypeRecord;
-    m_Manufacturer.SetValue(type.m_ManufacturerLabel);
-    if (type.m_PersonalityChoices.GetCount() != 0)
-    {
-        m_Mode.ShareChoices(type.m_PersonalityChoices);
-    }
-    if (type.m_CurveChoices.GetCount() != 0)
-    {
-        m_DimmerCurve.ShareChoices(type.m_CurveChoices);
-    }
-    bool known = false;
-    for (unsigned i = 0; i < type.m_PersonalityChoices.GetCount(); ++i)
-    {
-        known = known || type.m_PersonalityChoices.GetValue(i) == type.m_Personality;
-    }
-    if (known)
-    {
-        m_Mode.SetValue(type.m_Personality);
-        m_Mode.m_Flags &= ~kbPROP_DISABLED;
-    }
-    else
-    {
-        m_Mode.m_Flags |= kbPROP_DISABLED;
-    }
-    m_Type.SetValue(type.m_ModelDescription);
-    m_Version.SetValue(type.m_SoftwareVersionLabel);
-    m_ProductCategoryText.SetValue(GetRdmProductCategoryNameOnce(type.m_ProductCategory));
-    const kbSubNames& sensorNames = type.GetSensorNameList();
-    m_Sensors.SetNames(sensorNames.Get());
-    m_SensorsProperty.SetNames(sensorNames);
-    ShowSensors();
-    m_ManufacturerSpecificValues.assign(type.m_ManufacturerSpecificPids.size(), wxS("-"));
-    m_PropertiesChanged.store(true);
-}
-
-void tsRdmDevice::ShowSensors()
-{
-    if (m_SensorsProperty.GetValueCount() != m_Sensors.GetCount())
-    {
-        const kbSubNames names = m_SensorsProperty.GetSubNameList();
-        m_SensorsProperty.Clear();
-        for (std::size_t i = 0; i < m_Sensors.GetCount(); ++i)
-        {
-            m_SensorsProperty.AddSensor(m_Sensors.GetSensorName(i), m_Sensors.GetReading(i));
-        }
-        m_SensorsProperty.SetNames(names);
-    }
 }
 
 const tsRdmSensor* tsRdmDevice::GetSensor(std::size_t index) const
@@ -1364,41 +606,7 @@ const tsRdmSensor* tsRdmDevice::GetSensor(std::size_t index) const
                : nullptr;
 }
 
-void tsRdmDevice::CopyToTypeDevices()
-{
-    if (!m_FillsTypeRecord || m_TypeRecord == nullptr)
-    {
-        return;
-    }
-    for (tsRdmDevice* device : m_TypeRecord->m_Devices)
-    {
-        device->m_CopyFromTypeRecord = true;
-    }
-}
-
 // Property changes -------------------------------------------------------------------------
-
-void tsRdmDevice::SendByteSet(std::uint16_t pid, int value)
-{
-    const auto byte = static_cast<std::uint8_t>(value);
-    SendSetCommand(pid, &byte, 1);
-}
-
-void tsRdmDevice::SendLabelSet(std::uint16_t pid, const wxString& text)
-{
-    std::vector<std::uint8_t> bytes = ToUtf8(text);
-    if (bytes.size() > MaxLabelBytes)
-    {
-        // Cut at a character boundary: never in the middle of a UTF-8 sequence.
-        std::size_t cut = MaxLabelBytes;
-        while (cut > 0 && (bytes[cut] & 0xC0) == 0x80)
-        {
-            --cut;
-        }
-        bytes.resize(cut);
-    }
-    SendSetCommand(pid, bytes.data(), bytes.size());
-}
 
 void tsRdmDevice::OnPropertyChanged(const wxString& name)
 {
@@ -1406,7 +614,7 @@ void tsRdmDevice::OnPropertyChanged(const wxString& name)
     {
         const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value >> 8),
                                        static_cast<std::uint8_t>(value & 0xFF)};
-        SendSetCommand(pid, bytes, 2);
+        m_Engine.SendSetCommand(pid, bytes, 2);
     };
     if (name == "InfoAddress")
     {
@@ -1425,17 +633,17 @@ void tsRdmDevice::OnPropertyChanged(const wxString& name)
     else if (name == "InfoMode")
     {
         DebugPrint(wxString::Format("Mode Value: %d\n", m_Mode.GetValue()));
-        SendByteSet(0x00E0, m_Mode.GetValue());
-        QueueDelay(ModeChangeDelayMs);
-        RequestRefresh();
+        m_Engine.SendByteSet(0x00E0, m_Mode.GetValue());
+        m_Engine.QueueDelay(ModeChangeDelayMs);
+        m_Engine.RequestRefresh();
     }
     else if (name == "InfoPower On Self Test")
     {
-        SendByteSet(0x1044, m_PowerOnSelfTest.GetValue() ? 1 : 0);
+        m_Engine.SendByteSet(0x1044, m_PowerOnSelfTest.GetValue() ? 1 : 0);
     }
     else if (name == "GenericLabel")
     {
-        SendLabelSet(0x0082, m_Label.GetValue());
+        m_Engine.SendLabelSet(0x0082, m_Label.GetValue());
     }
     else if (name == "InfoFixture ID")
     {
@@ -1444,39 +652,39 @@ void tsRdmDevice::OnPropertyChanged(const wxString& name)
     }
     else if (name == "ConfigurationPan Invert")
     {
-        SendByteSet(0x0600, m_PanInvertProperty.GetValue() ? 1 : 0);
+        m_Engine.SendByteSet(0x0600, m_PanInvertProperty.GetValue() ? 1 : 0);
     }
     else if (name == "ConfigurationTilt Invert")
     {
-        SendByteSet(0x0601, m_TiltInvertProperty.GetValue() ? 1 : 0);
+        m_Engine.SendByteSet(0x0601, m_TiltInvertProperty.GetValue() ? 1 : 0);
     }
     else if (name == "ConfigurationPan/Tilt Swap")
     {
-        SendByteSet(0x0602, m_PanTiltSwapProperty.GetValue() ? 1 : 0);
+        m_Engine.SendByteSet(0x0602, m_PanTiltSwapProperty.GetValue() ? 1 : 0);
     }
     else if (name == "ConfigurationDimmer Curve")
     {
-        SendByteSet(0x0343, m_DimmerCurve.GetValue());
+        m_Engine.SendByteSet(0x0343, m_DimmerCurve.GetValue());
     }
     else if (name == "DisplayDisplay Invert")
     {
-        SendByteSet(0x0500, m_DisplayInvertProperty.GetValue());
+        m_Engine.SendByteSet(0x0500, m_DisplayInvertProperty.GetValue());
     }
     else if (name == "DisplayDisplay Level")
     {
-        SendByteSet(0x0501, m_DisplayLevelProperty.GetValue());
+        m_Engine.SendByteSet(0x0501, m_DisplayLevelProperty.GetValue());
     }
     else if (name == "LampLamp State")
     {
-        SendByteSet(0x0403, m_LampStateProperty.GetValue());
+        m_Engine.SendByteSet(0x0403, m_LampStateProperty.GetValue());
     }
     else if (name == "LampLamp On Mode")
     {
-        SendByteSet(0x0404, m_LampOnModeProperty.GetValue());
+        m_Engine.SendByteSet(0x0404, m_LampOnModeProperty.GetValue());
     }
     else if (name == "InfoIdentify Mode")
     {
-        SendByteSet(0x1040, m_IdentifyMode.GetValue());
+        m_Engine.SendByteSet(0x1040, m_IdentifyMode.GetValue());
     }
     else if (name == m_Note.GetName())
     {
@@ -1487,111 +695,7 @@ void tsRdmDevice::OnPropertyChanged(const wxString& name)
     }
 }
 
-bool tsRdmDevice::SetParameterFromText(std::uint16_t pid, const wxString& text)
-{
-    if (pid >= 0x8000)
-    {
-        tsRdmManuafacturerSpecificPid* record =
-            m_TypeRecord != nullptr ? m_TypeRecord->FindManufacturerSpecificPid(pid) : nullptr;
-        tsRdmManufacturerLibrary* library = gRdmLibDeviceList.GetManufacturerLibrary();
-        if (record == nullptr || record->libraryDescription == nullptr || library == nullptr)
-        {
-            return false;
-        }
-        const std::optional<std::vector<std::uint8_t>> data = library->EncodeSet(*record, text);
-        if (!data || data->size() > tsRdm::MaxParameterData)
-        {
-            return false;
-        }
-        SendSetCommand(pid, data->data(), data->size());
-        return true;
-    }
-    if (pid == 0x0082)
-    {
-        if (text == m_Label.GetValue())
-        {
-            return false;
-        }
-        DebugPrint("Set Label\n");
-        SendLabelSet(pid, text);
-        return true;
-    }
-    long number = 0;
-    wxString trimmed = text;
-    if (!trimmed.Trim(true).Trim(false).ToLong(&number))
-    {
-        return false;
-    }
-    struct Byte
-    {
-        std::uint16_t pid;
-        int current;
-        const char* line;
-    };
-    const Byte bytes[] = {
-        {0x00E0, m_Mode.GetValue(), "Set Mode\n"},
-        {0x0403, m_LampStateProperty.GetValue(), "Set Lamp State\n"},
-        {0x0404, m_LampOnModeProperty.GetValue(), "Set Lamp On Mode\n"},
-        {0x0500, m_DisplayInvertProperty.GetValue(), "Set Display Invert\n"},
-        {0x0501, m_DisplayLevelProperty.GetValue(), "Set Display Level\n"},
-        {0x0600, m_PanInvertProperty.GetValue() ? 1 : 0, "Set Pan Invert\n"},
-        {0x0601, m_TiltInvertProperty.GetValue() ? 1 : 0, "Set Tilt Invert\n"},
-        {0x0602, m_PanTiltSwapProperty.GetValue() ? 1 : 0, "Set Pan/Tilt Swap\n"},
-    };
-    if (pid == 0x00F0)
-    {
-        if (number < 0 || number > 0xFFFF || number == m_Address.GetValue())
-        {
-            return false;
-        }
-        DebugPrint("Set Address\n");
-        const auto address = tsRdmParameterCodec::MakeWord(static_cast<std::uint16_t>(number));
-        SendSetCommand(pid, address.data(), address.size());
-        return true;
-    }
-    for (const Byte& entry : bytes)
-    {
-        if (entry.pid == pid)
-        {
-            if (number < 0 || number > 0xFF || number == entry.current)
-            {
-                return false;
-            }
-            DebugPrint(entry.line);
-            SendByteSet(pid, static_cast<int>(number));
-            return true;
-        }
-    }
-    return false;
-}
-
 // Profile parameters and ordering -----------------------------------------------------------
-
-void tsRdmDevice::AddProfileParameter(std::uint32_t pid)
-{
-    const auto it = std::find(m_ProfileParameterIds.begin(), m_ProfileParameterIds.end(), pid);
-    if (it == m_ProfileParameterIds.end())
-    {
-        m_ProfileParameterIds.push_back(pid);
-        m_ProfileParameterTexts.emplace_back();
-        m_ProfileParameterAnswered.push_back(false);
-    }
-    else
-    {
-        // Asked again: a value read before may be stale, so only the answer to this GET
-        // counts.
-        m_ProfileParameterAnswered[static_cast<std::size_t>(it - m_ProfileParameterIds.begin())] =
-            false;
-    }
-    SendGetCommand(static_cast<std::uint16_t>(pid));
-}
-
-bool tsRdmDevice::IsProfileParameterAnswered(std::uint32_t pid) const
-{
-    const auto it = std::find(m_ProfileParameterIds.begin(), m_ProfileParameterIds.end(), pid);
-    return it != m_ProfileParameterIds.end() &&
-           m_ProfileParameterAnswered[static_cast<std::size_t>(it - m_ProfileParameterIds.begin())];
-}
 
 const kbProperty* tsRdmDevice::ProfileSettingProperty(std::uint16_t pid) const
 {
@@ -1653,16 +757,6 @@ std::optional<int> tsRdmDevice::GetProfileSettingValue(std::uint16_t pid) const
     default:
         return std::nullopt;
     }
-}
-
-wxString tsRdmDevice::GetProfileParameterText(std::uint32_t pid) const
-{
-    const auto it = std::find(m_ProfileParameterIds.begin(), m_ProfileParameterIds.end(), pid);
-    if (it == m_ProfileParameterIds.end())
-    {
-        return wxString();
-    }
-    return m_ProfileParameterTexts[static_cast<std::size_t>(it - m_ProfileParameterIds.begin())];
 }
 
 int tsRdmDevice::Compare(kbObjectWithProperties* other)

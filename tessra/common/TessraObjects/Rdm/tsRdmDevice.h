@@ -1,15 +1,15 @@
 #pragma once
 // One RDM responder (E1.20): a root device behind a node port or an Art-Net node, or one of
 // its sub-devices. A pool object; its node or network item, its port and its type record only
-// list it. It reads the responder's parameters through a queue of GET and SET requests that
-// its port sends in turn (the device offers itself on its ticks), keeps the answers in its
-// properties and fields and shares what is the same for its type in a tsRdmLibDevice.
+// list it. The device is the record: its identity, links and the parameter values the show
+// holds, loads, saves and shows. Its engine (tsRdmDeviceEngine, a member) reads the
+// responder's parameters through a queue of GET and SET requests that its port sends in turn
+// (the device offers itself on its ticks) and keeps the answers in the device's properties and
+// fields; what is the same for its type is shared in a tsRdmLibDevice.
 //
-// Threads: everything runs on the user-interface thread except PopNextRequest and
-// SetBadCommunication, which the port's RDM turn calls on the take-over thread under the
-// port's lock. The device's own lock guards the request queue, the request state, the answer
-// timeout, the request being sent and the connection-test fields; it is never held while the
-// port's lock is taken.
+// Threads: everything runs on the user-interface thread except TakeTurnRequest and the
+// engine's SetBadCommunication, which the port's RDM turn calls on the take-over thread under
+// the port's lock (see tsRdmDeviceEngine).
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -31,6 +31,7 @@
 #include "Devices/tsPortRdmTurn.h"
 #include "Protocol/tsRdmMessage.h"
 #include "Protocol/tsRdmParameterCodec.h"
+#include "TessraObjects/Rdm/tsRdmDeviceEngine.h"
 #include "TessraObjects/Rdm/tsRdmRequestQueue.h"
 #include "TessraObjects/Rdm/tsSensorProperty.h"
 
@@ -64,30 +65,6 @@ private:
     std::vector<std::uint8_t> m_Message;
 };
 
-/// The device's sensors: a name and the last reading each.
-class tsRdmSensorReadings
-{
-public:
-    void Clear() { m_Sensors.clear(); }
-    void AddSensor(wxString name, int reading) { m_Sensors.push_back({std::move(name), reading}); }
-    /// Renames the sensors in order; names past the count are ignored.
-    void SetNames(const wxArrayString& names);
-    void Reserve(std::size_t count) { m_Sensors.reserve(count); }
-    void SetReading(std::size_t index, int reading);
-    /// Empty past the last sensor.
-    const wxString& GetSensorName(std::size_t index) const;
-    int GetReading(std::size_t index) const;
-    std::size_t GetCount() const { return m_Sensors.size(); }
-
-private:
-    struct Sensor
-    {
-        wxString name;
-        int reading = 0;
-    };
-    std::vector<Sensor> m_Sensors;
-};
-
 /// UTF-8 up to the first zero byte; bytes that are not valid UTF-8 are read as Windows-1252.
 wxString DecodeRdmText(const std::uint8_t* data, std::size_t length);
 /// The UTF-8 bytes of a text.
@@ -100,25 +77,18 @@ public:
     using Request = tsRdmRequest;
     using Uid = tsRdmUid;
 
-    enum State
-    {
-        Offline = 0,
-        Online = 1,
-        Lost = 2,
-        Error = 3,
-        BadCommunication = 4,
-    };
-    static constexpr int LostAfterMs = 32000;
-    static constexpr int AnswerTimeoutMs = 3000;
-    static constexpr int ModeChangeDelayMs = 5000;
-    /// A root device with sub-devices asks for DEVICE_INFO this often, for their count.
-    static constexpr int SubDeviceCheckMs = 30000;
-    /// Times a refresh asks for DEVICE_INFO or SUPPORTED_PARAMETERS that go unanswered.
-    static constexpr int RefreshTries = 3;
-    /// E1.20 labels are at most 32 bytes.
-    static constexpr std::size_t MaxLabelBytes = 32;
-    /// Parts of one ACK_OVERFLOW answer joined at most.
-    static constexpr int MaxOverflowParts = 16;
+    using State = tsRdmDeviceEngine::State;
+    using enum tsRdmDeviceEngine::State;
+    // The engine's figures, as callers name them.
+    static constexpr int LostAfterMs = tsRdmDeviceEngine::LostAfterMs;
+    static constexpr int AnswerTimeoutMs = tsRdmDeviceEngine::AnswerTimeoutMs;
+    static constexpr int ModeChangeDelayMs = tsRdmDeviceEngine::ModeChangeDelayMs;
+    static constexpr int SubDeviceCheckMs = tsRdmDeviceEngine::SubDeviceCheckMs;
+    static constexpr int RefreshTries = tsRdmDeviceEngine::RefreshTries;
+    static constexpr std::size_t MaxLabelBytes = tsRdmDeviceEngine::MaxLabelBytes;
+    static constexpr int MaxOverflowParts = tsRdmDeviceEngine::MaxOverflowParts;
+    static constexpr std::size_t KeptResponseBytes = tsRdmDeviceEngine::KeptResponseBytes;
+    using TestCounters = tsRdmDeviceEngine::TestCounters;
 
     tsRdmDevice();
     ~tsRdmDevice() override;
@@ -148,16 +118,6 @@ public:
     int GetPortNumber() const { return m_PortIndex; }
     void SetNodeName(const wxString& name) { m_NodeName.SetValue(name); }
     wxString GetNodeName() const { return m_NodeName.GetValue(); }
-    void SetLostCountdown(int ms) { m_LostCountdown = ms < 0 ? 0 : ms; }
-    int GetLostCountdown() const { return m_LostCountdown; }
-    bool IsLost() const { return m_LostCountdown <= 0; }
-    void SetDiscovery(int count, std::uint8_t extra)
-    {
-        m_DiscoveryCount = count;
-        m_DiscoveryExtra = extra;
-    }
-    int GetDiscoveryCount() const { return m_DiscoveryCount; }
-    std::uint8_t GetDiscoveryExtra() const { return m_DiscoveryExtra; }
     /// The node or network item and the port the device is reached through; neither is
     /// owned. A root device passes them on to its sub-devices.
     void SetOwners(kbObjectWithProperties* node, tsBasePortProperty* port);
@@ -181,78 +141,19 @@ public:
         return m_Root != nullptr ? m_Root->m_ArtNetPortAddress : m_ArtNetPortAddress;
     }
 
-    // What the port reads.
-    /// The sub-device whose answers the device takes (0 for a root device).
-    int GetExpectedSubDevice() const { return m_SubDeviceNumber; }
-    void SetExpectedSubDevice(int subDevice) { m_SubDeviceNumber = subDevice; }
-    bool IsAnswering() const { return m_Answering; }
-    bool IsFoundAgain() const { return m_FoundAgain; }
-    bool NeedsRefresh() const { return m_Refresh; }
-    void SetFoundAgain(bool found) { m_FoundAgain = found; }
-    /// A discovery that names a device without a type record asks it to read its type.
-    void SetRefresh(bool refresh);
+    // Sub-devices.
     /// The live sub-devices of a root device, in the order they were made; not owned.
     std::vector<tsRdmDevice*>& GetSubDevices() { return m_SubDevices; }
     bool IsSubDevice() const { return m_IsSubDevice; }
     int GetSubDeviceNumber() const { return m_SubDeviceNumber; }
     tsRdmDevice* GetRootDevice() const { return m_Root; }
-    /// A sub-device its root no longer counts, or that refused every request since its last
-    /// answer: its root's answers keep it no longer, and it goes Lost as a root device does.
-    bool IsDisowned() const { return m_Unreported || m_Refusing; }
 
-    // Requests.
-    /// Queues a prepared request as it stands.
-    void QueueRequest(const Request& request);
-    bool HasPendingRequest() const;
-    std::size_t GetQueuedCount() const;
-    /// A copy of the queue, oldest first.
-    std::vector<Request> GetQueuedRequests() const;
-    /// Takes the oldest request for sending (take-over thread, under the port's lock); none
-    /// when the queue holds none, and the device may offer itself again.
-    std::optional<Request> PopNextRequest();
+    // Requests and answers: the device's engine.
+    tsRdmDeviceEngine& Engine() { return m_Engine; }
+    const tsRdmDeviceEngine& Engine() const { return m_Engine; }
     // The port's turn reaches the device through these.
     int TurnDevicePort() const override { return GetPortNumber(); }
-    std::optional<Request> TakeTurnRequest() override { return PopNextRequest(); }
-    /// Queue a GET or SET; nothing unless Online, nothing (and a log line) for more data than
-    /// a request holds.
-    void SendGetCommand(std::uint16_t pid, const std::uint8_t* data = nullptr,
-                        std::size_t length = 0);
-    void SendSetCommand(std::uint16_t pid, const std::uint8_t* data = nullptr,
-                        std::size_t length = 0);
-    void QueueDelay(int milliseconds);
-    /// Drops every queued request (the device is about to go).
-    void ClearRequests();
-    void RequestRefresh()
-    {
-        m_RefreshStage = 1;
-        m_RefreshTries = 0;
-    }
-    void SetIdentify(std::uint8_t on, int durationMs);
-    void SendReset(std::uint8_t resetType);
-    void RequestStatusMessages();
-    bool SetParameterFromText(std::uint16_t pid, const wxString& text);
-    void StartConnectionTest(int intervalMs);
-    void StopConnectionTest();
-    void StartBlinking() { m_BlinkTimer = 0; }
-    void StopBlinking() { m_BlinkTimer = -1; }
-    /// The queue's black list gave up on the device (any thread).
-    void SetBadCommunication();
-    bool IsPidUnanswered(std::uint32_t pid) const;
-    void ApplyDeviceType();
-
-    // Answers.
-    /// An answer addressed to this device: the RDM message from its sub-START code on.
-    void HandleResponse(std::span<const std::uint8_t> message);
-    std::size_t GetResponseCount() const { return m_Responses; }
-    std::span<const std::uint8_t> GetLastResponse() const
-    {
-        return std::span<const std::uint8_t>(m_LastResponse).first(m_LastResponseLength);
-    }
-    /// The longest answer kept: more than any transport's RDM area.
-    static constexpr std::size_t KeptResponseBytes = 512;
-    wxString FormatManSpecificValue(std::uint16_t pid, std::span<const std::uint8_t> data);
-
-    bool IsConnectionTestRunning() const { return GetTestCounters().running != 0; }
+    std::optional<Request> TakeTurnRequest() override { return m_Engine.PopNextRequest(); }
 
     // Object model.
     void OnTick(long elapsedMs) override;
@@ -269,21 +170,8 @@ public:
     /// The type's description of a sensor; null without a record or that sensor.
     const tsRdmSensor* GetSensor(std::size_t index) const;
     const tsSensorProperty& GetSensorProperty() const { return m_SensorsProperty; }
-    /// The record went away (device types cleared).
-    void ForgetTypeRecord();
-    bool FillsTypeRecord() const { return m_FillsTypeRecord; }
-    void SetFillsTypeRecord(bool fills) { m_FillsTypeRecord = fills; }
 
     // Profile parameters (read by the profile code).
-    /// Lists the parameter (once) and asks the device for its value again: the value counts
-    /// as unanswered until a GET answer newer than this call stores it.
-    void AddProfileParameter(std::uint32_t pid);
-    wxString GetProfileParameterText(std::uint32_t pid) const;
-    bool IsProfileParameterAnswered(std::uint32_t pid) const;
-    const std::vector<std::uint32_t>& GetProfileParameterIds() const
-    {
-        return m_ProfileParameterIds;
-    }
     /// Whether the device has answered the standard setting a profile can hold (the property
     /// behind it is enabled), and its current value; none for other PIDs.
     bool IsProfileSettingAnswered(std::uint16_t pid) const;
@@ -291,38 +179,7 @@ public:
     wxString GetLabelText() const { return m_Label.GetValue(); }
 
     // State, read by views and tests.
-    int GetState() const { return m_State.load(); }
     int GetStatusValue() const { return m_Status.GetValue(); }
-    int GetRefreshStage() const { return m_RefreshStage; }
-    int GetRequestState() const;
-    int GetAckTimeout() const;
-    int GetQueuedMessageCount() const { return m_QueuedMessageCount; }
-    int GetQueuedMessageWait() const { return m_QueuedMessageWait; }
-    bool HasStatusMessage() const { return m_HasStatusMessage; }
-    std::uint8_t GetStatusType() const { return m_StatusType; }
-    std::uint16_t GetStatusMessageId() const { return m_StatusMessageId; }
-    std::uint16_t GetStatusData1() const { return m_StatusData1; }
-    std::uint16_t GetStatusData2() const { return m_StatusData2; }
-    /// Stores a status message as STATUS_MESSAGES does.
-    void SetStatusMessage(std::uint8_t type, std::uint16_t id, std::uint16_t data1,
-                          std::uint16_t data2);
-    const tsRdmSensorReadings& GetSensors() const { return m_Sensors; }
-    const std::vector<wxString>& GetManufacturerSpecificValues() const
-    {
-        return m_ManufacturerSpecificValues;
-    }
-    struct TestCounters
-    {
-        int interval = 0;
-        int sinceRequest = 0;
-        int running = 0;
-        int wait = 0;
-        int sent = 0;
-        int answered = 0;
-        int time = 0;
-        bool requestQueued = false;
-    };
-    TestCounters GetTestCounters() const;
 
     // Matching with a patched fixture (both sides link; neither owns the other).
     /// Links the device and the fixture, then brings address and mode in line with the
@@ -397,61 +254,28 @@ public:
     wxString GetStatusMessageText() const;
 
 private:
-    // What every tick and every answer read and write, kept together and ahead of the
-    // properties (some twelve kilobytes): a rig of thousands of devices ticks through them
-    // twenty times a second, and each answer's search and handling would otherwise start with
-    // misses into several lines and pages of the object. The fields an answer touches come
-    // first and fit one cache line; keep them so.
-    int m_SecondTimer = 0;
-    int m_IdentifyCountdown = 0;
-    // Aligned, so that the answer's fields are one line wherever the object lands.
-    alignas(64) tsRdmLibDevice* m_TypeRecord = nullptr;
-    /// m_Requests' size, read without the lock on the tick's and the answer's quick path.
-    std::atomic<std::size_t> m_QueuedCount{0};
-    std::size_t m_Responses = 0;
-    int m_LostCountdown = LostAfterMs;
+    friend class tsRdmDeviceEngine;
+
+    // The engine first, ahead of the properties (most of the device's six kilobytes): a rig
+    // of thousands of devices ticks through its fields twenty times a second, and each answer's
+    // search and handling would otherwise start with misses into several lines and pages of
+    // the object. Aligned, so that the answer's fields are one line wherever the object lands.
+    alignas(64) tsRdmDeviceEngine m_Engine;
+    tsRdmLibDevice* m_TypeRecord = nullptr;
     int m_SubDeviceNumber = 0;
-    /// Atomic: an answer clears it without the lock.
-    std::atomic<int> m_RequestState{0};
-    int m_RefreshStage = 1;
-    int m_OverflowParts = 0;
-    std::uint16_t m_LastResponseLength = 0;
-    bool m_Answering = false;
-    bool m_FillsTypeRecord = false;
-    bool m_CopyFromTypeRecord = false;
     std::atomic<bool> m_PropertiesChanged{false};
     std::atomic<bool> m_StatusStale{false};
     Uid m_Uid{};
-    std::uint16_t m_OverflowPid = 0;
-    int m_QueuedMessageWait = 0;
-    std::atomic<int> m_State{Online};
     std::uint64_t m_UidValue = 0;
-    // ACK_OVERFLOW parts of one answer, joined until its last part.
-    std::vector<std::uint8_t> m_OverflowData;
 
-    // Identity, timers and state.
+    // Identity, links and state.
     kbObjectWithProperties* m_Owner = nullptr;
     /// m_Owner as the Art-Net item it is, or null: found once, not on every offer.
     tsNetworkItem* m_OwnerItem = nullptr;
     tsBasePortProperty* m_Port = nullptr;
     int m_PortIndex = -1;
-    int m_QueuedMessageCount = 0;
-    int m_BlinkTimer = -1;
-    int m_RefreshTries = 0;
     bool m_ViaArtNet = false;
     int m_ArtNetPortAddress = -1;
-    /// A refused PIN, told to the user after the answer was handled.
-    std::atomic<bool> m_WrongPinPending{false};
-
-    // Guarded by m_Lock.
-    mutable std::mutex m_Lock;
-    tsRdmRequestQueue m_Requests;
-    int m_AckTimeout = 5000;
-    Request m_Request{};
-    TestCounters m_Test;
-    /// The last answer's bytes (m_LastResponseLength of them), written where the answer
-    /// needs no other field.
-    alignas(64) std::array<std::uint8_t, KeptResponseBytes> m_LastResponse{};
 
 public:
     // DEVICE_INFO values and the responder's values (-1 until reported).
@@ -491,53 +315,7 @@ private:
     /// laid: the property layout is recorded already.
     explicit tsRdmDevice(bool laid);
     void SetOwnerObject(kbObjectWithProperties* owner);
-    void QueueCommand(std::uint8_t commandClass, std::uint16_t pid, const std::uint8_t* data,
-                      std::size_t length);
-    /// The device's state, its Status property and the views' events, all at once (the
-    /// user-interface thread).
-    void ShowState(int state);
-    void OneSecondStep();
-    void RefreshStep();
-    void RefreshRequests();
-    /// A refused GET of what the refresh waits for moves it on; other refusals leave it.
-    void RefreshRefused(std::uint16_t pid);
-    /// The refresh's request went unanswered: asked again, up to RefreshTries times.
-    void RefreshUnanswered(std::uint16_t pid);
-    /// The refresh cannot go on: the device shows that it does not answer.
-    void GiveUpRefresh(const wxString& what);
-    /// The filling device goes or gives up: a device waiting for the type takes it over.
-    void HandOverTypeRecord();
-    void ShowPendingMessages();
-    void RunConnectionTest(long elapsedMs);
-    void OfferForTurn(long elapsedMs);
-    void Log(const wxString& text, bool alert);
-    void SendUpdated(std::span<const std::uint8_t> message, bool post);
-    bool PortLoadsAutomatically() const;
-    void CopyToTypeDevices();
-    void SendLabelSet(std::uint16_t pid, const wxString& text);
-    void SendByteSet(std::uint16_t pid, int value);
-    /// Gives the Sensors cell one value per known sensor, each reading as it stands.
-    void ShowSensors();
 
-    void HandleGetResponse(const tsRdmAnswer& answer, std::span<const std::uint8_t> message);
-    void HandleSetResponse(const tsRdmAnswer& answer);
-    void HandleAckTimer(std::span<const std::uint8_t> data);
-    void HandleNack(const tsRdmAnswer& answer, bool set);
-    void HandleGetData(std::uint16_t pid, std::span<const std::uint8_t> data,
-                       std::span<const std::uint8_t> message);
-    void HandleDeviceInfo(const tsRdmDeviceInfo& info);
-    void HandleStatusMessages(const std::vector<tsRdmStatusMessage>& messages,
-                              std::span<const std::uint8_t> message);
-    void HandleSupportedParameters(const std::vector<std::uint16_t>& pids);
-    void HandleParameterDescription(const tsRdmParameterDescription& description);
-    void HandlePersonalityDescription(const tsRdmPersonalityDescription& description);
-    void MakeSubDevices();
-    /// The sub-devices above the root's reported count are unreported (and lost at once).
-    void FollowSubDeviceCount();
-    /// The root's periodic DEVICE_INFO for its sub-device count (one-second step).
-    void CheckSubDeviceCount();
-    void ShowCategory(kbCategoryProperty& category);
-    void ShowProperty(kbProperty& property);
     const kbProperty* ProfileSettingProperty(std::uint16_t pid) const;
 
     // Properties, in the order they are shown.
@@ -580,33 +358,10 @@ private:
     kbEnumProperty m_LampStateProperty;
     kbEnumProperty m_LampOnModeProperty;
 
-    // Status message.
-    bool m_HasStatusMessage = false;
-    std::uint8_t m_StatusType = 0;
-    std::uint16_t m_StatusMessageId = 0;
-    std::uint16_t m_StatusData1 = 0;
-    std::uint16_t m_StatusData2 = 0;
-
     // Sub-devices and the rest.
     std::vector<tsRdmDevice*> m_SubDevices;
     tsRdmDevice* m_Root = nullptr;
     bool m_IsSubDevice = false;
-    bool m_Unreported = false;
-    bool m_Refusing = false;
-    /// A DEVICE_INFO asked only for the sub-device count is awaited.
-    bool m_SubDeviceCheckPending = false;
-    int m_SubDeviceCheckWaitMs = 0;
-    std::vector<std::uint32_t> m_ProfileParameterIds;
-    std::vector<wxString> m_ProfileParameterTexts;
-    std::vector<bool> m_ProfileParameterAnswered;
-    std::vector<wxString> m_ManufacturerSpecificValues;
-    tsRdmSensorReadings m_Sensors;
-
-    // What the discovering port reads and sets.
-    int m_DiscoveryCount = 0;
-    std::uint8_t m_DiscoveryExtra = 0;
-    bool m_FoundAgain = false;
-    bool m_Refresh = false;
 
     wxDECLARE_ABSTRACT_CLASS(tsRdmDevice);
     wxDECLARE_NO_COPY_CLASS(tsRdmDevice);

@@ -90,7 +90,7 @@ const wxString& RdmDroppedText(tsRdmAnswerError error)
 }
 } // namespace
 
-void tsRdmDevice::HandleResponse(std::span<const std::uint8_t> message)
+void tsRdmDeviceEngine::HandleResponse(std::span<const std::uint8_t> message)
 {
     m_Answering = true;
     ++m_Responses;
@@ -107,7 +107,7 @@ void tsRdmDevice::HandleResponse(std::span<const std::uint8_t> message)
         DebugPrint(RdmDroppedText(error));
         return;
     }
-    if (m_IsSubDevice && answer.responseType == tsRdm::NackReason)
+    if (m_Device.m_IsSubDevice && answer.responseType == tsRdm::NackReason)
     {
         // The root answers for a sub-device it no longer has: refusals keep it not.
         m_Refusing = true;
@@ -139,14 +139,14 @@ void tsRdmDevice::HandleResponse(std::span<const std::uint8_t> message)
     }
     // The port is free again: ask for the next turn now rather than at the next tick, so
     // that a port with few devices is not left idle between their ticks.
-    if (m_TypeRecord != nullptr && GetRequestState() == 0)
+    if (m_Device.m_TypeRecord != nullptr && GetRequestState() == 0)
     {
         RefreshStep();
     }
     OfferForTurn(0);
 }
 
-void tsRdmDevice::HandleAckTimer(std::span<const std::uint8_t> data)
+void tsRdmDeviceEngine::HandleAckTimer(std::span<const std::uint8_t> data)
 {
     // The answer's check held the estimate's two bytes.
     std::uint16_t estimate = 0;
@@ -167,7 +167,7 @@ void tsRdmDevice::HandleAckTimer(std::span<const std::uint8_t> data)
     }
 }
 
-void tsRdmDevice::HandleNack(const tsRdmAnswer& answer, bool set)
+void tsRdmDeviceEngine::HandleNack(const tsRdmAnswer& answer, bool set)
 {
     // The answer's check held the reason's two bytes.
     std::uint16_t reason = 0;
@@ -199,7 +199,7 @@ void tsRdmDevice::HandleNack(const tsRdmAnswer& answer, bool set)
     DebugPrint(text);
 }
 
-void tsRdmDevice::HandleSetResponse(const tsRdmAnswer& answer)
+void tsRdmDeviceEngine::HandleSetResponse(const tsRdmAnswer& answer)
 {
     {
         const std::lock_guard<std::mutex> lock(m_Lock);
@@ -211,8 +211,8 @@ void tsRdmDevice::HandleSetResponse(const tsRdmAnswer& answer)
         if (answer.pid == 0x0641)
         {
             // A changed lock may change what every device lets be read: all read again.
-            RefreshDevices();
-            SetSelected(false);
+            m_Device.RefreshDevices();
+            m_Device.SetSelected(false);
         }
         break;
     case tsRdm::AckTimer:
@@ -229,8 +229,8 @@ void tsRdmDevice::HandleSetResponse(const tsRdmAnswer& answer)
     }
 }
 
-void tsRdmDevice::HandleGetResponse(const tsRdmAnswer& answer,
-                                    std::span<const std::uint8_t> message)
+void tsRdmDeviceEngine::HandleGetResponse(const tsRdmAnswer& answer,
+                                          std::span<const std::uint8_t> message)
 {
     // Any answer but an overflow just clears the state, which needs no lock.
     if (answer.responseType != tsRdm::AckOverflow)
@@ -287,7 +287,7 @@ void tsRdmDevice::HandleGetResponse(const tsRdmAnswer& answer,
     }
     const auto handle = [&](std::span<const std::uint8_t> data)
     {
-        if (answer.pid != 0x0060 && m_TypeRecord == nullptr)
+        if (answer.pid != 0x0060 && m_Device.m_TypeRecord == nullptr)
         {
             m_RefreshStage = 1;
             return;
@@ -317,23 +317,23 @@ void tsRdmDevice::HandleGetResponse(const tsRdmAnswer& answer,
     handle(data);
 }
 
-void tsRdmDevice::SendUpdated(std::span<const std::uint8_t> message, bool post)
+void tsRdmDeviceEngine::SendUpdated(std::span<const std::uint8_t> message, bool post)
 {
     // The event carries its own copy of the answer: the transport's buffer is gone by the
     // time a posted event arrives.
-    tsRdmUpdatedEvent event(this, std::vector<std::uint8_t>(message.begin(), message.end()));
+    tsRdmUpdatedEvent event(&m_Device, std::vector<std::uint8_t>(message.begin(), message.end()));
     if (post)
     {
-        PostToListeners(event);
+        m_Device.PostToListeners(event);
         return;
     }
-    for (wxEvtHandler* handler : std::vector<wxEvtHandler*>(GetReferences()))
+    for (wxEvtHandler* handler : std::vector<wxEvtHandler*>(m_Device.GetReferences()))
     {
         handler->ProcessEvent(event);
     }
 }
 
-void tsRdmDevice::ShowCategory(kbCategoryProperty& category)
+void tsRdmDeviceEngine::ShowCategory(kbCategoryProperty& category)
 {
     if (category.HasFlag(kbPROP_HIDDEN))
     {
@@ -341,7 +341,7 @@ void tsRdmDevice::ShowCategory(kbCategoryProperty& category)
     }
 }
 
-void tsRdmDevice::ShowProperty(kbProperty& property)
+void tsRdmDeviceEngine::ShowProperty(kbProperty& property)
 {
     if (property.HasFlag(kbPROP_HIDDEN))
     {
@@ -349,10 +349,10 @@ void tsRdmDevice::ShowProperty(kbProperty& property)
     }
 }
 
-void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t> data,
-                                std::span<const std::uint8_t> message)
+void tsRdmDeviceEngine::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t> data,
+                                      std::span<const std::uint8_t> message)
 {
-    tsRdmLibDevice* type = m_TypeRecord;
+    tsRdmLibDevice* type = m_Device.m_TypeRecord;
     const bool fills = m_FillsTypeRecord && type != nullptr;
     const auto received = [&]
     {
@@ -412,9 +412,10 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
     {
         const std::string text = tsRdmParameterCodec::ParseText(data);
         const std::size_t n = std::min<std::size_t>(text.size(), 32);
-        m_StatusDescription.fill(0);
-        std::copy_n(text.begin(), n, m_StatusDescription.begin());
-        m_LastStatusMessage.SetValue(DecodeRdmText(m_StatusDescription.data(), n));
+        m_Device.m_StatusDescription.fill(0);
+        std::copy_n(text.begin(), n, m_Device.m_StatusDescription.begin());
+        m_Device.m_LastStatusMessage.SetValue(
+            DecodeRdmText(m_Device.m_StatusDescription.data(), n));
         SendUpdated(message, true);
         break;
     }
@@ -445,12 +446,12 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
         {
             return;
         }
-        if (m_SubDeviceCheckPending && m_RefreshStage == 0 && m_TypeRecord != nullptr)
+        if (m_SubDeviceCheckPending && m_RefreshStage == 0 && m_Device.m_TypeRecord != nullptr)
         {
             // Asked for the sub-devices only: the type and the values stand as read.
             m_SubDeviceCheckPending = false;
-            m_SubDeviceCount = info.subDeviceCount;
-            m_SubdeviceCount.SetValue(m_SubDeviceCount);
+            m_Device.m_SubDeviceCount = info.subDeviceCount;
+            m_Device.m_SubdeviceCount.SetValue(m_Device.m_SubDeviceCount);
             MakeSubDevices();
             FollowSubDeviceCount();
             break;
@@ -470,13 +471,16 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
              : pid == 0x0081 ? type->m_ManufacturerLabel
                              : type->m_SoftwareVersionLabel) = text;
         }
-        (pid == 0x0080 ? m_Type : pid == 0x0081 ? m_Manufacturer : m_Version).SetValue(text);
+        (pid == 0x0080   ? m_Device.m_Type
+         : pid == 0x0081 ? m_Device.m_Manufacturer
+                         : m_Device.m_Version)
+            .SetValue(text);
         CopyToTypeDevices();
         break;
     }
     case 0x0082:
-        m_Label.SetValue(RdmAnswerText(tsRdmParameterCodec::ParseText(data)));
-        m_Label.m_Flags &= ~kbPROP_DISABLED;
+        m_Device.m_Label.SetValue(RdmAnswerText(tsRdmParameterCodec::ParseText(data)));
+        m_Device.m_Label.m_Flags &= ~kbPROP_DISABLED;
         break;
     case 0x00E0:
     {
@@ -491,8 +495,8 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
             type->m_Personality = personality.current;
             type->m_PersonalityCount = personality.count;
         }
-        m_CurrentPersonality = personality.current;
-        m_PersonalityCount = personality.count;
+        m_Device.m_CurrentPersonality = personality.current;
+        m_Device.m_PersonalityCount = personality.count;
         CopyToTypeDevices();
         break;
     }
@@ -515,10 +519,10 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
         {
             return;
         }
-        m_Address.SetValue(address);
-        if (m_Address.HasFlag(kbPROP_DISABLED) && m_Address.GetValue() != 0)
+        m_Device.m_Address.SetValue(address);
+        if (m_Device.m_Address.HasFlag(kbPROP_DISABLED) && m_Device.m_Address.GetValue() != 0)
         {
-            m_Address.m_Flags &= ~kbPROP_DISABLED;
+            m_Device.m_Address.m_Flags &= ~kbPROP_DISABLED;
         }
         break;
     }
@@ -584,13 +588,13 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
         {
             return;
         }
-        m_DmxBlockAddress.SetValue(block.baseAddress);
-        if (m_DmxBlockAddress.GetValue() != 0)
+        m_Device.m_DmxBlockAddress.SetValue(block.baseAddress);
+        if (m_Device.m_DmxBlockAddress.GetValue() != 0)
         {
-            m_DmxBlockAddress.m_Flags &= ~kbPROP_HIDDEN;
+            m_Device.m_DmxBlockAddress.m_Flags &= ~kbPROP_HIDDEN;
         }
-        m_DmxBlockFootprint.SetValue(block.footprint);
-        m_DmxBlockFootprint.m_Flags &= ~kbPROP_HIDDEN;
+        m_Device.m_DmxBlockFootprint.SetValue(block.footprint);
+        m_Device.m_DmxBlockFootprint.m_Flags &= ~kbPROP_HIDDEN;
         break;
     }
     case 0x0200:
@@ -629,7 +633,7 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
         }
         m_Sensors.SetReading(value.number, value.present);
         ShowSensors();
-        m_SensorsProperty.SetReading(value.present, value.number);
+        m_Device.m_SensorsProperty.SetReading(value.present, value.number);
         if (m_Sensors.GetCount() != 0 && value.number == m_Sensors.GetCount() - 1)
         {
             SendUpdated(message, true);
@@ -643,8 +647,8 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
         {
             return;
         }
-        m_DimmerCurve.SetValue(curve.current);
-        m_DimmerCurve.m_Flags &= ~kbPROP_HIDDEN;
+        m_Device.m_DimmerCurve.SetValue(curve.current);
+        m_Device.m_DimmerCurve.m_Flags &= ~kbPROP_HIDDEN;
         if (fills)
         {
             received();
@@ -686,57 +690,62 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
         }
         break;
     case 0x0400:
-        counter(m_DeviceHours);
+        counter(m_Device.m_DeviceHours);
         break;
     case 0x0401:
-        counter(m_LampHours);
+        counter(m_Device.m_LampHours);
         break;
     case 0x0402:
-        counter(m_LampStrikes);
+        counter(m_Device.m_LampStrikes);
         break;
     case 0x0405:
-        counter(m_DevicePowerCycles);
+        counter(m_Device.m_DevicePowerCycles);
         break;
     case 0x0403:
-        if (byteProperty(m_Lamp, m_LampStateProperty, m_LampState))
+        if (byteProperty(m_Device.m_Lamp, m_Device.m_LampStateProperty, m_Device.m_LampState))
         {
-            m_LampStateProperty.SetValue(byte);
+            m_Device.m_LampStateProperty.SetValue(byte);
         }
         break;
     case 0x0404:
-        if (byteProperty(m_Lamp, m_LampOnModeProperty, m_LampOnMode))
+        if (byteProperty(m_Device.m_Lamp, m_Device.m_LampOnModeProperty, m_Device.m_LampOnMode))
         {
-            m_LampOnModeProperty.SetValue(byte);
+            m_Device.m_LampOnModeProperty.SetValue(byte);
         }
         break;
     case 0x0500:
-        if (byteProperty(m_Display, m_DisplayInvertProperty, m_DisplayInvert))
+        if (byteProperty(m_Device.m_Display, m_Device.m_DisplayInvertProperty,
+                         m_Device.m_DisplayInvert))
         {
-            m_DisplayInvertProperty.SetValue(byte);
+            m_Device.m_DisplayInvertProperty.SetValue(byte);
         }
         break;
     case 0x0501:
-        if (byteProperty(m_Display, m_DisplayLevelProperty, m_DisplayLevel))
+        if (byteProperty(m_Device.m_Display, m_Device.m_DisplayLevelProperty,
+                         m_Device.m_DisplayLevel))
         {
-            m_DisplayLevelProperty.SetValue(byte);
+            m_Device.m_DisplayLevelProperty.SetValue(byte);
         }
         break;
     case 0x0600:
-        if (byteProperty(m_Configuration, m_PanInvertProperty, m_PanInvert))
+        if (byteProperty(m_Device.m_Configuration, m_Device.m_PanInvertProperty,
+                         m_Device.m_PanInvert))
         {
-            m_PanInvertProperty.SetValue(byte != 0);
+            m_Device.m_PanInvertProperty.SetValue(byte != 0);
         }
         break;
     case 0x0601:
-        if (byteProperty(m_Configuration, m_TiltInvertProperty, m_TiltInvert))
+        if (byteProperty(m_Device.m_Configuration, m_Device.m_TiltInvertProperty,
+                         m_Device.m_TiltInvert))
         {
-            m_TiltInvertProperty.SetValue(byte != 0);
+            m_Device.m_TiltInvertProperty.SetValue(byte != 0);
         }
         break;
     case 0x0602:
-        if (byteProperty(m_Configuration, m_PanTiltSwapProperty, m_PanTiltSwap))
+        if (byteProperty(m_Device.m_Configuration, m_Device.m_PanTiltSwapProperty,
+                         m_Device.m_PanTiltSwap))
         {
-            m_PanTiltSwapProperty.SetValue(byte != 0);
+            m_Device.m_PanTiltSwapProperty.SetValue(byte != 0);
         }
         break;
     case 0x0603:
@@ -746,12 +755,12 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
         {
             return;
         }
-        m_ClockYear = clock.year;
-        m_ClockMonth = clock.month;
-        m_ClockDay = clock.day;
-        m_ClockHour = clock.hour;
-        m_ClockMinute = clock.minute;
-        m_ClockSecond = clock.second;
+        m_Device.m_ClockYear = clock.year;
+        m_Device.m_ClockMonth = clock.month;
+        m_Device.m_ClockDay = clock.day;
+        m_Device.m_ClockHour = clock.hour;
+        m_Device.m_ClockMinute = clock.minute;
+        m_Device.m_ClockSecond = clock.second;
         break;
     }
     case 0x0641:
@@ -761,7 +770,7 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
         {
             return;
         }
-        if (m_LockState == -1 && fills)
+        if (m_Device.m_LockState == -1 && fills)
         {
             type->m_LockStateNames.clear();
             for (int i = 0; i < lock.count; ++i)
@@ -777,7 +786,7 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
                 }
             }
         }
-        m_LockState = lock.current;
+        m_Device.m_LockState = lock.current;
         break;
     }
     case 0x0642:
@@ -808,16 +817,16 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
         {
             return;
         }
-        m_IdentifyMode.SetValue(byte);
-        ShowProperty(m_IdentifyMode);
+        m_Device.m_IdentifyMode.SetValue(byte);
+        ShowProperty(m_Device.m_IdentifyMode);
         break;
     case 0x1044:
         if (refused(tsRdmParameterCodec::ParseByte(data, byte)))
         {
             return;
         }
-        m_PowerOnSelfTest.SetValue(byte != 0);
-        ShowProperty(m_PowerOnSelfTest);
+        m_Device.m_PowerOnSelfTest.SetValue(byte != 0);
+        ShowProperty(m_Device.m_PowerOnSelfTest);
         break;
     case 0x0010:
     case 0x0011:
@@ -854,11 +863,11 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
         return;
     }
     }
-    m_PropertiesChanged.store(true);
+    m_Device.m_PropertiesChanged.store(true);
 }
 
-void tsRdmDevice::HandleStatusMessages(const std::vector<tsRdmStatusMessage>& messages,
-                                       std::span<const std::uint8_t> message)
+void tsRdmDeviceEngine::HandleStatusMessages(const std::vector<tsRdmStatusMessage>& messages,
+                                             std::span<const std::uint8_t> message)
 {
     if (messages.empty())
     {
@@ -870,24 +879,24 @@ void tsRdmDevice::HandleStatusMessages(const std::vector<tsRdmStatusMessage>& me
     const tsRdmStatusMessage& chosen = root != messages.end() ? *root : messages.front();
     if (chosen.id != m_StatusMessageId)
     {
-        m_StatusDescription.fill(0);
+        m_Device.m_StatusDescription.fill(0);
     }
     SetStatusMessage(chosen.type, chosen.id, chosen.data1, chosen.data2);
     SendUpdated(message, true);
-    if (m_TypeRecord->IsSupported(0x0031))
+    if (m_Device.m_TypeRecord->IsSupported(0x0031))
     {
-        m_StatusDescription.fill(0);
+        m_Device.m_StatusDescription.fill(0);
         const auto id = tsRdmParameterCodec::MakeWord(chosen.id);
         SendGetCommand(0x0031, id.data(), id.size());
     }
-    m_PropertiesChanged.store(true);
+    m_Device.m_PropertiesChanged.store(true);
 }
 
-void tsRdmDevice::HandleSupportedParameters(const std::vector<std::uint16_t>& pids)
+void tsRdmDeviceEngine::HandleSupportedParameters(const std::vector<std::uint16_t>& pids)
 {
-    if (m_FillsTypeRecord && m_TypeRecord != nullptr)
+    if (m_FillsTypeRecord && m_Device.m_TypeRecord != nullptr)
     {
-        tsRdmLibDevice& type = *m_TypeRecord;
+        tsRdmLibDevice& type = *m_Device.m_TypeRecord;
         type.m_SupportedParameters.assign(pids.begin(), pids.end());
         type.ClearReceived();
         type.m_ManufacturerSpecificPids.clear();
@@ -920,10 +929,10 @@ void tsRdmDevice::HandleSupportedParameters(const std::vector<std::uint16_t>& pi
     m_RefreshStage = 5;
 }
 
-void tsRdmDevice::HandleParameterDescription(const tsRdmParameterDescription& description)
+void tsRdmDeviceEngine::HandleParameterDescription(const tsRdmParameterDescription& description)
 {
     tsRdmManuafacturerSpecificPid* record =
-        m_TypeRecord->FindManufacturerSpecificPid(description.pid);
+        m_Device.m_TypeRecord->FindManufacturerSpecificPid(description.pid);
     if (record == nullptr)
     {
         return;
@@ -946,9 +955,9 @@ void tsRdmDevice::HandleParameterDescription(const tsRdmParameterDescription& de
     record->description = text;
 }
 
-void tsRdmDevice::HandlePersonalityDescription(const tsRdmPersonalityDescription& description)
+void tsRdmDeviceEngine::HandlePersonalityDescription(const tsRdmPersonalityDescription& description)
 {
-    tsRdmLibDevice& type = *m_TypeRecord;
+    tsRdmLibDevice& type = *m_Device.m_TypeRecord;
     const int personality = description.personality;
     const int footprint = description.footprint;
     if (personality == 0)
@@ -981,93 +990,94 @@ void tsRdmDevice::HandlePersonalityDescription(const tsRdmPersonalityDescription
     CopyToTypeDevices();
 }
 
-void tsRdmDevice::HandleDeviceInfo(const tsRdmDeviceInfo& info)
+void tsRdmDeviceEngine::HandleDeviceInfo(const tsRdmDeviceInfo& info)
 {
-    m_ProtocolVersion = info.protocolVersion;
-    m_DeviceModelId = info.deviceModelId;
-    m_DeviceModelIdText.SetValue(RdmHex4(m_DeviceModelId));
-    m_ProductCategory = info.productCategory;
-    if (m_ProductCategory >= 0x0800)
+    m_Device.m_ProtocolVersion = info.protocolVersion;
+    m_Device.m_DeviceModelId = info.deviceModelId;
+    m_Device.m_DeviceModelIdText.SetValue(RdmHex4(m_Device.m_DeviceModelId));
+    m_Device.m_ProductCategory = info.productCategory;
+    if (m_Device.m_ProductCategory >= 0x0800)
     {
-        m_FixtureId.m_Flags |= kbPROP_HIDDEN;
+        m_Device.m_FixtureId.m_Flags |= kbPROP_HIDDEN;
     }
-    m_ProductCategoryText.SetValue(GetRdmProductCategoryNameOnce(m_ProductCategory));
-    m_SoftwareVersionId = info.softwareVersionId;
-    m_Footprint = info.footprint;
-    m_FootprintProperty.SetValue(m_Footprint);
-    m_CurrentPersonality = info.personality;
-    m_PersonalityCount = info.personalityCount;
-    m_StartAddress = info.startAddress;
-    if (m_Footprint == 0)
+    m_Device.m_ProductCategoryText.SetValue(
+        GetRdmProductCategoryNameOnce(m_Device.m_ProductCategory));
+    m_Device.m_SoftwareVersionId = info.softwareVersionId;
+    m_Device.m_Footprint = info.footprint;
+    m_Device.m_FootprintProperty.SetValue(m_Device.m_Footprint);
+    m_Device.m_CurrentPersonality = info.personality;
+    m_Device.m_PersonalityCount = info.personalityCount;
+    m_Device.m_StartAddress = info.startAddress;
+    if (m_Device.m_Footprint == 0)
     {
-        m_StartAddress = 0;
-        m_Address.SetValue(0);
-        m_Address.m_Flags |= kbPROP_DISABLED;
+        m_Device.m_StartAddress = 0;
+        m_Device.m_Address.SetValue(0);
+        m_Device.m_Address.m_Flags |= kbPROP_DISABLED;
     }
     // 0xFFFF (no address) lies outside the property's range and is kept out of it.
-    m_Address.SetValue(std::min<unsigned>(m_StartAddress, 512));
-    if (m_Address.HasFlag(kbPROP_DISABLED) && m_Address.GetValue() != 0)
+    m_Device.m_Address.SetValue(std::min<unsigned>(m_Device.m_StartAddress, 512));
+    if (m_Device.m_Address.HasFlag(kbPROP_DISABLED) && m_Device.m_Address.GetValue() != 0)
     {
-        m_Address.m_Flags &= ~kbPROP_DISABLED;
+        m_Device.m_Address.m_Flags &= ~kbPROP_DISABLED;
     }
-    m_SubDeviceCount = info.subDeviceCount;
-    if (m_SubDeviceCount != 0 && !m_IsSubDevice)
+    m_Device.m_SubDeviceCount = info.subDeviceCount;
+    if (m_Device.m_SubDeviceCount != 0 && !m_Device.m_IsSubDevice)
     {
-        m_SubdeviceCount.SetValue(m_SubDeviceCount);
-        m_SubdeviceCount.m_Flags &= ~kbPROP_HIDDEN;
+        m_Device.m_SubdeviceCount.SetValue(m_Device.m_SubDeviceCount);
+        m_Device.m_SubdeviceCount.m_Flags &= ~kbPROP_HIDDEN;
         MakeSubDevices();
     }
-    if (!m_IsSubDevice)
+    if (!m_Device.m_IsSubDevice)
     {
         FollowSubDeviceCount();
     }
-    m_SensorCount = info.sensorCount;
+    m_Device.m_SensorCount = info.sensorCount;
     m_Sensors.Clear();
-    m_SensorsProperty.Clear();
-    m_Sensors.Reserve(m_SensorCount);
-    for (int s = 1; s <= m_SensorCount; ++s)
+    m_Device.m_SensorsProperty.Clear();
+    m_Sensors.Reserve(m_Device.m_SensorCount);
+    for (int s = 1; s <= m_Device.m_SensorCount; ++s)
     {
         m_Sensors.AddSensor(RdmSensorPlaceholder(s), 0);
     }
     ShowSensors();
 
     tsRdmLibDevice* type = gRdmLibDeviceList.FindOrAddType(
-        this, static_cast<std::uint16_t>((m_Uid[0] << 8) | m_Uid[1]), m_DeviceModelId,
-        m_SoftwareVersionId, m_CurrentPersonality);
-    if (m_TypeRecord != type && m_FillsTypeRecord && (m_TypeRecord == nullptr ||
-                                                      m_TypeRecord->m_FillingDevice != this))
+        &m_Device, static_cast<std::uint16_t>((m_Device.m_Uid[0] << 8) | m_Device.m_Uid[1]),
+        m_Device.m_DeviceModelId, m_Device.m_SoftwareVersionId, m_Device.m_CurrentPersonality);
+    if (m_Device.m_TypeRecord != type && m_FillsTypeRecord &&
+        (m_Device.m_TypeRecord == nullptr || m_Device.m_TypeRecord->m_FillingDevice != &m_Device))
     {
         // Discovery's fill flag, or the role of the previous record, does not carry over.
-        m_FillsTypeRecord = m_TypeRecord == nullptr && type->m_FillingDevice == nullptr;
+        m_FillsTypeRecord = m_Device.m_TypeRecord == nullptr && type->m_FillingDevice == nullptr;
     }
-    m_TypeRecord = type;
+    m_Device.m_TypeRecord = type;
     if (type->m_FillingDevice == nullptr)
     {
-        type->m_FillingDevice = this;
+        type->m_FillingDevice = &m_Device;
         m_FillsTypeRecord = true;
-        type->m_Footprint = m_Footprint;
-        type->m_ProductCategory = m_ProductCategory;
+        type->m_Footprint = m_Device.m_Footprint;
+        type->m_ProductCategory = m_Device.m_ProductCategory;
         type->m_PersonalityNames.clear();
         type->m_PersonalityFootprints.clear();
         type->m_PersonalityChoices.Clear();
         type->m_PersonalitiesComplete = false;
-        for (int p = 1; p <= m_PersonalityCount; ++p)
+        for (int p = 1; p <= m_Device.m_PersonalityCount; ++p)
         {
-            const int footprint = p == m_CurrentPersonality ? m_Footprint : 1;
+            const int footprint = p == m_Device.m_CurrentPersonality ? m_Device.m_Footprint : 1;
             const wxString name = wxString::Format("Unknown - Mode %d (%d)", p, footprint);
             type->m_PersonalityFootprints.push_back(footprint);
             type->m_PersonalityNames.Add(name);
             type->m_PersonalityChoices.Add(name, p);
         }
         // Made in one allocation: a footprint may claim 65,535 slots.
-        type->m_Slots.assign(m_Footprint, tsRdmSlot{});
+        type->m_Slots.assign(m_Device.m_Footprint, tsRdmSlot{});
         for (std::size_t offset = 0; offset < type->m_Slots.size(); ++offset)
         {
             type->m_Slots[offset].offset = static_cast<std::uint16_t>(offset);
         }
         type->m_CurveChoices.Clear();
         type->m_Sensors.clear();
-        for (int s = 0; s < m_SensorCount; ++s)
+        for (int s = 0; s < m_Device.m_SensorCount; ++s)
         {
             tsRdmSensor sensor;
             sensor.number = static_cast<std::uint8_t>(s);
@@ -1077,7 +1087,7 @@ void tsRdmDevice::HandleDeviceInfo(const tsRdmDeviceInfo& info)
     }
     else
     {
-        m_FillsTypeRecord = type->m_FillingDevice == this;
+        m_FillsTypeRecord = type->m_FillingDevice == &m_Device;
         m_RefreshStage = m_FillsTypeRecord ? 3 : 6;
     }
     if (type->m_SupportedRead != 0)
@@ -1087,19 +1097,21 @@ void tsRdmDevice::HandleDeviceInfo(const tsRdmDeviceInfo& info)
     m_RefreshTries = 0;
 }
 
-void tsRdmDevice::MakeSubDevices()
+void tsRdmDeviceEngine::MakeSubDevices()
 {
     kbPool* pool = tsNetworkItem::GetPool();
     bool added = false;
     // Sub-devices are numbered 1-512: a reply that claims up to 65535 must not stall the
     // program making that many.
     constexpr int MaxSubDevices = 512;
-    const int count = std::min<int>(m_SubDeviceCount, MaxSubDevices);
+    const int count = std::min<int>(m_Device.m_SubDeviceCount, MaxSubDevices);
     for (int i = 1; i <= count; ++i)
     {
-        DebugPrint(wxString::Format("Subdevice Count: %d\n", static_cast<int>(m_SubDevices.size())));
-        const bool known = std::any_of(m_SubDevices.begin(), m_SubDevices.end(),
-                                       [i](const tsRdmDevice* d) { return d->m_SubDeviceNumber == i; });
+        DebugPrint(wxString::Format("Subdevice Count: %d\n",
+                                    static_cast<int>(m_Device.m_SubDevices.size())));
+        const bool known =
+            std::any_of(m_Device.m_SubDevices.begin(), m_Device.m_SubDevices.end(),
+                        [i](const tsRdmDevice* d) { return d->m_SubDeviceNumber == i; });
         if (known || pool == nullptr)
         {
             continue;
@@ -1108,16 +1120,16 @@ void tsRdmDevice::MakeSubDevices()
         auto* sub = new tsRdmDevice();
         sub->m_IsSubDevice = true;
         sub->m_SubDeviceNumber = i;
-        sub->m_Uid = m_Uid;
-        sub->m_UidValue = m_UidValue;
-        sub->m_UidText.SetValue(GetUidText() + wxString::Format(" - %d", i));
-        sub->SetOwnerObject(m_Owner);
-        sub->m_Port = m_Port;
-        sub->m_PortIndex = m_PortIndex;
-        sub->m_ViaArtNet = m_ViaArtNet;
-        sub->m_LostCountdown = m_LostCountdown;
-        sub->m_NodeName.SetValue(m_NodeName.GetValue());
-        sub->m_PortLabel.SetValue(m_PortLabel.GetValue());
+        sub->m_Uid = m_Device.m_Uid;
+        sub->m_UidValue = m_Device.m_UidValue;
+        sub->m_UidText.SetValue(m_Device.GetUidText() + wxString::Format(" - %d", i));
+        sub->SetOwnerObject(m_Device.m_Owner);
+        sub->m_Port = m_Device.m_Port;
+        sub->m_PortIndex = m_Device.m_PortIndex;
+        sub->m_ViaArtNet = m_Device.m_ViaArtNet;
+        sub->m_Engine.m_LostCountdown = m_LostCountdown;
+        sub->m_NodeName.SetValue(m_Device.m_NodeName.GetValue());
+        sub->m_PortLabel.SetValue(m_Device.m_PortLabel.GetValue());
         sub->m_IsSubDeviceProperty.SetValue(true);
         sub->m_IsSubDeviceProperty.m_Flags &= ~kbPROP_HIDDEN;
         if (!pool->Add(sub, false))
@@ -1125,12 +1137,12 @@ void tsRdmDevice::MakeSubDevices()
             delete sub;
             continue;
         }
-        if (auto* item = dynamic_cast<tsNetworkItem*>(m_Owner))
+        if (auto* item = dynamic_cast<tsNetworkItem*>(m_Device.m_Owner))
         {
             item->AddRdmDevice(sub);
         }
-        sub->m_Root = this;
-        m_SubDevices.push_back(sub);
+        sub->m_Root = &m_Device;
+        m_Device.m_SubDevices.push_back(sub);
         added = true;
     }
     if (added)
@@ -1139,23 +1151,23 @@ void tsRdmDevice::MakeSubDevices()
     }
 }
 
-void tsRdmDevice::FollowSubDeviceCount()
+void tsRdmDeviceEngine::FollowSubDeviceCount()
 {
-    for (tsRdmDevice* sub : m_SubDevices)
+    for (tsRdmDevice* sub : m_Device.m_SubDevices)
     {
-        const bool unreported = sub->m_SubDeviceNumber > m_SubDeviceCount;
-        if (unreported && !sub->m_Unreported)
+        const bool unreported = sub->m_SubDeviceNumber > m_Device.m_SubDeviceCount;
+        if (unreported && !sub->m_Engine.m_Unreported)
         {
-            sub->m_LostCountdown = 0;
+            sub->m_Engine.m_LostCountdown = 0;
         }
-        sub->m_Unreported = unreported;
+        sub->m_Engine.m_Unreported = unreported;
     }
 }
 
-void tsRdmDevice::CheckSubDeviceCount()
+void tsRdmDeviceEngine::CheckSubDeviceCount()
 {
-    if (m_IsSubDevice || m_SubDevices.empty() || m_RefreshStage != 0 || m_TypeRecord == nullptr ||
-        m_State.load() != Online)
+    if (m_Device.m_IsSubDevice || m_Device.m_SubDevices.empty() || m_RefreshStage != 0 ||
+        m_Device.m_TypeRecord == nullptr || m_State.load() != tsRdmDevice::Online)
     {
         m_SubDeviceCheckWaitMs = 0;
         return;
@@ -1167,26 +1179,28 @@ void tsRdmDevice::CheckSubDeviceCount()
         m_SubDeviceCheckPending = true;
         SendGetCommand(0x0060);
         // A sub-device lost to its refusals is asked too: lost, it asks nothing of its own.
-        for (tsRdmDevice* sub : m_SubDevices)
+        for (tsRdmDevice* sub : m_Device.m_SubDevices)
         {
             Request probe{};
-            if (sub->m_Refusing && !sub->m_Unreported &&
-                BuildRdmRequest(probe, m_Uid, static_cast<std::uint16_t>(sub->m_SubDeviceNumber),
+            if (sub->m_Engine.m_Refusing && !sub->m_Engine.m_Unreported &&
+                BuildRdmRequest(probe, m_Device.m_Uid,
+                                static_cast<std::uint16_t>(sub->m_SubDeviceNumber),
                                 tsRdm::GetCommand, 0x0060, {}))
             {
-                sub->QueueRequest(probe);
+                sub->Engine().QueueRequest(probe);
             }
         }
     }
 }
 
-wxString tsRdmDevice::FormatManSpecificValue(std::uint16_t pid, std::span<const std::uint8_t> data)
+wxString tsRdmDeviceEngine::FormatManSpecificValue(std::uint16_t pid,
+                                                   std::span<const std::uint8_t> data)
 {
-    if (m_TypeRecord == nullptr)
+    if (m_Device.m_TypeRecord == nullptr)
     {
         return wxString();
     }
-    const auto& records = m_TypeRecord->m_ManufacturerSpecificPids;
+    const auto& records = m_Device.m_TypeRecord->m_ManufacturerSpecificPids;
     const auto it = std::find_if(records.begin(), records.end(),
                                  [pid](const tsRdmManuafacturerSpecificPid& r) { return r.pid == pid; });
     if (it == records.end())

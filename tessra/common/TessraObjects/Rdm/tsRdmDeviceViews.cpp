@@ -68,7 +68,7 @@ int tsRdmDevice::GetTreeImage(int flag)
     {
         return 0;
     }
-    switch (GetState())
+    switch (m_Engine.GetState())
     {
     case Online:
         return 1;
@@ -117,7 +117,7 @@ void tsRdmDevice::SetSelected(bool select, bool notify, bool third)
 {
     if (tsFixture::IsHighlightOn() && select != IsSelected())
     {
-        SetIdentify(select ? 1 : 0, 0);
+        m_Engine.SetIdentify(select ? 1 : 0, 0);
     }
     kbObjectWithPropertiesDV::SetSelected(select, notify, third);
 }
@@ -232,10 +232,10 @@ void tsRdmDevice::RefreshDevices()
         }
         device->m_SensorsProperty.Clear();
         {
-            std::lock_guard lock(device->m_Lock);
-            device->m_RequestState = 0;
+            std::lock_guard lock(device->m_Engine.m_Lock);
+            device->m_Engine.m_RequestState = 0;
         }
-        if (device->m_TypeRecord == nullptr || device->GetState() != Online)
+        if (device->m_TypeRecord == nullptr || device->Engine().GetState() != Online)
         {
             continue;
         }
@@ -246,12 +246,12 @@ void tsRdmDevice::RefreshDevices()
             tsRdmLibDevice* type = device->m_TypeRecord;
             if (type->m_FillingDevice != nullptr)
             {
-                type->m_FillingDevice->m_FillsTypeRecord = false;
+                type->m_FillingDevice->m_Engine.m_FillsTypeRecord = false;
             }
             type->m_FillingDevice = nullptr;
             type->m_SupportedRead = 0;
         }
-        device->RequestRefresh();
+        device->Engine().RequestRefresh();
     }
 }
 
@@ -271,7 +271,7 @@ int StartRdmDiscovery(bool full, bool clear, bool onlyRdmPorts)
         {
             if (auto* device = dynamic_cast<tsRdmDevice*>(object))
             {
-                device->ClearRequests();
+                device->Engine().ClearRequests();
             }
             // The device leaves its port and node as it is deleted.
             pool->Remove(object, false, true, true);
@@ -333,7 +333,7 @@ void RemoveAllLostRdmDevices()
     for (kbObjectWithProperties* object : RdmObjects("GenericDescription==RDM Device", false))
     {
         auto* device = dynamic_cast<tsRdmDevice*>(object);
-        if (device != nullptr && device->GetLostCountdown() <= 0)
+        if (device != nullptr && device->Engine().GetLostCountdown() <= 0)
         {
             pool->Remove(device, true, true, true);
         }
@@ -346,7 +346,7 @@ void RequestAllStatusMessages()
     {
         if (auto* device = dynamic_cast<tsRdmDevice*>(object))
         {
-            device->RequestStatusMessages();
+            device->Engine().RequestStatusMessages();
         }
     }
 }
@@ -441,12 +441,12 @@ wxString tsRdmDevice::GetSlotText() const
 
 wxString tsRdmDevice::GetStatusMessageText() const
 {
-    if (!m_HasStatusMessage)
+    if (!m_Engine.m_HasStatusMessage)
     {
         return "-";
     }
     wxString text;
-    switch (m_StatusType)
+    switch (m_Engine.m_StatusType)
     {
     case 0x00:
         break;
@@ -477,9 +477,10 @@ wxString tsRdmDevice::GetStatusMessageText() const
     {
         return text + description;
     }
-    if (m_StatusMessageId >= 0x8000)
+    if (m_Engine.m_StatusMessageId >= 0x8000)
     {
         return text + "Unknow";
     }
-    return text + GetRdmStatusMessageText(m_StatusMessageId, m_StatusData1, m_StatusData2, this);
+    return text + GetRdmStatusMessageText(m_Engine.m_StatusMessageId, m_Engine.m_StatusData1,
+                                          m_Engine.m_StatusData2, this);
 }

@@ -164,7 +164,7 @@ void tsRdmLibDeviceList::Clear()
     {
         for (tsRdmDevice* device : type->m_Devices)
         {
-            device->ForgetTypeRecord();
+            device->Engine().ForgetTypeRecord();
         }
     }
     m_Types.clear();

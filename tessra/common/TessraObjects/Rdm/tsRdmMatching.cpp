@@ -116,7 +116,7 @@ bool tsRdmDevice::CheckFixtureMatch(tsFixture* fixture, bool notify, bool ask, b
         {
             m_Address.SetValue(static_cast<unsigned>(address));
             const auto data = tsRdmParameterCodec::MakeWord(static_cast<std::uint16_t>(address));
-            SendSetCommand(kPidStartAddress, data.data(), data.size());
+            m_Engine.SendSetCommand(kPidStartAddress, data.data(), data.size());
             PostPropertyChange(*this);
         }
     }
@@ -156,8 +156,8 @@ bool tsRdmDevice::SetModeFromFixture(tsFixture* fixture)
         {
             continue;
         }
-        SendByteSet(kPidPersonality, choices.GetValue(i));
-        QueueDelay(kPersonalitySwitchMs);
+        m_Engine.SendByteSet(kPidPersonality, choices.GetValue(i));
+        m_Engine.QueueDelay(kPersonalitySwitchMs);
         PostPropertyChange(*this);
         return true;
     }

@@ -115,5 +115,5 @@ void tsRdmPacketFiFo::StrikeDevice(tsRdmDevice* device)
     }
     m_BlackList.push_back(record);
     DebugPrint("BlackListed Item: " + device->GetUidText() + "\n");
-    device->SetBadCommunication();
+    device->Engine().SetBadCommunication();
 }

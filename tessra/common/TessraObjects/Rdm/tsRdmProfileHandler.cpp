@@ -346,7 +346,7 @@ void tsRdmProfileHandler::WriteSettings(wxXmlNode* profile, const std::vector<st
                 type != nullptr ? type->FindManufacturerSpecificPid(static_cast<std::uint16_t>(pid))
                                 : nullptr;
             AddPidElement(profile, pid, record != nullptr ? record->description : wxString(),
-                          m_Device->GetProfileParameterText(pid));
+                          m_Device->Engine().GetProfileParameterText(pid));
             continue;
         }
         for (const ProfileStandardSetting& setting : ProfileStandardSettings)
@@ -505,9 +505,9 @@ void tsRdmProfileHandler::ApplyProfile(wxXmlNode* profile, tsRdmDevice& device)
         const auto id = static_cast<std::uint16_t>(pid);
         if (id == PidLabel)
         {
-            if (device.SetParameterFromText(id, ExpandDate(value)))
+            if (device.Engine().SetParameterFromText(id, ExpandDate(value)))
             {
-                device.SendGetCommand(PidLabel);
+                device.Engine().SendGetCommand(PidLabel);
             }
         }
         else if (id == PidStartAddress || id == PidPersonality)
@@ -526,7 +526,7 @@ void tsRdmProfileHandler::ApplyProfile(wxXmlNode* profile, tsRdmDevice& device)
             Held& held = HeldFor(device);
             (id == PidStartAddress ? held.address : held.personality) = value;
         }
-        else if (device.SetParameterFromText(id, value))
+        else if (device.Engine().SetParameterFromText(id, value))
         {
             queued = true;
         }
@@ -544,7 +544,7 @@ void tsRdmProfileHandler::ApplyProfile(wxXmlNode* profile, tsRdmDevice& device)
     }
     else if (queued)
     {
-        device.RequestRefresh();
+        device.Engine().RequestRefresh();
     }
 }
 
@@ -575,14 +575,14 @@ void tsRdmProfileHandler::CheckQuestion()
         {
             if (!held.address.empty())
             {
-                held.device->SetParameterFromText(PidStartAddress, held.address);
+                held.device->Engine().SetParameterFromText(PidStartAddress, held.address);
             }
             if (!held.personality.empty())
             {
-                held.device->SetParameterFromText(PidPersonality, held.personality);
+                held.device->Engine().SetParameterFromText(PidPersonality, held.personality);
             }
         }
-        held.device->RequestRefresh();
+        held.device->Engine().RequestRefresh();
     }
     DropQuestion();
 }

@@ -99,7 +99,7 @@ wxString SensorName(std::uint16_t number, const tsRdmDevice* device)
     wxString name;
     if (device != nullptr)
     {
-        name = device->GetSensors().GetSensorName(number & 0xFF);
+        name = device->Engine().GetSensors().GetSensorName(number & 0xFF);
     }
     if (name.empty())
     {

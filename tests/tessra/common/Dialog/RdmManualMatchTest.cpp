@@ -85,9 +85,9 @@ protected:
         device->SetUid(uid);
         device->SetOwners(nullptr, &m_Port);
         const auto info = Answer(uid, 0x0060, DeviceInfo(modelId, address));
-        device->HandleResponse(info);
+        device->Engine().HandleResponse(info);
         device->GetTypeRecord()->m_ModelDescription = model;
-        device->ClearRequests();
+        device->Engine().ClearRequests();
         m_Context.m_Pool.Add(device, false);
         return device;
     }
@@ -179,8 +179,8 @@ TEST_F(RdmManualMatch, MatchingAPairLinksItAndSelectsTheNextRows)
     const long fixtureRow =
         dialog.GetFixtureList()->FindItem(-1, reinterpret_cast<wxUIntPtr>(fixture));
     dialog.GetFixtureList()->SetItemState(fixtureRow, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    first->ClearRequests();
-    second->ClearRequests();
+    first->Engine().ClearRequests();
+    second->Engine().ClearRequests();
     dialog.MatchSelected();
     EXPECT_EQ(first->GetMatchedFixture(), fixture);
     EXPECT_EQ(fixture->GetRdmUidText(), "1234-00000001");
@@ -191,7 +191,7 @@ TEST_F(RdmManualMatch, MatchingAPairLinksItAndSelectsTheNextRows)
     const auto identifyOf = [](const tsRdmDevice& d)
     {
         std::vector<int> values;
-        for (const tsRdmRequest& r : d.GetQueuedRequests())
+        for (const tsRdmRequest& r : d.Engine().GetQueuedRequests())
         {
             if (((r[tsRdm::OffsetPid] << 8) | r[tsRdm::OffsetPid + 1]) == 0x1000)
             {
@@ -257,7 +257,7 @@ TEST_F(RdmManualMatch, DevicesThatLeaveTheShowLeaveTheDialog)
     ASSERT_EQ(dialog.GetDeviceList()->GetItemCount(), 3);
     dialog.GetDeviceList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 
-    lost->SetLostCountdown(0);
+    lost->Engine().SetLostCountdown(0);
     RemoveAllLostRdmDevices();
     EXPECT_EQ(dialog.GetDeviceList()->GetItemCount(), 2);
     EXPECT_EQ(dialog.GetDevicePool().GetObjects().size(), 2u);

@@ -55,7 +55,7 @@ std::ostream& operator<<(std::ostream& out, const Request& r)
 std::vector<Request> Take(tsRdmDevice& device)
 {
     std::vector<Request> requests;
-    while (std::optional<tsRdmRequest> r = device.PopNextRequest())
+    while (std::optional<tsRdmRequest> r = device.Engine().PopNextRequest())
     {
         requests.push_back({(*r)[tsRdm::OffsetCommandClass], RdmU16(*r, tsRdm::OffsetPid),
                             Bytes(r->begin() + tsRdm::OffsetData,
@@ -112,7 +112,7 @@ protected:
         SetDebugPrintSink({});
         WxFrameTest::TearDown();
     }
-    void Give(const Bytes& message) { m_Device.HandleResponse(message); }
+    void Give(const Bytes& message) { m_Device.Engine().HandleResponse(message); }
     /// The device reads its type: DEVICE_INFO, the supported list and each parameter's
     /// description (PDL 1, unsigned byte, GET and SET unless told, range 0-255).
     void Typed(const std::vector<std::uint16_t>& manufacturerPids, std::uint8_t commandClass = 3)
@@ -487,9 +487,9 @@ TEST_F(RdmParameterDialogs, ADeviceGoingAwayEndsItsDialogAndStoresNothing)
         SCOPED_TRACE(parameter ? "parameter dialog" : "save dialog");
         auto device = std::make_unique<tsRdmDevice>();
         device->SetUid(MakerUid);
-        device->HandleResponse(GetAck(MakerUid, 0x0060, DeviceInfo().Data()));
-        device->HandleResponse(GetAck(MakerUid, 0x0050, U16(0x8000)));
-        device->HandleResponse(GetAck(
+        device->Engine().HandleResponse(GetAck(MakerUid, 0x0060, DeviceInfo().Data()));
+        device->Engine().HandleResponse(GetAck(MakerUid, 0x0050, U16(0x8000)));
+        device->Engine().HandleResponse(GetAck(
             MakerUid, 0x0051, Join({U16(0x8000), {1, 3, 3, 0, 0, 0}, Bytes(12, 0), Ascii("Fan")})));
         bool ended = false;
         wxTheApp->CallAfter(

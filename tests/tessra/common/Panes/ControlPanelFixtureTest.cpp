@@ -735,9 +735,9 @@ protected:
         const tsRdmUid uid{0x00, 0x70, 0, 0, 0, 9};
         m_Device->SetUid(uid);
         rdm_test::DeviceInfo info;
-        m_Device->HandleResponse(rdm_test::GetAck(uid, 0x0060, info.Data()));
-        m_Device->HandleResponse(rdm_test::GetAck(uid, 0x0050, {0x00, 0x30}));
-        while (m_Device->PopNextRequest())
+        m_Device->Engine().HandleResponse(rdm_test::GetAck(uid, 0x0060, info.Data()));
+        m_Device->Engine().HandleResponse(rdm_test::GetAck(uid, 0x0050, {0x00, 0x30}));
+        while (m_Device->Engine().PopNextRequest())
         {
         }
         m_Context.m_Pool.Add(m_Device, false);
@@ -768,7 +768,7 @@ protected:
     /// status line shows it when the update reaches it.
     void SendUpdate()
     {
-        m_Device->SetStatusMessage(0x04, 0x8001, 0, 0);
+        m_Device->Engine().SetStatusMessage(0x04, 0x8001, 0, 0);
         tsRdmUpdatedEvent update(m_Device, rdm_test::GetAck(m_Device->GetUid(), 0x0030, {}));
         m_Container->ProcessWindowEvent(update);
     }

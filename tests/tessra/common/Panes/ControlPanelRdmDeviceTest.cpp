@@ -54,7 +54,7 @@ std::ostream& operator<<(std::ostream& out, const Sent& s)
 std::vector<Sent> Take(tsRdmDevice& device)
 {
     std::vector<Sent> sent;
-    while (std::optional<tsRdmRequest> r = device.PopNextRequest())
+    while (std::optional<tsRdmRequest> r = device.Engine().PopNextRequest())
     {
         sent.push_back({(*r)[tsRdm::OffsetCommandClass], RdmU16(*r, tsRdm::OffsetPid),
                         Bytes(r->begin() + tsRdm::OffsetData,
@@ -110,14 +110,14 @@ protected:
         DeviceInfo info;
         info.sensors = sensors;
         info.model = model;
-        device->HandleResponse(GetAck(uid, 0x0060, info.Data()));
+        device->Engine().HandleResponse(GetAck(uid, 0x0060, info.Data()));
         Bytes list;
         for (std::uint16_t pid : pids)
         {
             list.insert(list.end(),
                         {static_cast<std::uint8_t>(pid >> 8), static_cast<std::uint8_t>(pid)});
         }
-        device->HandleResponse(GetAck(uid, 0x0050, list));
+        device->Engine().HandleResponse(GetAck(uid, 0x0050, list));
         Take(*device);
         device->SetSelected(true, false);
         m_Pool.Add(device, false);
@@ -264,7 +264,7 @@ TEST_F(ControlPanelRdmDeviceTest, ButtonsQueueTheirRequestsOnTheTargets)
         EXPECT_EQ(Take(other), c.sent) << c.id;
         if (c.id == Panel::FactoryDefaultsId)
         {
-            EXPECT_EQ(shown.GetRefreshStage(), 1) << "the shown device reads itself again";
+            EXPECT_EQ(shown.Engine().GetRefreshStage(), 1) << "the shown device reads itself again";
             Take(shown);
             continue;
         }
@@ -326,17 +326,17 @@ TEST_F(ControlPanelRdmDeviceTest, TestButtonStartsAndStopsAndItsLabelFollowsTheD
     EXPECT_EQ(m_Panel->GetPollInterval()->GetMin(), 50);
     EXPECT_EQ(m_Panel->GetPollInterval()->GetMax(), 10000);
 
-    other.StartConnectionTest(1000);
+    other.Engine().StartConnectionTest(1000);
     Click(Panel::TestButtonId);
-    EXPECT_TRUE(shown.IsConnectionTestRunning());
-    EXPECT_EQ(shown.GetTestCounters().interval, 250);
-    EXPECT_EQ(other.GetTestCounters().interval, 1000) << "a running test is left alone";
+    EXPECT_TRUE(shown.Engine().IsConnectionTestRunning());
+    EXPECT_EQ(shown.Engine().GetTestCounters().interval, 250);
+    EXPECT_EQ(other.Engine().GetTestCounters().interval, 1000) << "a running test is left alone";
     UpdateUI();
     EXPECT_EQ(TestLabel(), "Stop Test");
 
     Click(Panel::TestButtonId);
-    EXPECT_FALSE(shown.IsConnectionTestRunning());
-    EXPECT_FALSE(other.IsConnectionTestRunning());
+    EXPECT_FALSE(shown.Engine().IsConnectionTestRunning());
+    EXPECT_FALSE(other.Engine().IsConnectionTestRunning());
     UpdateUI();
     EXPECT_EQ(TestLabel(), "Start Test");
 }
@@ -352,7 +352,7 @@ TEST_F(ControlPanelRdmDeviceTest, TextsFollowAnswersOfTheShownDeviceOnly)
     EXPECT_EQ(m_Panel->GetStatusText()->GetLabel(), "-");
 
     const Bytes hours = GetAck(shown.GetUid(), 0x0400, {0, 0, 0x01, 0x00});
-    shown.HandleResponse(hours);
+    shown.Engine().HandleResponse(hours);
     m_Panel->OnRdmDeviceUpdated(&other, &hours);
     EXPECT_EQ(m_Panel->GetUsageText()->GetLabel(),
               "Device Hours: -         \nDevice Power Cycles: -         ")
@@ -473,7 +473,7 @@ TEST_F(ControlPanelRdmDeviceTest, ContainerDropsTheDeviceWhenItLeavesThePool)
     EXPECT_EQ(panel->GetRdmDevice(), &device);
 
     // The device's update event reaches the shown panel through the container.
-    device.SetStatusMessage(0x04, 0x8001, 0, 0);
+    device.Engine().SetStatusMessage(0x04, 0x8001, 0, 0);
     tsRdmUpdatedEvent update(&device, GetAck(device.GetUid(), 0x0030, {}));
     container->ProcessWindowEvent(update);
     ASSERT_NE(panel->GetStatusText(), nullptr);
@@ -500,9 +500,9 @@ TEST_F(ControlPanelRdmDeviceTest, LoadAsksOnceForMixedTypesAndTakesReadyTargets)
     tsRdmDevice& busy = AddDevice(3, {}, 0, 0x0301);
     tsRdmDevice& third = AddDevice(4, {}, 0, 0x0303);
     tsRdmDevice& same = AddDevice(5, {}, 0, 0x0301);
-    busy.RequestRefresh();
+    busy.Engine().RequestRefresh();
     auto ready = [](tsRdmDevice* d)
-    { return d->GetRefreshStage() == 0 || d->GetRefreshStage() > 2; };
+    { return d->Engine().GetRefreshStage() == 0 || d->Engine().GetRefreshStage() > 2; };
     m_Panel->SetRdmDevice(&first);
     std::vector<tsRdmDevice*> readyOfFirstType;
     std::vector<tsRdmDevice*> readyOfAll;

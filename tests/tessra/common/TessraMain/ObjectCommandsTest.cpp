@@ -566,16 +566,16 @@ TEST_F(ObjectCommandsTest, HighlightAsksActsAtTheNextSweepAndGoesOffAtOnce)
     gObjectPool->Add(chosen, false);
     gObjectPool->Add(other, false);
     chosen->SetSelected(true, false);
-    chosen->ClearRequests();
-    other->ClearRequests();
+    chosen->Engine().ClearRequests();
+    other->Engine().ClearRequests();
     Command(6028);
     EXPECT_FALSE(gHighlightOn) << "off at once";
     EXPECT_EQ(ShownWarning(), nullptr) << "without a question";
-    const std::vector<tsRdmRequest> sent = chosen->GetQueuedRequests();
+    const std::vector<tsRdmRequest> sent = chosen->Engine().GetQueuedRequests();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ((sent[0][tsRdm::OffsetPid] << 8) | sent[0][tsRdm::OffsetPid + 1], 0x1000);
     EXPECT_EQ(sent[0][tsRdm::OffsetData], 0);
-    EXPECT_EQ(other->GetQueuedCount(), 0u);
+    EXPECT_EQ(other->Engine().GetQueuedCount(), 0u);
 }
 
 class SetPasswordTest : public ObjectCommandsTest

@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             {
                 auto* device = dynamic_cast<tsRdmDevice*>(
                     item.GetRdmDevices()[in.Byte() % item.GetRdmDevices().size()]);
-                device->SendGetCommand(0x0082);
+                device->Engine().SendGetCommand(0x0082);
                 item.GetRdmDeviceQueue().Push(device);
             }
             break;

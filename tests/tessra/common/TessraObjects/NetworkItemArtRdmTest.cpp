@@ -79,7 +79,7 @@ protected:
     {
         tsRdmRequest request{};
         ASSERT_TRUE(BuildRdmRequest(request, device.GetUid(), 0, tsRdm::GetCommand, 0x0082, {}));
-        device.QueueRequest(request);
+        device.Engine().QueueRequest(request);
         ASSERT_TRUE(owner.GetRdmDeviceQueue().Push(&device));
     }
 
@@ -191,7 +191,7 @@ TEST_F(NetworkItemArtRdm, ANodeOfOnePortKeepsOutputPortZeroAndEthernet)
     // table names that port for both.
     rdm_test::DeviceInfo info;
     info.subDevices = 1;
-    root->HandleResponse(rdm_test::GetAck(root->GetUid(), 0x0060, info.Data()));
+    root->Engine().HandleResponse(rdm_test::GetAck(root->GetUid(), 0x0060, info.Data()));
     ASSERT_EQ(1u, root->GetSubDevices().size());
     tsRdmDevice* sub = root->GetSubDevices()[0];
     EXPECT_EQ(0x0207, sub->GetArtNetPortAddress());
@@ -224,12 +224,12 @@ TEST_F(NetworkItemArtRdm, NewUidsBecomeDevicesInOneBracketAndAKnownOneIsRefreshe
     EXPECT_EQ(-1, item->FindRdmUid(TodUid(0x7A71, 0x0A).bytes));
 
     // A second table refreshes the same objects and sends no notification.
-    devices[1]->SetLostCountdown(5);
+    devices[1]->Engine().SetLostCountdown(5);
     poolEvents.clear();
     tsNetworkItem::HandleArtTodDataPacket(
         Tod({TodUid(0x7A70, 0x0A), TodUid(0x7A70, 0x01020304)}), NodeIp);
     EXPECT_EQ(devices, Devices());
-    EXPECT_EQ(tsNetworkItem::TodLostTimerMs, devices[1]->GetLostCountdown());
+    EXPECT_EQ(tsNetworkItem::TodLostTimerMs, devices[1]->Engine().GetLostCountdown());
     EXPECT_TRUE(poolEvents.empty());
     EXPECT_EQ(2u + 1u, pool.GetCount());
 }
@@ -263,8 +263,8 @@ TEST_F(NetworkItemArtRdm, LostDevicesLeaveTheListAndComeBackAsNewObjects)
     tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(1, 1), TodUid(1, 2), TodUid(1, 3)}),
                                           NodeIp);
     auto before = Devices();
-    before[0]->SetLostCountdown(0);
-    before[2]->SetLostCountdown(0);
+    before[0]->Engine().SetLostCountdown(0);
+    before[2]->Engine().SetLostCountdown(0);
     item->RemoveLostRdmDevices();
     ASSERT_EQ(1u, item->GetRdmDevices().size());
     EXPECT_EQ(before[1], item->GetRdmDevices()[0]);
@@ -283,10 +283,10 @@ TEST_F(NetworkItemArtRdm, LostDevicesLeaveTheListAndComeBackAsNewObjects)
     EXPECT_EQ(-1, item->FindRdmUid(TodUid(1, 1).bytes));
     EXPECT_EQ(1, item->FindRdmUid(TodUid(1, 3).bytes));
     // Answers follow the moved entries: the deleted device's is dropped, the next one's lands.
-    const std::size_t answered = after[2]->GetResponseCount();
+    const std::size_t answered = after[2]->Engine().GetResponseCount();
     tsNetworkItem::HandleArtRdmPacket(ArtRdmAnswer(TodUid(1, 1).bytes, 0x0082, {}), NodeIp);
     tsNetworkItem::HandleArtRdmPacket(ArtRdmAnswer(TodUid(1, 3).bytes, 0x0082, {}), NodeIp);
-    EXPECT_EQ(answered + 1, after[2]->GetResponseCount());
+    EXPECT_EQ(answered + 1, after[2]->Engine().GetResponseCount());
 }
 
 TEST_F(NetworkItemArtRdm, AnEntrySharingTheRemovedOnesUidTakesItsPlace)
@@ -300,13 +300,13 @@ TEST_F(NetworkItemArtRdm, AnEntrySharingTheRemovedOnesUidTakesItsPlace)
     item->AddRdmDevice(sub);
     ASSERT_EQ(0, item->FindRdmUid(root->GetUid()));
 
-    root->SetLostCountdown(0);
+    root->Engine().SetLostCountdown(0);
     item->RemoveLostRdmDevices();
     ASSERT_EQ(2u, item->GetRdmDevices().size());
     EXPECT_EQ(1, item->FindRdmUid(sub->GetUid()));
     tsNetworkItem::HandleArtRdmPacket(ArtRdmAnswer(sub->GetUid(), 0x0082, {}), NodeIp);
-    EXPECT_EQ(1u, sub->GetResponseCount());
-    EXPECT_EQ(0u, root->GetResponseCount());
+    EXPECT_EQ(1u, sub->Engine().GetResponseCount());
+    EXPECT_EQ(0u, root->Engine().GetResponseCount());
 }
 
 TEST_F(NetworkItemArtRdm, DevicesMadeFromTablesAreBoundedPerItem)
@@ -325,9 +325,9 @@ TEST_F(NetworkItemArtRdm, DevicesMadeFromTablesAreBoundedPerItem)
     ASSERT_EQ(1u, log.size());
     EXPECT_TRUE(log[0].alert);
     // Known ones are still refreshed once the list is full.
-    Devices()[0]->SetLostCountdown(1);
+    Devices()[0]->Engine().SetLostCountdown(1);
     tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(0x0101, 0)}), NodeIp);
-    EXPECT_EQ(tsNetworkItem::TodLostTimerMs, Devices()[0]->GetLostCountdown());
+    EXPECT_EQ(tsNetworkItem::TodLostTimerMs, Devices()[0]->Engine().GetLostCountdown());
 }
 
 TEST_F(NetworkItemArtRdm, AnAnswerLandsInTheDeviceWhoseUidItCarriesOnly)
@@ -358,13 +358,13 @@ TEST_F(NetworkItemArtRdm, AnAnswerLandsInTheDeviceWhoseUidItCarriesOnly)
     {
         SCOPED_TRACE(c.name);
         tsNetworkItem::HandleArtRdmPacket(c.packet, c.sender);
-        EXPECT_EQ(c.firstCount, devices[0]->GetResponseCount());
-        EXPECT_EQ(c.secondCount, devices[1]->GetResponseCount());
+        EXPECT_EQ(c.firstCount, devices[0]->Engine().GetResponseCount());
+        EXPECT_EQ(c.secondCount, devices[1]->Engine().GetResponseCount());
     }
     // With a single device an answer naming another UID is still not taken.
     pool.Remove(devices[1], false, true, true);
     tsNetworkItem::HandleArtRdmPacket(ArtRdmAnswer(stranger, 0x0082, {}), NodeIp);
-    EXPECT_EQ(0u, devices[0]->GetResponseCount());
+    EXPECT_EQ(0u, devices[0]->Engine().GetResponseCount());
 }
 
 TEST_F(NetworkItemArtRdm, OneRequestIsInFlightUntilItsAnswerOrTheTimeOut)
@@ -404,7 +404,7 @@ TEST_F(NetworkItemArtRdm, OneRequestIsInFlightUntilItsAnswerOrTheTimeOut)
     // The answer frees the item at once for the next request.
     tsNetworkItem::HandleArtRdmPacket(ArtRdmAnswer(firstUid, 0x0082, rdm_test::Ascii("A")),
                                       NodeIp);
-    EXPECT_EQ(1u, devices[0]->GetResponseCount());
+    EXPECT_EQ(1u, devices[0]->Engine().GetResponseCount());
     ASSERT_EQ(2u, sent.size());
     EXPECT_EQ(devices[1], item->GetArtRdmInFlight());
 
@@ -464,10 +464,11 @@ TEST_F(NetworkItemArtRdm, WhileRdmIsOnTheTableIsAskedForAgainBeforeItsDevicesAre
         {
             tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(0x7A70, 1)}), NodeIp);
         }
-        ASSERT_NE(tsRdmDevice::Lost, device->GetState()) << "at " << t << " ms";
+        ASSERT_NE(tsRdmDevice::Lost, device->Engine().GetState()) << "at " << t << " ms";
     }
     EXPECT_EQ(90000 / tsNetworkItem::TodRefreshMs, todRequests());
-    EXPECT_EQ(device->GetState(), device->GetStatusValue()) << "the status says what the dot does";
+    EXPECT_EQ(device->Engine().GetState(), device->GetStatusValue())
+        << "the status says what the dot does";
 
     // A node no longer heard is not asked; nor is any node with RDM off.
     auto before = todRequests();

@@ -324,7 +324,7 @@ TEST_F(VEKNodeRdm, DiscoveryMakesTheRespondersDevicesUnderTheirPortsOnce)
         for (std::size_t k = 0; k < devices.size(); ++k)
         {
             EXPECT_GT(sim.RdmResponders(port)[k].Gets(), 0) << port << " " << k;
-            EXPECT_GT(devices[k]->GetResponseCount(), 0u) << port << " " << k;
+            EXPECT_GT(devices[k]->Engine().GetResponseCount(), 0u) << port << " " << k;
         }
     }
 }
@@ -339,9 +339,9 @@ TEST_F(VEKNodeRdm, GetAnswerLandsInItsDeviceAndAReadMeanwhileEndsUndisturbed)
     ASSERT_EQ(2u, node->GetRdmDevices().size());
     Serve(*node, sim, 2000);
     tsRdmDevice* second = node->Ports().At(1)->Rdm().Devices().at(1);
-    ASSERT_EQ(tsRdmDevice::Online, second->GetState());
+    ASSERT_EQ(tsRdmDevice::Online, second->Engine().GetState());
     sim.RdmResponders(1)[1] = NodeSimRdmResponder(second->GetUid(), "Second label");
-    second->SendGetCommand(0x0082);
+    second->Engine().SendGetCommand(0x0082);
 
     // The GET goes out; before its answer comes in, a read starts.
     const std::size_t before = sent.size();
@@ -496,7 +496,7 @@ TEST_F(VEKNodeRdm, GoldenBytesOfTheModeDiscoveryAndRdmRequests)
     Serve(*node, sim, 1500);
     ASSERT_EQ(1u, node->GetRdmDevices().size());
     tsRdmDevice* device = node->Ports().At(1)->Rdm().Devices().at(0);
-    for (int i = 0; i < 40 && device->GetState() != tsRdmDevice::Online; ++i)
+    for (int i = 0; i < 40 && device->Engine().GetState() != tsRdmDevice::Online; ++i)
     {
         device->OnTick(50);
     }

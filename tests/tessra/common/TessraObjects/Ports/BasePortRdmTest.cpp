@@ -170,9 +170,9 @@ TEST_F(BasePortRdm, DiscoveryCreatesNewDevicesAndRefreshesKnownOnes)
     EXPECT_EQ("Port 2", a->GetPortLabel()) << "the node's label of device port 1";
     EXPECT_EQ(1, a->GetPortNumber());
     EXPECT_EQ("Node A", a->GetNodeName());
-    EXPECT_EQ(15000, a->GetLostCountdown());
-    EXPECT_EQ(3, a->GetDiscoveryCount());
-    EXPECT_EQ(0x42, a->GetDiscoveryExtra());
+    EXPECT_EQ(15000, a->Engine().GetLostCountdown());
+    EXPECT_EQ(3, a->Engine().GetDiscoveryCount());
+    EXPECT_EQ(0x42, a->Engine().GetDiscoveryExtra());
     EXPECT_EQ(m_Node.get(), a->GetNode());
     EXPECT_EQ(m_Port.get(), a->GetPort());
     EXPECT_TRUE(m_Pool.Contains(a));
@@ -188,9 +188,9 @@ TEST_F(BasePortRdm, DiscoveryCreatesNewDevicesAndRefreshesKnownOnes)
     m_Port->Rdm().HandleDiscoveryReply(DiscoveryReply(1, {{UidA, 2, 0}, {UidB, 1, 0}}));
     ASSERT_EQ(2u, m_Port->Rdm().Devices().size());
     EXPECT_EQ(a, Device(0));
-    EXPECT_EQ(10000, a->GetLostCountdown());
-    EXPECT_TRUE(a->IsFoundAgain()) << "not answering yet";
-    EXPECT_TRUE(a->NeedsRefresh());
+    EXPECT_EQ(10000, a->Engine().GetLostCountdown());
+    EXPECT_TRUE(a->Engine().IsFoundAgain()) << "not answering yet";
+    EXPECT_TRUE(a->Engine().NeedsRefresh());
     EXPECT_EQ("7FF0-00000001", Device(1)->GetUidText());
     EXPECT_EQ(1, m_Port->Rdm().Find(UidB));
     EXPECT_EQ(0, m_Port->Rdm().Find(UidA));
@@ -202,11 +202,11 @@ TEST_F(BasePortRdm, AnsweringDeviceIsRefreshedWithoutFlags)
 {
     Discover({UidA});
     m_Port->Rdm().HandleResponse(Response(UidA, 0));
-    ASSERT_TRUE(Device(0)->IsAnswering());
+    ASSERT_TRUE(Device(0)->Engine().IsAnswering());
     m_Port->Rdm().HandleDiscoveryReply(DiscoveryReply(0, {{UidA, 4, 0}}));
-    EXPECT_EQ(20000, Device(0)->GetLostCountdown());
-    EXPECT_FALSE(Device(0)->IsFoundAgain());
-    EXPECT_FALSE(Device(0)->NeedsRefresh());
+    EXPECT_EQ(20000, Device(0)->Engine().GetLostCountdown());
+    EXPECT_FALSE(Device(0)->Engine().IsFoundAgain());
+    EXPECT_FALSE(Device(0)->Engine().NeedsRefresh());
 }
 
 TEST_F(BasePortRdm, EntriesThatNameNoDeviceAreSkipped)
@@ -276,8 +276,8 @@ TEST_F(BasePortRdm, LostDevicesLeaveTheListAndTheirIdsWithThem)
     {
         Device(static_cast<std::size_t>(i))->OnTick(5000);
     }
-    EXPECT_TRUE(a->IsLost());
-    EXPECT_FALSE(b->IsLost());
+    EXPECT_TRUE(a->Engine().IsLost());
+    EXPECT_FALSE(b->Engine().IsLost());
     m_Port->Rdm().RemoveLost();
     ASSERT_EQ(std::vector<tsRdmDevice*>{b}, m_Port->Rdm().Devices());
     EXPECT_EQ(std::vector<std::uint32_t>{0x7FF0}, m_Port->Rdm().ManufacturerIds());
@@ -287,8 +287,8 @@ TEST_F(BasePortRdm, LostDevicesLeaveTheListAndTheirIdsWithThem)
     // Answers follow the moved entries: B's lands, the unlisted A's is dropped.
     m_Port->Rdm().HandleResponse(Response(UidA, 0));
     m_Port->Rdm().HandleResponse(Response(UidB, 0));
-    EXPECT_EQ(0u, a->GetResponseCount());
-    EXPECT_EQ(1u, b->GetResponseCount());
+    EXPECT_EQ(0u, a->Engine().GetResponseCount());
+    EXPECT_EQ(1u, b->Engine().GetResponseCount());
     EXPECT_FALSE(m_Port->Rdm().Queue().Contains(a));
     EXPECT_TRUE(m_Pool.Contains(a)) << "the pool keeps the device";
 
@@ -302,7 +302,7 @@ TEST_F(BasePortRdm, DeletedDeviceLeavesPortNodeAndTurn)
 {
     Discover({UidA, UidB});
     tsRdmDevice* a = Device(0);
-    a->QueueRequest(MakeRequest(24));
+    a->Engine().QueueRequest(MakeRequest(24));
     ASSERT_TRUE(m_Port->Rdm().QueueDevice(a));
     EndHoldOff();
     m_Port->Rdm().RunTurn();
@@ -326,7 +326,7 @@ TEST_F(BasePortRdm, ClearForgetsDevicesQueueAndTurn)
 {
     Discover({UidA, UidB});
     tsRdmDevice* a = Device(0);
-    a->QueueRequest(MakeRequest(24));
+    a->Engine().QueueRequest(MakeRequest(24));
     ASSERT_TRUE(m_Port->Rdm().QueueDevice(a));
     ASSERT_TRUE(m_Port->Rdm().QueueDevice(Device(1)));
     EndHoldOff();
@@ -398,8 +398,8 @@ TEST_F(BasePortRdm, TurnSendsResendsTwiceThenStrikesAndMovesOn)
     tsRdmDevice* a = Device(0);
     tsRdmDevice* b = Device(1);
     a->SetPortNumber(3);
-    a->QueueRequest(MakeRequest(24, 0, 0x11));
-    b->QueueRequest(MakeRequest(24, 0, 0x22));
+    a->Engine().QueueRequest(MakeRequest(24, 0, 0x11));
+    b->Engine().QueueRequest(MakeRequest(24, 0, 0x22));
     a->OnTick(50); // devices queue themselves while a request waits
     b->OnTick(50);
     ASSERT_EQ(2u, m_Port->Rdm().Queue().GetCount());
@@ -445,9 +445,9 @@ TEST_F(BasePortRdm, TurnSendsResendsTwiceThenStrikesAndMovesOn)
     // B answers: idle, and nothing else waits.
     m_Port->Rdm().HandleResponse(Response(UidB, 0, 0x77));
     EXPECT_EQ(tsPortRdmTurn::Idle, m_Port->Rdm().Turn().GetState());
-    EXPECT_EQ(1u, b->GetResponseCount());
-    ASSERT_LT(20u, b->GetLastResponse().size());
-    EXPECT_EQ(0x77, b->GetLastResponse()[20]);
+    EXPECT_EQ(1u, b->Engine().GetResponseCount());
+    ASSERT_LT(20u, b->Engine().GetLastResponse().size());
+    EXPECT_EQ(0x77, b->Engine().GetLastResponse()[20]);
     m_Port->Rdm().RunTurn();
     EXPECT_EQ(4u, m_Sent.size());
 }
@@ -457,7 +457,7 @@ TEST_F(BasePortRdm, ResponsesReachTheMatchingDeviceOnly)
     Discover({UidA, UidB});
     tsRdmDevice* a = Device(0);
     tsRdmDevice* b = Device(1);
-    b->SetExpectedSubDevice(5);
+    b->Engine().SetExpectedSubDevice(5);
     struct Case
     {
         const char* what;
@@ -476,13 +476,13 @@ TEST_F(BasePortRdm, ResponsesReachTheMatchingDeviceOnly)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const std::size_t before = a->GetResponseCount() + b->GetResponseCount();
+        const std::size_t before = a->Engine().GetResponseCount() + b->Engine().GetResponseCount();
         m_Port->Rdm().HandleResponse(c.reply);
         EXPECT_EQ(before + (c.receiver != nullptr ? 1 : 0),
-                  a->GetResponseCount() + b->GetResponseCount());
+                  a->Engine().GetResponseCount() + b->Engine().GetResponseCount());
         if (c.receiver != nullptr)
         {
-            EXPECT_EQ(c.reply.size() - 10, c.receiver->GetLastResponse().size());
+            EXPECT_EQ(c.reply.size() - 10, c.receiver->Engine().GetLastResponse().size());
         }
     }
 }

@@ -215,17 +215,18 @@ TEST_F(ArtNetTodLab, TheTableOfOlasNodeBecomesItsDevicesAndAnswersLandInTheNamed
     std::vector<std::size_t> counts;
     for (kbObjectWithProperties* object : before)
     {
-        counts.push_back(static_cast<tsRdmDevice*>(object)->GetResponseCount());
+        counts.push_back(static_cast<tsRdmDevice*>(object)->Engine().GetResponseCount());
     }
     tsRdmRequest request{};
     ASSERT_TRUE(BuildRdmRequest(request, target->GetUid(), 0, tsRdm::GetCommand, 0x0082, {}));
-    target->QueueRequest(request);
+    target->Engine().QueueRequest(request);
     ASSERT_TRUE(m_Item->GetRdmDeviceQueue().Push(target));
-    ASSERT_TRUE(Pump(4000, [&] { return target->GetResponseCount() > counts.back(); }));
-    EXPECT_EQ(0x0082, RdmU16(target->GetLastResponse(), tsRdm::OffsetPid));
+    ASSERT_TRUE(Pump(4000, [&] { return target->Engine().GetResponseCount() > counts.back(); }));
+    EXPECT_EQ(0x0082, RdmU16(target->Engine().GetLastResponse(), tsRdm::OffsetPid));
     for (std::size_t i = 0; i + 1 < before.size(); ++i)
     {
-        EXPECT_EQ(counts[i], static_cast<tsRdmDevice*>(before[i])->GetResponseCount()) << i;
+        EXPECT_EQ(counts[i], static_cast<tsRdmDevice*>(before[i])->Engine().GetResponseCount())
+            << i;
     }
     const std::string out = m_Dir.Path() + "/label.txt";
     std::string uid = target->GetUidText().Lower().ToStdString();
@@ -233,7 +234,7 @@ TEST_F(ArtNetTodLab, TheTableOfOlasNodeBecomesItsDevicesAndAnswersLandInTheNamed
     m_Lab.Exec(1, "ola_rdm_get -u 1 --uid " + uid + " device_label >" + out + " 2>&1");
     std::string label = testing_support::ReadFileText(out);
     label = label.substr(0, label.find('\n'));
-    const auto& message = target->GetLastResponse();
+    const auto& message = target->Engine().GetLastResponse();
     const std::size_t length = message[tsRdm::OffsetDataLength];
     EXPECT_EQ(label, std::string(message.begin() + tsRdm::OffsetData,
                                  message.begin() + static_cast<long>(tsRdm::OffsetData + length)));

@@ -160,14 +160,15 @@ protected:
         for (int tick = 0; tick < 400; ++tick)
         {
             device.OnTick(50);
-            while (std::optional<tsRdmRequest> request = device.PopNextRequest())
+            while (std::optional<tsRdmRequest> request = device.Engine().PopNextRequest())
             {
                 if (std::optional<rdm_test::Bytes> answer = m_Carrier.Ask(*request))
                 {
-                    device.HandleResponse(*answer);
+                    device.Engine().HandleResponse(*answer);
                 }
             }
-            if (tick > 40 && device.GetRefreshStage() == 0 && !device.HasPendingRequest())
+            if (tick > 40 && device.Engine().GetRefreshStage() == 0 &&
+                !device.Engine().HasPendingRequest())
             {
                 break;
             }
@@ -203,7 +204,7 @@ TEST_F(OlaRdmLab, DummyRespondersLandAsOlaReadsThem)
     {
         SCOPED_TRACE(r.uid);
         tsRdmDevice* device = Read(r.bytes);
-        ASSERT_EQ(0, device->GetRefreshStage()) << "the refresh ended";
+        ASSERT_EQ(0, device->Engine().GetRefreshStage()) << "the refresh ended";
         const tsRdmLibDevice* type = device->GetTypeRecord();
         ASSERT_NE(nullptr, type);
 

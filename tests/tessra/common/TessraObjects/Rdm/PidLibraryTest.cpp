@@ -299,11 +299,12 @@ TEST_F(PidLibrary, DeviceTypesTakeTheDescriptionsAndSetFromText)
     constexpr tsRdmUid Uid{0x00, 0x70, 0, 0, 0, 1};
     tsRdmDevice device;
     device.SetUid(Uid);
-    while (device.PopNextRequest())
+    while (device.Engine().PopNextRequest())
     {
     }
-    device.HandleResponse(GetAck(Uid, 0x0060, DeviceInfo().Data()));
-    device.HandleResponse(GetAck(Uid, 0x0050, Join({U16(0x0060), U16(0x8000), U16(0x8999)})));
+    device.Engine().HandleResponse(GetAck(Uid, 0x0060, DeviceInfo().Data()));
+    device.Engine().HandleResponse(
+        GetAck(Uid, 0x0050, Join({U16(0x0060), U16(0x8000), U16(0x8999)})));
     tsRdmLibDevice* type = device.GetTypeRecord();
     ASSERT_NE(nullptr, type);
     ASSERT_EQ(2u, type->m_ManufacturerSpecificPids.size()) << "0x8500 is not described here";
@@ -311,30 +312,30 @@ TEST_F(PidLibrary, DeviceTypesTakeTheDescriptionsAndSetFromText)
               type->FindManufacturerSpecificPid(0x8000)->libraryDescription);
     EXPECT_EQ(nullptr, type->FindManufacturerSpecificPid(0x8999)->libraryDescription);
     // PARAMETER_DESCRIPTION: PDL 1, unsigned byte, GET and SET, range 0-1.
-    device.HandleResponse(GetAck(Uid, 0x0051,
-                                 Join({U16(0x8000),
-                                       {1, 3, 3, 0, 0, 0},
-                                       U16(0),
-                                       U16(0),
-                                       U16(0),
-                                       U16(1),
-                                       U16(0),
-                                       U16(0),
-                                       Ascii("Fan Mode")})));
-    while (device.PopNextRequest())
+    device.Engine().HandleResponse(GetAck(Uid, 0x0051,
+                                          Join({U16(0x8000),
+                                                {1, 3, 3, 0, 0, 0},
+                                                U16(0),
+                                                U16(0),
+                                                U16(0),
+                                                U16(1),
+                                                U16(0),
+                                                U16(0),
+                                                Ascii("Fan Mode")})));
+    while (device.Engine().PopNextRequest())
     {
     }
 
     testing_support::ScriptedMessageSink sink;
-    EXPECT_TRUE(device.SetParameterFromText(0x8000, "1"));
-    ASSERT_EQ(1u, device.GetQueuedCount());
-    const tsRdmRequest set = *device.PopNextRequest();
+    EXPECT_TRUE(device.Engine().SetParameterFromText(0x8000, "1"));
+    ASSERT_EQ(1u, device.Engine().GetQueuedCount());
+    const tsRdmRequest set = *device.Engine().PopNextRequest();
     EXPECT_EQ(tsRdm::SetCommand, set[tsRdm::OffsetCommandClass]);
     EXPECT_EQ(0x8000, RdmU16(set, tsRdm::OffsetPid));
     EXPECT_EQ((Bytes{1, 1}), (Bytes{set[tsRdm::OffsetDataLength], set[tsRdm::OffsetData]}));
-    EXPECT_FALSE(device.SetParameterFromText(0x8000, "x")) << "refused by the field";
-    EXPECT_FALSE(device.SetParameterFromText(0x8999, "1")) << "no library description";
-    EXPECT_EQ(0u, device.GetQueuedCount());
+    EXPECT_FALSE(device.Engine().SetParameterFromText(0x8000, "x")) << "refused by the field";
+    EXPECT_FALSE(device.Engine().SetParameterFromText(0x8999, "1")) << "no library description";
+    EXPECT_EQ(0u, device.Engine().GetQueuedCount());
 }
 
 TEST_F(PidLibrary, EverySaveAsksAgainAndWaitsForANewAnswer)
@@ -342,25 +343,25 @@ TEST_F(PidLibrary, EverySaveAsksAgainAndWaitsForANewAnswer)
     constexpr tsRdmUid Uid{0x00, 0x70, 0, 0, 0, 2};
     tsRdmDevice device;
     device.SetUid(Uid);
-    device.HandleResponse(GetAck(Uid, 0x0060, DeviceInfo().Data()));
-    device.HandleResponse(GetAck(Uid, 0x0050, U16(0x8000)));
-    device.HandleResponse(GetAck(
+    device.Engine().HandleResponse(GetAck(Uid, 0x0060, DeviceInfo().Data()));
+    device.Engine().HandleResponse(GetAck(Uid, 0x0050, U16(0x8000)));
+    device.Engine().HandleResponse(GetAck(
         Uid, 0x0051, Join({U16(0x8000), {1, 3, 3, 0, 0, 0}, Bytes(12, 0), Ascii("Fan Mode")})));
-    while (device.PopNextRequest())
+    while (device.Engine().PopNextRequest())
     {
     }
-    device.AddProfileParameter(0x8000);
-    ASSERT_EQ(1u, device.GetQueuedCount());
-    EXPECT_EQ(tsRdm::GetCommand, (*device.PopNextRequest())[tsRdm::OffsetCommandClass]);
-    EXPECT_FALSE(device.IsProfileParameterAnswered(0x8000));
-    device.HandleResponse(GetAck(Uid, 0x8000, {1}));
-    EXPECT_TRUE(device.IsProfileParameterAnswered(0x8000));
-    EXPECT_EQ("1", device.GetProfileParameterText(0x8000));
+    device.Engine().AddProfileParameter(0x8000);
+    ASSERT_EQ(1u, device.Engine().GetQueuedCount());
+    EXPECT_EQ(tsRdm::GetCommand, (*device.Engine().PopNextRequest())[tsRdm::OffsetCommandClass]);
+    EXPECT_FALSE(device.Engine().IsProfileParameterAnswered(0x8000));
+    device.Engine().HandleResponse(GetAck(Uid, 0x8000, {1}));
+    EXPECT_TRUE(device.Engine().IsProfileParameterAnswered(0x8000));
+    EXPECT_EQ("1", device.Engine().GetProfileParameterText(0x8000));
     EXPECT_TRUE(m_Debug.Contains("Added value for PID 8000: 1"));
 
-    device.AddProfileParameter(0x8000);
-    EXPECT_EQ(1u, device.GetQueuedCount()) << "asked again";
-    EXPECT_FALSE(device.IsProfileParameterAnswered(0x8000)) << "the old value is stale";
-    EXPECT_EQ((std::vector<std::uint32_t>{0x8000}), device.GetProfileParameterIds());
+    device.Engine().AddProfileParameter(0x8000);
+    EXPECT_EQ(1u, device.Engine().GetQueuedCount()) << "asked again";
+    EXPECT_FALSE(device.Engine().IsProfileParameterAnswered(0x8000)) << "the old value is stale";
+    EXPECT_EQ((std::vector<std::uint32_t>{0x8000}), device.Engine().GetProfileParameterIds());
 }
 } // namespace objects_pid_library_test

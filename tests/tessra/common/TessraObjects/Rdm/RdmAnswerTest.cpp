@@ -33,7 +33,7 @@ protected:
         gRdmLibDeviceList.Clear();
         SetDebugPrintSink({});
     }
-    void Give(const Bytes& message) { m_Device->HandleResponse(message); }
+    void Give(const Bytes& message) { m_Device->Engine().HandleResponse(message); }
     /// The device has a type record it fills, with these supported parameters.
     void Typed(const std::vector<std::uint16_t>& supported, DeviceInfo info = DeviceInfo())
     {
@@ -49,7 +49,7 @@ protected:
     std::vector<std::uint16_t> QueuedPids() const
     {
         std::vector<std::uint16_t> pids;
-        for (const tsRdmRequest& r : m_Device->GetQueuedRequests())
+        for (const tsRdmRequest& r : m_Device->Engine().GetQueuedRequests())
         {
             pids.push_back(RdmU16(r, tsRdm::OffsetPid));
         }
@@ -81,8 +81,8 @@ TEST_F(RdmAnswer, AckTimerWaitsForQueuedMessages)
         {
             Give(Answer(Uid, 0, tsRdm::GetCommandResponse, 0x0082, tsRdm::AckTimer, U16(estimate)));
         }
-        EXPECT_EQ(c.wait, m_Device->GetQueuedMessageWait());
-        EXPECT_EQ(static_cast<int>(c.estimates.size()), m_Device->GetQueuedMessageCount());
+        EXPECT_EQ(c.wait, m_Device->Engine().GetQueuedMessageWait());
+        EXPECT_EQ(static_cast<int>(c.estimates.size()), m_Device->Engine().GetQueuedMessageCount());
     }
 }
 
@@ -111,14 +111,14 @@ TEST_F(RdmAnswer, NackTextsAndTheRefreshMovingOn)
     // and the device shows that it does not answer, rather than waiting in stage 3 for ever.
     SetUp();
     m_Device->OnTick(50);
-    ASSERT_EQ(2, m_Device->GetRefreshStage());
+    ASSERT_EQ(2, m_Device->Engine().GetRefreshStage());
     Give(Answer(Uid, 0, tsRdm::GetCommandResponse, 0x0060, tsRdm::NackReason, U16(0)));
-    EXPECT_EQ(0, m_Device->GetRefreshStage());
-    EXPECT_EQ(tsRdmDevice::BadCommunication, m_Device->GetState());
+    EXPECT_EQ(0, m_Device->Engine().GetRefreshStage());
+    EXPECT_EQ(tsRdmDevice::BadCommunication, m_Device->Engine().GetState());
     // Any other refusal leaves the stage where it is.
-    m_Device->RequestRefresh();
+    m_Device->Engine().RequestRefresh();
     Give(Answer(Uid, 0, tsRdm::GetCommandResponse, 0x0082, tsRdm::NackReason, U16(0)));
-    EXPECT_EQ(1, m_Device->GetRefreshStage());
+    EXPECT_EQ(1, m_Device->Engine().GetRefreshStage());
 }
 
 TEST_F(RdmAnswer, StatusMessagesKeepTheRootsRecord)
@@ -144,8 +144,8 @@ TEST_F(RdmAnswer, StatusMessagesKeepTheRootsRecord)
         SetUp();
         Typed({0x0030});
         Give(GetAck(Uid, 0x0030, c.data));
-        EXPECT_EQ(c.stored, m_Device->HasStatusMessage());
-        EXPECT_EQ(c.id, m_Device->GetStatusMessageId());
+        EXPECT_EQ(c.stored, m_Device->Engine().HasStatusMessage());
+        EXPECT_EQ(c.id, m_Device->Engine().GetStatusMessageId());
     }
 }
 
@@ -171,12 +171,12 @@ TEST_F(RdmAnswer, ParameterCases)
     const tsRdmManuafacturerSpecificPid* record = type.FindManufacturerSpecificPid(0x8001);
     ASSERT_NE(nullptr, record);
     EXPECT_EQ("Fan_mode", record->description);
-    m_Device->ApplyDeviceType();
-    EXPECT_EQ("500", m_Device->FormatManSpecificValue(0x8001, Bytes{0x01, 0xF4}));
-    EXPECT_EQ(std::vector<wxString>{"500mC"}, m_Device->GetManufacturerSpecificValues());
+    m_Device->Engine().ApplyDeviceType();
+    EXPECT_EQ("500", m_Device->Engine().FormatManSpecificValue(0x8001, Bytes{0x01, 0xF4}));
+    EXPECT_EQ(std::vector<wxString>{"500mC"}, m_Device->Engine().GetManufacturerSpecificValues());
 
     Give(GetAck(Uid, 0x0201, Join({{0}, U16(0xFFF6), U16(0), U16(0), U16(0)})));
-    EXPECT_EQ(-10, m_Device->GetSensors().GetReading(0));
+    EXPECT_EQ(-10, m_Device->Engine().GetSensors().GetReading(0));
 }
 
 TEST_F(RdmAnswer, DeviceInfoCases)
@@ -195,11 +195,11 @@ TEST_F(RdmAnswer, DeviceInfoCases)
     tsRdmDevice other;
     other.SetUid({0x7F, 0xF0, 0, 0, 0, 0x0A});
     m_Device->GetTypeRecord()->m_PersonalityNames[0] = "Kept";
-    other.HandleResponse(GetAck(other.GetUid(), 0x0060, info.Data()));
-    EXPECT_EQ(6, other.GetRefreshStage());
+    other.Engine().HandleResponse(GetAck(other.GetUid(), 0x0060, info.Data()));
+    EXPECT_EQ(6, other.Engine().GetRefreshStage());
     EXPECT_EQ(m_Device->GetTypeRecord(), other.GetTypeRecord());
     EXPECT_EQ("Kept", m_Device->GetTypeRecord()->m_PersonalityNames[0]);
-    EXPECT_FALSE(other.FillsTypeRecord());
+    EXPECT_FALSE(other.Engine().FillsTypeRecord());
 }
 
 TEST_F(RdmAnswer, AnswersFailingTheChecksResetTheCountdownAndAreDropped)
@@ -230,7 +230,7 @@ TEST_F(RdmAnswer, AnswersFailingTheChecksResetTheCountdownAndAreDropped)
         SetUp();
         m_Device->OnTick(10000);
         Give(c.message);
-        EXPECT_EQ(tsRdmDevice::LostAfterMs, m_Device->GetLostCountdown());
+        EXPECT_EQ(tsRdmDevice::LostAfterMs, m_Device->Engine().GetLostCountdown());
         EXPECT_EQ("N/A", m_Device->GetValueText("GenericLabel"));
         EXPECT_EQ(nullptr, m_Device->GetTypeRecord());
     }
@@ -243,15 +243,15 @@ TEST_F(RdmAnswer, OverflowingAnswerIsAskedAgainAndJoined)
     // The device sent GET SUPPORTED_PARAMETERS; the responder answers in two parts.
     tsRdmRequest request{};
     ASSERT_TRUE(BuildRdmRequest(request, Uid, 0, tsRdm::GetCommand, 0x0050, {}));
-    while (m_Device->PopNextRequest())
+    while (m_Device->Engine().PopNextRequest())
     {
     }
-    m_Device->QueueRequest(request);
-    m_Device->PopNextRequest();
+    m_Device->Engine().QueueRequest(request);
+    m_Device->Engine().PopNextRequest();
     Give(Answer(Uid, 0, tsRdm::GetCommandResponse, 0x0050, tsRdm::AckOverflow,
                 Join({U16(0x0080), U16(0x0081)})));
     ASSERT_EQ(std::vector<std::uint16_t>{0x0050}, QueuedPids()) << "asked again";
-    m_Device->PopNextRequest();
+    m_Device->Engine().PopNextRequest();
     Give(GetAck(Uid, 0x0050, U16(0x0082)));
     EXPECT_EQ((std::vector<std::uint32_t>{0x0080, 0x0081, 0x0082}),
               m_Device->GetTypeRecord()->m_SupportedParameters);
@@ -266,12 +266,12 @@ TEST_F(RdmAnswer, ReceivedMaskCountsOnlyListedPositionsAndThoseBeyond64)
     }
     many.push_back(0x0121);
     Typed(many);
-    EXPECT_TRUE(m_Device->IsPidUnanswered(0x0121));
+    EXPECT_TRUE(m_Device->Engine().IsPidUnanswered(0x0121));
     Give(GetAck(Uid, 0x0080, Ascii("Model"))); // not listed: marks nothing
-    EXPECT_TRUE(m_Device->IsPidUnanswered(0x0121));
+    EXPECT_TRUE(m_Device->Engine().IsPidUnanswered(0x0121));
     Give(GetAck(Uid, 0x0121, Join({U16(0), Ascii("Pan")})));
-    EXPECT_FALSE(m_Device->IsPidUnanswered(0x0121)) << "position 70 is counted";
-    EXPECT_FALSE(m_Device->IsPidUnanswered(0x0080));
+    EXPECT_FALSE(m_Device->Engine().IsPidUnanswered(0x0121)) << "position 70 is counted";
+    EXPECT_FALSE(m_Device->Engine().IsPidUnanswered(0x0080));
 }
 
 TEST(RdmText, DecodesUtf8AndReadsOtherBytesAsWindows1252)
@@ -326,7 +326,7 @@ TEST_F(RdmAnswer, RequestReachingTheDeviceOnlyProvesItIsThere)
 {
     m_Device->OnTick(10000);
     Give(Answer(Uid, 0, tsRdm::GetCommand, 0x0082, 0, Ascii("Label")));
-    EXPECT_EQ(tsRdmDevice::LostAfterMs, m_Device->GetLostCountdown());
+    EXPECT_EQ(tsRdmDevice::LostAfterMs, m_Device->Engine().GetLostCountdown());
     EXPECT_TRUE(m_Debug.Contains("Received Get Command, This should not happen..!\n"));
     EXPECT_EQ("N/A", m_Device->GetValueText("GenericLabel"));
 }

@@ -86,7 +86,7 @@ TEST_F(RdmDeviceLayoutTest, DevicesMadeFromTheRecordedLayoutEqualOneMadeProperty
     for (tsRdmDevice* device : {&byHand, &laid})
     {
         device->SetUid(LayoutUid);
-        device->HandleResponse(GetAck(LayoutUid, 0x0060, DeviceInfo().Data()));
+        device->Engine().HandleResponse(GetAck(LayoutUid, 0x0060, DeviceInfo().Data()));
     }
     EXPECT_EQ(laid.GetUidText(), "1234-00000007");
     EXPECT_EQ(laid.FindProperty("GenericDevice Model ID")->GetValueText(), "0102");

@@ -25,14 +25,14 @@ protected:
     tsRdmDevice& Typed(const std::vector<std::uint16_t>& pids)
     {
         m_Device.SetUid(TextsUid);
-        m_Device.HandleResponse(GetAck(TextsUid, 0x0060, DeviceInfo().Data()));
+        m_Device.Engine().HandleResponse(GetAck(TextsUid, 0x0060, DeviceInfo().Data()));
         Bytes list;
         for (std::uint16_t pid : pids)
         {
             list.insert(list.end(),
                         {static_cast<std::uint8_t>(pid >> 8), static_cast<std::uint8_t>(pid)});
         }
-        m_Device.HandleResponse(GetAck(TextsUid, 0x0050, list));
+        m_Device.Engine().HandleResponse(GetAck(TextsUid, 0x0050, list));
         return m_Device;
     }
     tsRdmDevice m_Device;
@@ -98,14 +98,14 @@ TEST_F(RdmDeviceTextsTest, StatusMessagesArePrefixedByTheirType)
     };
     for (const Case& c : cases)
     {
-        m_Device.SetStatusMessage(c.type, c.id, 0, 0);
+        m_Device.Engine().SetStatusMessage(c.type, c.id, 0, 0);
         m_Device.m_StatusDescription.fill(0);
         std::copy(c.description, c.description + std::strlen(c.description),
                   m_Device.m_StatusDescription.begin());
         EXPECT_EQ(m_Device.GetStatusMessageText(), c.text) << int(c.type);
     }
     m_Device.m_StatusDescription.fill(0);
-    m_Device.SetStatusMessage(0x03, 0x0001, 0, 0);
+    m_Device.Engine().SetStatusMessage(0x03, 0x0001, 0, 0);
     EXPECT_TRUE(m_Device.GetStatusMessageText().StartsWith("Warning: "));
     EXPECT_GT(m_Device.GetStatusMessageText().length(), wxString("Warning: ").length())
         << "the message text of a standard ID";

@@ -48,9 +48,9 @@ protected:
         {
             rdm_test::DeviceInfo info;
             info.address = address;
-            device->HandleResponse(rdm_test::GetAck(uid, 0x0060, info.Data()));
+            device->Engine().HandleResponse(rdm_test::GetAck(uid, 0x0060, info.Data()));
         }
-        device->ClearRequests();
+        device->Engine().ClearRequests();
         m_Pool.Add(device, false);
         return device;
     }
@@ -66,13 +66,13 @@ TEST_F(RdmDeviceViews, StateGivesTheStatusIcon)
     tsRdmDevice* online = AddDevice(1);
     Tick(*online);
     tsRdmDevice* error = AddDevice(2);
-    error->SetStatusMessage(0x04, 0x0001, 0, 0);
+    error->Engine().SetStatusMessage(0x04, 0x0001, 0, 0);
     Tick(*error);
     tsRdmDevice* lost = AddDevice(3);
-    lost->SetLostCountdown(0);
+    lost->Engine().SetLostCountdown(0);
     Tick(*lost);
     tsRdmDevice* bad = AddDevice(4);
-    bad->SetBadCommunication();
+    bad->Engine().SetBadCommunication();
     struct Case
     {
         tsRdmDevice* device;
@@ -86,7 +86,7 @@ TEST_F(RdmDeviceViews, StateGivesTheStatusIcon)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.state);
-        ASSERT_EQ(c.device->GetState(), c.state);
+        ASSERT_EQ(c.device->Engine().GetState(), c.state);
         EXPECT_EQ(c.device->GetTreeImage(0), c.icon);
         EXPECT_EQ(c.device->GetTreeImage(1), 0) << "any other flag: icon 0";
     }
@@ -106,7 +106,7 @@ TEST_F(RdmDeviceViews, DotStatusCellAndPropertiesFollowOneStateThroughLossAndRet
     auto* grid = new kbPropertyGrid(frame);
     frame->Show();
     tsRdmDevice* device = AddDevice(1);
-    device->SetBadCommunication(); // from the port's turn, any thread
+    device->Engine().SetBadCommunication(); // from the port's turn, any thread
     tsRdmDevice* fresh = AddDevice(2, false);
     int refreshes = 0;
     int changes = 0;
@@ -147,21 +147,21 @@ TEST_F(RdmDeviceViews, DotStatusCellAndPropertiesFollowOneStateThroughLossAndRet
         {"its lost time run out",
          [&]
          {
-             device->SetLostCountdown(0);
+             device->Engine().SetLostCountdown(0);
              Tick(*device);
          },
          "Lost", 3},
         {"heard again",
          [&]
          {
-             device->HandleResponse(rdm_test::GetAck(device->GetUid(), 0x0082, {}));
+             device->Engine().HandleResponse(rdm_test::GetAck(device->GetUid(), 0x0082, {}));
              Tick(*device);
          },
          "Online", 1},
         {"lost once more",
          [&]
          {
-             device->SetLostCountdown(0);
+             device->Engine().SetLostCountdown(0);
              Tick(*device);
          },
          "Lost", 3},
@@ -256,7 +256,7 @@ TEST_F(RdmDeviceViews, RefreshResetsOnlyTheFirstOnlineDevicesTypeRecord)
     {
         Tick(*d);
         d->GetTypeRecord()->m_SupportedRead = 1;
-        while (d->GetRefreshStage() != 0 && d->PopNextRequest())
+        while (d->Engine().GetRefreshStage() != 0 && d->Engine().PopNextRequest())
         {
         }
     }
@@ -266,16 +266,16 @@ TEST_F(RdmDeviceViews, RefreshResetsOnlyTheFirstOnlineDevicesTypeRecord)
     tsRdmDevice::RefreshDevices();
     EXPECT_EQ(type->m_SupportedRead, 0);
     EXPECT_EQ(type->m_FillingDevice, nullptr);
-    EXPECT_FALSE(first->FillsTypeRecord());
-    EXPECT_EQ(first->GetRefreshStage(), 1);
-    EXPECT_EQ(second->GetRefreshStage(), 1);
-    EXPECT_EQ(offline->GetRequestState(), 0);
+    EXPECT_FALSE(first->Engine().FillsTypeRecord());
+    EXPECT_EQ(first->Engine().GetRefreshStage(), 1);
+    EXPECT_EQ(second->Engine().GetRefreshStage(), 1);
+    EXPECT_EQ(offline->Engine().GetRequestState(), 0);
 
     // With a selection only the selected device is refreshed.
     type->m_SupportedRead = 1;
     second->SetSelected(true);
     tsRdmDevice* other = AddDevice(4);
-    other->RequestRefresh();
+    other->Engine().RequestRefresh();
     tsRdmDevice::RefreshDevices();
     EXPECT_EQ(type->m_SupportedRead, 0) << "the selected one is the first Online one";
 }
@@ -283,11 +283,11 @@ TEST_F(RdmDeviceViews, RefreshResetsOnlyTheFirstOnlineDevicesTypeRecord)
 TEST_F(RdmDeviceViews, RemoveLostTakesCountdownsAtOrBelowZero)
 {
     tsRdmDevice* gone = AddDevice(1);
-    gone->SetLostCountdown(-20);
+    gone->Engine().SetLostCountdown(-20);
     tsRdmDevice* zero = AddDevice(2);
-    zero->SetLostCountdown(0);
+    zero->Engine().SetLostCountdown(0);
     tsRdmDevice* alive = AddDevice(3);
-    alive->SetLostCountdown(1);
+    alive->Engine().SetLostCountdown(1);
     RemoveAllLostRdmDevices();
     ASSERT_EQ(m_Pool.GetObjects().size(), 1u);
     EXPECT_EQ(m_Pool.GetObjects()[0], alive);
@@ -315,15 +315,15 @@ TEST_F(RdmDeviceViews, SelectionIdentifiesOnlyWhileHighlighting)
 {
     tsRdmDevice* device = AddDevice(1);
     Tick(*device);
-    device->ClearRequests();
+    device->Engine().ClearRequests();
     device->SetSelected(true);
     device->SetSelected(false);
-    EXPECT_EQ(device->GetQueuedCount(), 0u);
+    EXPECT_EQ(device->Engine().GetQueuedCount(), 0u);
 
     tsFixture::SetHighlightOn(true);
     device->SetSelected(true);
     device->SetSelected(false);
-    const std::vector<tsRdmRequest> sent = device->GetQueuedRequests();
+    const std::vector<tsRdmRequest> sent = device->Engine().GetQueuedRequests();
     ASSERT_EQ(sent.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i)
     {
@@ -346,13 +346,13 @@ TEST_F(RdmDeviceViews, SummariesOfTheControlPanel)
     device->m_LampHours = 12;
     EXPECT_EQ(device->GetLampText(), "Lamp Hours: 12\nLamp Strikes: -         ");
 
-    device->SetStatusMessage(0x04, 0x8001, 0, 0);
+    device->Engine().SetStatusMessage(0x04, 0x8001, 0, 0);
     EXPECT_EQ(device->GetStatusMessageText(), "Error: Unknow");
-    device->SetStatusMessage(0x01, 0x0001, 0, 0);
+    device->Engine().SetStatusMessage(0x01, 0x0001, 0, 0);
     EXPECT_TRUE(device->GetStatusMessageText().StartsWith("-"));
     const char description[] = "Lamp hot";
     std::copy(description, description + sizeof description - 1, device->m_StatusDescription.begin());
-    device->SetStatusMessage(0x03, 0x0001, 0, 0);
+    device->Engine().SetStatusMessage(0x03, 0x0001, 0, 0);
     EXPECT_EQ(device->GetStatusMessageText(), "Warning: Lamp hot");
 }
 

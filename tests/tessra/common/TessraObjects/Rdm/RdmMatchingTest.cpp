@@ -87,8 +87,8 @@ protected:
         info.footprint = footprint;
         info.address = address;
         info.personalities = 1;
-        device->HandleResponse(rdm_test::GetAck(uid, 0x0060, info.Data()));
-        device->ClearRequests();
+        device->Engine().HandleResponse(rdm_test::GetAck(uid, 0x0060, info.Data()));
+        device->Engine().ClearRequests();
         m_Pool.Add(device, false);
         return device;
     }
@@ -112,7 +112,7 @@ protected:
     static std::vector<SentSet> Sets(const tsRdmDevice& device)
     {
         std::vector<SentSet> sets;
-        for (const tsRdmRequest& r : device.GetQueuedRequests())
+        for (const tsRdmRequest& r : device.Engine().GetQueuedRequests())
         {
             if (IsRdmDelayEntry(r))
             {
@@ -196,7 +196,7 @@ TEST_F(RdmMatching, AddressAndModeAreAskedSeparatelyAndSentBigEndian)
     EXPECT_EQ(sets[2].data, (Bytes{0x07, 0xD0})) << "2000 ms for the switch";
 
     // Declining the address still asks about the mode; the link stays.
-    device->ClearRequests();
+    device->Engine().ClearRequests();
     tsFixture* other = AddFixture(4, 100, 24);
     m_Sink.Answer(wxNO);
     m_Sink.Answer(wxNO);

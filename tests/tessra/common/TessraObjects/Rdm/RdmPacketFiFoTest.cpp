@@ -46,10 +46,10 @@ TEST_F(RdmFiFo, SixthStrikeBlackListsAndPopSkipsTheDevice)
     ASSERT_TRUE(m_FiFo.Push(&m_Three));
     Strike(m_Two, 5);
     EXPECT_FALSE(m_FiFo.IsBlackListed(&m_Two));
-    EXPECT_EQ(tsRdmDevice::Online, m_Two.GetState());
+    EXPECT_EQ(tsRdmDevice::Online, m_Two.Engine().GetState());
     Strike(m_Two, 1);
     EXPECT_TRUE(m_FiFo.IsBlackListed(&m_Two));
-    EXPECT_EQ(tsRdmDevice::BadCommunication, m_Two.GetState());
+    EXPECT_EQ(tsRdmDevice::BadCommunication, m_Two.Engine().GetState());
     EXPECT_TRUE(m_Debug.Contains("BlackListed Item: 0001-00000002\n"));
     m_Two.OnTick(50);
     EXPECT_EQ(tsRdmDevice::BadCommunication, m_Two.GetStatusValue());
@@ -62,9 +62,9 @@ TEST_F(RdmFiFo, SixthStrikeBlackListsAndPopSkipsTheDevice)
 
     // Answers keep Bad Communication; only the loss replaces it.
     m_Two.OnTick(1000);
-    EXPECT_EQ(tsRdmDevice::BadCommunication, m_Two.GetState());
+    EXPECT_EQ(tsRdmDevice::BadCommunication, m_Two.Engine().GetState());
     m_Two.OnTick(40000);
-    EXPECT_EQ(tsRdmDevice::Lost, m_Two.GetState());
+    EXPECT_EQ(tsRdmDevice::Lost, m_Two.Engine().GetState());
 }
 
 TEST_F(RdmFiFo, RemovalForgetsStrikes)

@@ -63,7 +63,7 @@ protected:
         info.model = model;
         info.software = version;
         info.address = address;
-        device->HandleResponse(GetAck(uid, 0x0060, info.Data()));
+        device->Engine().HandleResponse(GetAck(uid, 0x0060, info.Data()));
         tsRdmLibDevice* type = device->GetTypeRecord();
         type->m_ManufacturerLabel = "Maker";
         type->m_ModelDescription = wxString::Format("Model %04X", model);
@@ -74,7 +74,7 @@ protected:
     }
     static void Drain(tsRdmDevice& device)
     {
-        while (device.PopNextRequest())
+        while (device.Engine().PopNextRequest())
         {
         }
     }
@@ -82,7 +82,7 @@ protected:
     static std::vector<std::pair<std::uint16_t, Bytes>> Sets(tsRdmDevice& device)
     {
         std::vector<std::pair<std::uint16_t, Bytes>> sets;
-        for (const tsRdmRequest& r : device.GetQueuedRequests())
+        for (const tsRdmRequest& r : device.Engine().GetQueuedRequests())
         {
             if (r[tsRdm::OffsetCommandClass] == tsRdm::SetCommand)
             {
@@ -191,7 +191,7 @@ TEST_F(RdmProfile, StoringAgainReplacesTheStoredValues)
 {
     tsRdmProfileHandler handler(m_Frame);
     tsRdmDevice& device = Device(0x0102, 3, 17);
-    device.HandleResponse(GetAck(device.GetUid(), 0x0600, {1}));
+    device.Engine().HandleResponse(GetAck(device.GetUid(), 0x0600, {1}));
     ASSERT_TRUE(
         handler.StoreDeviceProfile(device, {0x00F0, 0x0600, 0x0082, 0x0120}, "Tested $DATE", true));
     ASSERT_TRUE(handler.StoreDeviceProfile(device, {0x0082, 0x00F0}, "Second", true));
@@ -234,7 +234,7 @@ TEST_F(RdmProfile, ARunOfOneTypeSharesOneLookupAndMissingTypesShareOneLine)
 {
     tsRdmProfileHandler handler(m_Frame);
     tsRdmDevice& source = Device(0x0102, 3);
-    source.HandleResponse(GetAck(source.GetUid(), 0x0600, {1}));
+    source.Engine().HandleResponse(GetAck(source.GetUid(), 0x0600, {1}));
     ASSERT_TRUE(handler.StoreDeviceProfile(source, {0x0600}, wxString(), true));
     std::vector<tsRdmDevice*> devices;
     for (int i = 0; i < 5; ++i)
@@ -255,7 +255,8 @@ TEST_F(RdmProfile, ARunOfOneTypeSharesOneLookupAndMissingTypesShareOneLine)
         SCOPED_TRACE(i);
         EXPECT_EQ((std::vector<std::pair<std::uint16_t, Bytes>>{{0x0600, {1}}}),
                   Sets(*devices[static_cast<std::size_t>(i)]));
-        EXPECT_EQ(1, devices[static_cast<std::size_t>(i)]->GetRefreshStage()) << "refresh asked";
+        EXPECT_EQ(1, devices[static_cast<std::size_t>(i)]->Engine().GetRefreshStage())
+            << "refresh asked";
     }
     EXPECT_TRUE(Sets(*devices[5]).empty());
     EXPECT_EQ(nullptr, handler.GetQuestion()) << "nothing held back, no question";
@@ -270,7 +271,7 @@ TEST_F(RdmProfile, AddressAndPersonalityWaitForOneQuestionAndStayWithTheirType)
     tsRdmDevice& a = Device(0x0102, 3, 10);
     tsRdmDevice& b = Device(0x0201, 1, 20);
     // The label and a personality ride along on type A; type B holds an address only.
-    a.HandleResponse(GetAck(a.GetUid(), 0x0082, Ascii("Old")));
+    a.Engine().HandleResponse(GetAck(a.GetUid(), 0x0082, Ascii("Old")));
     ASSERT_TRUE(handler.StoreDeviceProfile(a, {0x00F0, 0x00E0, 0x0082}, "Tested $DATE", true));
     ASSERT_TRUE(handler.StoreDeviceProfile(b, {0x00F0}, wxString(), true));
     tsRdmDevice& a2 = Device(0x0102, 3, 99);
@@ -318,7 +319,7 @@ TEST_F(RdmProfile, AddressAndPersonalityWaitForOneQuestionAndStayWithTheirType)
         }
         for (tsRdmDevice* d : {&a2, &b2, &a3})
         {
-            EXPECT_EQ(1, d->GetRefreshStage()) << "every device is refreshed";
+            EXPECT_EQ(1, d->Engine().GetRefreshStage()) << "every device is refreshed";
         }
     }
 }

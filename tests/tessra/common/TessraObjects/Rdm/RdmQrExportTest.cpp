@@ -89,7 +89,7 @@ protected:
         const tsRdmUid uid{0x12, 0x34, 0, 0, 0, 1};
         device->SetUid(uid);
         device->SetOwners(nullptr, &m_Port);
-        device->ClearRequests();
+        device->Engine().ClearRequests();
         device->SetFixtureId(fixtureId);
         device->SetAddress(address);
         m_Pool.Add(device, false);

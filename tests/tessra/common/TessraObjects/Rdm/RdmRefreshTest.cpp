@@ -109,8 +109,8 @@ TEST_F(RdmRefresh, OrderOfFillingAndNonFillingDevicesWithAndWithoutAutomaticLoad
         EXPECT_EQ(c.second, b.AskedPids()) << "only its share: the type is read once";
         ASSERT_NE(nullptr, first->GetTypeRecord());
         EXPECT_EQ(first->GetTypeRecord(), second->GetTypeRecord());
-        EXPECT_EQ(0, first->GetRefreshStage());
-        EXPECT_EQ(0, second->GetRefreshStage());
+        EXPECT_EQ(0, first->Engine().GetRefreshStage());
+        EXPECT_EQ(0, second->Engine().GetRefreshStage());
         EXPECT_EQ("Acme", second->GetValueText("GenericManufacturer")) << "copied from the type";
         EXPECT_EQ("Spot 300", second->GetValueText("GenericType"));
         EXPECT_EQ("Stage left", second->GetValueText("GenericLabel"));
@@ -122,7 +122,7 @@ TEST_F(RdmRefresh, OrderOfFillingAndNonFillingDevicesWithAndWithoutAutomaticLoad
         EXPECT_EQ(0x0101, type.m_Slots.at(1).slotLabelId);
         if (c.portMode == 2)
         {
-            EXPECT_EQ(-10, first->GetSensors().GetReading(0));
+            EXPECT_EQ(-10, first->Engine().GetSensors().GetReading(0));
             EXPECT_EQ(1234, first->m_LampHours);
         }
         m_Port->Rdm().Clear();
@@ -137,14 +137,14 @@ TEST_F(RdmRefresh, SilentDeviceGoesLostWithOneLogLine)
     Responder a(UidA);
     a.SetSilent(true);
     tsRdmDevice* device = Discover(a);
-    device->SetLostCountdown(tsRdmDevice::LostAfterMs);
+    device->Engine().SetLostCountdown(tsRdmDevice::LostAfterMs);
     EXPECT_EQ(tsRdmDevice::Online, device->GetStatusValue()) << "the dot's state from the start";
     Run(1000);
     EXPECT_EQ(tsRdmDevice::Online, device->GetStatusValue());
     Run(30900);
-    EXPECT_EQ(tsRdmDevice::Online, device->GetState());
+    EXPECT_EQ(tsRdmDevice::Online, device->Engine().GetState());
     Run(1100);
-    EXPECT_EQ(tsRdmDevice::Lost, device->GetState());
+    EXPECT_EQ(tsRdmDevice::Lost, device->Engine().GetState());
     EXPECT_EQ(tsRdmDevice::Lost, device->GetStatusValue());
     Run(5000);
     std::vector<wxString> lost;
@@ -172,14 +172,15 @@ TEST_F(RdmRefresh, SixthFailedTurnBlackListsAndRemovalForgivesThePort)
     int turns = 0;
     for (; turns < 60 && !fifo.IsBlackListed(silent); ++turns)
     {
-        if (!silent->HasPendingRequest())
+        if (!silent->Engine().HasPendingRequest())
         {
-            silent->SendGetCommand(0x0082);
+            silent->Engine().SendGetCommand(0x0082);
         }
         Run(1000);
         if (fifo.GetStrikes(silent) == 5)
         {
-            EXPECT_EQ(tsRdmDevice::Online, silent->GetState()) << "five strikes leave it usable";
+            EXPECT_EQ(tsRdmDevice::Online, silent->Engine().GetState())
+                << "five strikes leave it usable";
         }
     }
     ASSERT_TRUE(fifo.IsBlackListed(silent));
@@ -207,7 +208,7 @@ TEST_F(RdmRefresh, SubDevicesAreMadeOnceAndLeaveTheirRoot)
     info.subDevices = 2;
     for (int i = 0; i < 2; ++i)
     {
-        root->HandleResponse(GetAck(UidA, 0x0060, info.Data()));
+        root->Engine().HandleResponse(GetAck(UidA, 0x0060, info.Data()));
     }
     ASSERT_EQ(2u, root->GetSubDevices().size()) << "made once";
     EXPECT_EQ(3u, m_Pool.GetCount());
@@ -216,7 +217,7 @@ TEST_F(RdmRefresh, SubDevicesAreMadeOnceAndLeaveTheirRoot)
         tsRdmDevice* sub = root->GetSubDevices()[static_cast<std::size_t>(n - 1)];
         SCOPED_TRACE(n);
         EXPECT_EQ(wxString::Format("1234-00000001 - %d", n), sub->GetUidText());
-        EXPECT_EQ(n, sub->GetExpectedSubDevice());
+        EXPECT_EQ(n, sub->Engine().GetExpectedSubDevice());
         EXPECT_EQ(root->GetUidNumber(), sub->GetUidNumber());
         EXPECT_TRUE(sub->IsViaArtNet()) << "reached the way its root is";
         EXPECT_EQ(m_Port.get(), sub->GetPort());
@@ -224,13 +225,13 @@ TEST_F(RdmRefresh, SubDevicesAreMadeOnceAndLeaveTheirRoot)
     }
     // A sub-device's type is not its root's, though the keys are the same.
     tsRdmDevice* first = root->GetSubDevices()[0];
-    first->HandleResponse(GetAck(UidA, 0x0060, DeviceInfo().Data(), 1));
+    first->Engine().HandleResponse(GetAck(UidA, 0x0060, DeviceInfo().Data(), 1));
     EXPECT_NE(root->GetTypeRecord(), first->GetTypeRecord());
     EXPECT_EQ(2u, gRdmLibDeviceList.GetCount());
 
     m_Pool.Remove(first, true, true, true);
     ASSERT_EQ(1u, root->GetSubDevices().size());
-    EXPECT_EQ(2, root->GetSubDevices()[0]->GetExpectedSubDevice());
+    EXPECT_EQ(2, root->GetSubDevices()[0]->Engine().GetExpectedSubDevice());
     // The port goes first: the sub-device must not keep it.
     tsRdmDevice* second = root->GetSubDevices()[0];
     m_Port.reset();
@@ -253,8 +254,8 @@ TEST_F(RdmRefresh, ATypeRecordListsEachOfItsDevicesOnceThroughRereadsAndChanges)
     const DeviceInfo* answers[] = {&info, &info, &other, &other, &info};
     for (const DeviceInfo* answer : answers)
     {
-        first->HandleResponse(GetAck(UidA, 0x0060, answer->Data()));
-        second->HandleResponse(GetAck(UidB, 0x0060, info.Data()));
+        first->Engine().HandleResponse(GetAck(UidA, 0x0060, answer->Data()));
+        second->Engine().HandleResponse(GetAck(UidB, 0x0060, info.Data()));
         SCOPED_TRACE(answer->model);
         const tsRdmLibDevice* held = first->GetTypeRecord();
         ASSERT_NE(nullptr, held);
@@ -276,9 +277,9 @@ TEST_F(RdmRefresh, ACountPastTheLastSubDeviceNumberMakesNoMoreThan512)
     tsRdmDevice* root = Discover(a);
     DeviceInfo info;
     info.subDevices = 0xFFFF;
-    root->HandleResponse(GetAck(UidA, 0x0060, info.Data()));
+    root->Engine().HandleResponse(GetAck(UidA, 0x0060, info.Data()));
     ASSERT_EQ(512u, root->GetSubDevices().size());
-    EXPECT_EQ(512, root->GetSubDevices().back()->GetExpectedSubDevice());
+    EXPECT_EQ(512, root->GetSubDevices().back()->Engine().GetExpectedSubDevice());
 }
 
 TEST_F(RdmRefresh, DelayEntryHoldsTheQueueAndAnUnansweredRequestTimesOut)
@@ -288,8 +289,8 @@ TEST_F(RdmRefresh, DelayEntryHoldsTheQueueAndAnUnansweredRequestTimesOut)
     tsRdmDevice* device = Discover(a);
     Run(3000);
     a.ClearAsked();
-    device->QueueDelay(5000);
-    device->SendGetCommand(0x0082);
+    device->Engine().QueueDelay(5000);
+    device->Engine().SendGetCommand(0x0082);
     Run(4950);
     EXPECT_TRUE(a.GetAsked().empty()) << "held by the delay";
     Run(150);
@@ -297,11 +298,11 @@ TEST_F(RdmRefresh, DelayEntryHoldsTheQueueAndAnUnansweredRequestTimesOut)
 
     // Taken but never answered: the device gives it up after its answer timeout.
     a.SetSilent(true);
-    device->SendGetCommand(0x0082);
+    device->Engine().SendGetCommand(0x0082);
     Step();
-    ASSERT_EQ(2, device->GetRequestState());
+    ASSERT_EQ(2, device->Engine().GetRequestState());
     int waited = 0;
-    while (device->GetRequestState() == 2 && waited < 5000)
+    while (device->Engine().GetRequestState() == 2 && waited < 5000)
     {
         Step();
         waited += 50;
@@ -345,16 +346,16 @@ TEST_F(RdmRefresh, ARefusedGetAtAnyStageEndsWithEveryValueReadOrTheDeviceFlagged
         Run(5000);
         for (tsRdmDevice* d : {first, second})
         {
-            EXPECT_EQ(0, d->GetRefreshStage()) << d->GetUidText();
+            EXPECT_EQ(0, d->Engine().GetRefreshStage()) << d->GetUidText();
             if (c.flagged)
             {
-                EXPECT_EQ(tsRdmDevice::BadCommunication, d->GetState());
+                EXPECT_EQ(tsRdmDevice::BadCommunication, d->Engine().GetState());
                 EXPECT_EQ(tsRdmDevice::BadCommunication, d->GetStatusValue());
                 EXPECT_EQ(0, found[d]) << "nothing read";
             }
             else
             {
-                EXPECT_EQ(tsRdmDevice::Online, d->GetState());
+                EXPECT_EQ(tsRdmDevice::Online, d->Engine().GetState());
                 EXPECT_EQ(1, found[d]) << "the refresh ends once";
                 EXPECT_EQ(c.label, d->GetValueText("GenericLabel"));
             }
@@ -391,17 +392,17 @@ TEST_F(RdmRefresh, ARefusalWhileWaitingForTheTypeLeavesTheWaitAsItIs)
     Script(b);
     Discover(a);
     tsRdmDevice* second = Discover(b);
-    for (int t = 0; t < 3000 && second->GetRefreshStage() != 6; t += 50)
+    for (int t = 0; t < 3000 && second->Engine().GetRefreshStage() != 6; t += 50)
     {
         Step();
     }
-    ASSERT_EQ(6, second->GetRefreshStage());
+    ASSERT_EQ(6, second->Engine().GetRefreshStage());
     // A GET of its own refused meanwhile (the user's, a queued message).
-    second->HandleResponse(
+    second->Engine().HandleResponse(
         Answer(UidB, 0, tsRdm::GetCommandResponse, 0x0030, tsRdm::NackReason, U16(0x0000)));
-    EXPECT_EQ(6, second->GetRefreshStage());
+    EXPECT_EQ(6, second->Engine().GetRefreshStage());
     Run(4000);
-    EXPECT_EQ(0, second->GetRefreshStage());
+    EXPECT_EQ(0, second->Engine().GetRefreshStage());
     EXPECT_EQ("Stage left", second->GetValueText("GenericLabel"));
     EXPECT_EQ("Acme", second->GetValueText("GenericManufacturer"));
 }
@@ -415,7 +416,7 @@ TEST_F(RdmRefresh, AnUnansweredDeviceInfoIsAskedAgain)
     Run(1000);
     a.SetSilent(false);
     Run(6000);
-    EXPECT_EQ(0, device->GetRefreshStage()) << "not left waiting for the lost answer";
+    EXPECT_EQ(0, device->Engine().GetRefreshStage()) << "not left waiting for the lost answer";
     EXPECT_EQ("Stage left", device->GetValueText("GenericLabel"));
 }
 
@@ -428,11 +429,12 @@ TEST_F(RdmRefresh, AnAcknowledgedLockStateReadsEveryDeviceAgain)
     tsRdmDevice* first = Discover(a);
     tsRdmDevice* second = Discover(b);
     Run(5000);
-    ASSERT_EQ(0, first->GetRefreshStage());
-    ASSERT_EQ(0, second->GetRefreshStage());
+    ASSERT_EQ(0, first->Engine().GetRefreshStage());
+    ASSERT_EQ(0, second->Engine().GetRefreshStage());
     a.ClearAsked();
     b.ClearAsked();
-    first->HandleResponse(Answer(UidA, 0, tsRdm::SetCommandResponse, 0x0641, tsRdm::Ack, {}));
+    first->Engine().HandleResponse(
+        Answer(UidA, 0, tsRdm::SetCommandResponse, 0x0641, tsRdm::Ack, {}));
     Run(3000);
     for (Responder* r : {&a, &b})
     {
@@ -441,8 +443,8 @@ TEST_F(RdmRefresh, AnAcknowledgedLockStateReadsEveryDeviceAgain)
         EXPECT_EQ(0x0060, asked.front()) << "the refresh starts again";
         EXPECT_EQ(1, std::count(asked.begin(), asked.end(), 0x0082));
     }
-    EXPECT_EQ(0, first->GetRefreshStage());
-    EXPECT_EQ(0, second->GetRefreshStage());
+    EXPECT_EQ(0, first->Engine().GetRefreshStage());
+    EXPECT_EQ(0, second->Engine().GetRefreshStage());
 }
 
 TEST_F(RdmRefresh, SubDevicesStayAsLongAsTheirRootAnswers)
@@ -454,20 +456,20 @@ TEST_F(RdmRefresh, SubDevicesStayAsLongAsTheirRootAnswers)
     // The root is found again and again (its table of devices), its sub-devices never.
     for (int t = 0; t < 70000; t += 5000)
     {
-        root->SetLostCountdown(tsRdmDevice::LostAfterMs);
+        root->Engine().SetLostCountdown(tsRdmDevice::LostAfterMs);
         Run(5000);
     }
-    EXPECT_EQ(tsRdmDevice::Online, sub->GetState());
+    EXPECT_EQ(tsRdmDevice::Online, sub->Engine().GetState());
     // The root goes: so do they, and they come back with it.
     a.SetSilent(true);
     Run(34000);
-    EXPECT_EQ(tsRdmDevice::Lost, root->GetState());
-    EXPECT_EQ(tsRdmDevice::Lost, sub->GetState());
+    EXPECT_EQ(tsRdmDevice::Lost, root->Engine().GetState());
+    EXPECT_EQ(tsRdmDevice::Lost, sub->Engine().GetState());
     a.SetSilent(false);
-    root->SetLostCountdown(tsRdmDevice::LostAfterMs);
+    root->Engine().SetLostCountdown(tsRdmDevice::LostAfterMs);
     Run(1100);
-    EXPECT_EQ(tsRdmDevice::Online, root->GetState());
-    EXPECT_EQ(tsRdmDevice::Online, sub->GetState());
+    EXPECT_EQ(tsRdmDevice::Online, root->Engine().GetState());
+    EXPECT_EQ(tsRdmDevice::Online, sub->Engine().GetState());
     EXPECT_EQ(tsRdmDevice::Online, sub->GetStatusValue());
 }
 
@@ -497,12 +499,12 @@ TEST_F(RdmRefresh, SubDevicesTheRootNoLongerHasGoLostAndComeBackWhenItHasThemAga
         {
             for (int t = 0; t < ms; t += 1000)
             {
-                root->SetLostCountdown(tsRdmDevice::LostAfterMs);
+                root->Engine().SetLostCountdown(tsRdmDevice::LostAfterMs);
                 if (t % 5000 == 0)
                 {
                     for (tsRdmDevice* sub : subs)
                     {
-                        sub->SendGetCommand(0x0082);
+                        sub->Engine().SendGetCommand(0x0082);
                     }
                 }
                 Run(1000);
@@ -521,11 +523,11 @@ TEST_F(RdmRefresh, SubDevicesTheRootNoLongerHasGoLostAndComeBackWhenItHasThemAga
         {
             SCOPED_TRACE(i);
             const int state = i < 2 ? tsRdmDevice::Online : tsRdmDevice::Lost;
-            EXPECT_EQ(state, subs[i]->GetState());
+            EXPECT_EQ(state, subs[i]->Engine().GetState());
             EXPECT_EQ(state, subs[i]->GetStatusValue());
-            EXPECT_EQ(i >= 2, subs[i]->IsDisowned());
+            EXPECT_EQ(i >= 2, subs[i]->Engine().IsDisowned());
         }
-        EXPECT_EQ(tsRdmDevice::Online, root->GetState());
+        EXPECT_EQ(tsRdmDevice::Online, root->Engine().GetState());
 
         // Back as they were: the next count and answers bring 3 and 4 back.
         info.subDevices = 4;
@@ -534,8 +536,8 @@ TEST_F(RdmRefresh, SubDevicesTheRootNoLongerHasGoLostAndComeBackWhenItHasThemAga
         runListed(tsRdmDevice::SubDeviceCheckMs + 2000);
         for (tsRdmDevice* sub : subs)
         {
-            EXPECT_EQ(tsRdmDevice::Online, sub->GetState());
-            EXPECT_FALSE(sub->IsDisowned());
+            EXPECT_EQ(tsRdmDevice::Online, sub->Engine().GetState());
+            EXPECT_FALSE(sub->Engine().IsDisowned());
         }
         m_Port->Rdm().Clear();
         m_Pool.Clear(false, true);

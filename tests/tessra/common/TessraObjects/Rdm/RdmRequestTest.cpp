@@ -25,7 +25,7 @@ protected:
         testing_support::EnsureWxBase();
         m_Device.SetUid(Uid);
         // Let the first refresh request go so that only the test's own are queued.
-        m_Device.PopNextRequest();
+        m_Device.Engine().PopNextRequest();
     }
     tsRdmDevice m_Device;
 };
@@ -53,17 +53,17 @@ TEST_F(RdmRequest, GoldenBytes)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        m_Device.SetExpectedSubDevice(c.subDevice);
+        m_Device.Engine().SetExpectedSubDevice(c.subDevice);
         if (c.commandClass == 0x20)
         {
-            m_Device.SendGetCommand(c.pid, c.data.data(), c.data.size());
+            m_Device.Engine().SendGetCommand(c.pid, c.data.data(), c.data.size());
         }
         else
         {
-            m_Device.SendSetCommand(c.pid, c.data.data(), c.data.size());
+            m_Device.Engine().SendSetCommand(c.pid, c.data.data(), c.data.size());
         }
-        ASSERT_EQ(1u, m_Device.GetQueuedCount());
-        const tsRdmRequest r = *m_Device.PopNextRequest();
+        ASSERT_EQ(1u, m_Device.Engine().GetQueuedCount());
+        const tsRdmRequest r = *m_Device.Engine().PopNextRequest();
         const Bytes head{r[0], r[1], r[17], r[18], r[19], r[20], r[21], r[22]};
         EXPECT_EQ(c.expectedHead, head);
         EXPECT_TRUE(std::equal(Uid.begin(), Uid.end(), r.begin() + 2)) << "destination";
@@ -78,11 +78,12 @@ TEST_F(RdmRequest, GoldenBytes)
 TEST_F(RdmRequest, OversizedDataAndOfflineDevicesQueueNothing)
 {
     const Bytes big(232, 0x11);
-    m_Device.SendSetCommand(0x8001, big.data(), big.size());
-    EXPECT_EQ(0u, m_Device.GetQueuedCount()) << "232 data bytes do not fit the length byte";
-    m_Device.SetBadCommunication();
-    m_Device.SendGetCommand(0x0060);
-    EXPECT_EQ(0u, m_Device.GetQueuedCount()) << "only an Online device asks";
+    m_Device.Engine().SendSetCommand(0x8001, big.data(), big.size());
+    EXPECT_EQ(0u, m_Device.Engine().GetQueuedCount())
+        << "232 data bytes do not fit the length byte";
+    m_Device.Engine().SetBadCommunication();
+    m_Device.Engine().SendGetCommand(0x0060);
+    EXPECT_EQ(0u, m_Device.Engine().GetQueuedCount()) << "only an Online device asks";
 }
 
 TEST_F(RdmRequest, PropertyChangesSendTheirSet)
@@ -117,11 +118,11 @@ TEST_F(RdmRequest, PropertyChangesSendTheirSet)
         m_Device.OnPropertyChanged(c.property);
         if (c.data.empty())
         {
-            EXPECT_EQ(0u, m_Device.GetQueuedCount());
+            EXPECT_EQ(0u, m_Device.Engine().GetQueuedCount());
             continue;
         }
-        ASSERT_EQ(1u, m_Device.GetQueuedCount());
-        const tsRdmRequest r = *m_Device.PopNextRequest();
+        ASSERT_EQ(1u, m_Device.Engine().GetQueuedCount());
+        const tsRdmRequest r = *m_Device.Engine().PopNextRequest();
         EXPECT_EQ(0x30, r[19]);
         EXPECT_EQ(c.pid, RdmU16(r, 20));
         EXPECT_EQ(Bytes(r.begin() + 23, r.begin() + 23 + r[22]), c.data);
@@ -132,25 +133,25 @@ TEST_F(RdmRequest, ModeChangeHoldsTheRefreshBehindAFiveSecondDelay)
 {
     m_Device.FindProperty("InfoMode")->SetValueFromVariant(wxVariant(2L));
     m_Device.OnPropertyChanged("InfoMode");
-    const std::vector<tsRdmRequest> queued = m_Device.GetQueuedRequests();
+    const std::vector<tsRdmRequest> queued = m_Device.Engine().GetQueuedRequests();
     ASSERT_EQ(2u, queued.size());
     EXPECT_EQ(0x00E0, RdmU16(queued[0], 20));
     EXPECT_TRUE(IsRdmDelayEntry(queued[1]));
     EXPECT_EQ(5000, GetRdmDelay(queued[1]));
-    EXPECT_EQ(1, m_Device.GetRefreshStage());
+    EXPECT_EQ(1, m_Device.Engine().GetRefreshStage());
 }
 
 TEST_F(RdmRequest, SetParameterFromTextSendsOnlyChanges)
 {
     m_Device.FindProperty("InfoAddress")->SetValueFromVariant(wxVariant(17L));
-    EXPECT_FALSE(m_Device.SetParameterFromText(0x00F0, "17"));
-    EXPECT_EQ(0u, m_Device.GetQueuedCount());
-    EXPECT_TRUE(m_Device.SetParameterFromText(0x00F0, "18"));
-    EXPECT_FALSE(m_Device.SetParameterFromText(0x0120, "1")) << "not a settable parameter";
-    EXPECT_FALSE(m_Device.SetParameterFromText(0x8001, "1")) << "no library description";
-    EXPECT_FALSE(m_Device.SetParameterFromText(0x0501, "x")) << "not a number";
-    ASSERT_EQ(1u, m_Device.GetQueuedCount());
-    const tsRdmRequest r = *m_Device.PopNextRequest();
+    EXPECT_FALSE(m_Device.Engine().SetParameterFromText(0x00F0, "17"));
+    EXPECT_EQ(0u, m_Device.Engine().GetQueuedCount());
+    EXPECT_TRUE(m_Device.Engine().SetParameterFromText(0x00F0, "18"));
+    EXPECT_FALSE(m_Device.Engine().SetParameterFromText(0x0120, "1")) << "not a settable parameter";
+    EXPECT_FALSE(m_Device.Engine().SetParameterFromText(0x8001, "1")) << "no library description";
+    EXPECT_FALSE(m_Device.Engine().SetParameterFromText(0x0501, "x")) << "not a number";
+    ASSERT_EQ(1u, m_Device.Engine().GetQueuedCount());
+    const tsRdmRequest r = *m_Device.Engine().PopNextRequest();
     EXPECT_EQ((Bytes{0x00, 0x12}), Bytes(r.begin() + 23, r.begin() + 25));
 }
 
@@ -158,17 +159,17 @@ TEST_F(RdmRequest, AFullQueueTakesNoMoreAndARefusedRequestLeavesNoEntry)
 {
     for (int i = 0; i < 512; ++i)
     {
-        m_Device.SendGetCommand(0x0060);
+        m_Device.Engine().SendGetCommand(0x0060);
     }
-    ASSERT_EQ(512u, m_Device.GetQueuedCount());
-    m_Device.SendGetCommand(0x0082);
-    EXPECT_EQ(512u, m_Device.GetQueuedCount()) << "the 513th";
-    m_Device.ClearRequests();
+    ASSERT_EQ(512u, m_Device.Engine().GetQueuedCount());
+    m_Device.Engine().SendGetCommand(0x0082);
+    EXPECT_EQ(512u, m_Device.Engine().GetQueuedCount()) << "the 513th";
+    m_Device.Engine().ClearRequests();
     const std::vector<std::uint8_t> tooLong(232, 0);
-    m_Device.SendGetCommand(0x0080);
-    m_Device.SendSetCommand(0x0082, tooLong.data(), tooLong.size());
-    m_Device.SendGetCommand(0x0081);
-    const std::vector<tsRdmRequest> queued = m_Device.GetQueuedRequests();
+    m_Device.Engine().SendGetCommand(0x0080);
+    m_Device.Engine().SendSetCommand(0x0082, tooLong.data(), tooLong.size());
+    m_Device.Engine().SendGetCommand(0x0081);
+    const std::vector<tsRdmRequest> queued = m_Device.Engine().GetQueuedRequests();
     ASSERT_EQ(2u, queued.size());
     EXPECT_EQ(0x0080, RdmU16(queued[0], tsRdm::OffsetPid));
     EXPECT_EQ(0x0081, RdmU16(queued[1], tsRdm::OffsetPid));

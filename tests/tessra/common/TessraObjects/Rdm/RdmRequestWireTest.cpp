@@ -35,15 +35,15 @@ TEST(RdmRequestWire, GoldenRequestsDecodeInTsharksRdmDissector)
     }
     tsRdmDevice root;
     root.SetUid({0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC});
-    root.SendGetCommand(0x0060);
+    root.Engine().SendGetCommand(0x0060);
     const std::uint8_t address[2] = {0x00, 0x01};
-    root.SendSetCommand(0x00F0, address, 2);
+    root.Engine().SendSetCommand(0x00F0, address, 2);
     tsRdmDevice sub;
     sub.SetUid(root.GetUid());
-    sub.SetExpectedSubDevice(3);
-    sub.SendGetCommand(0x0082);
-    std::vector<tsRdmRequest> requests = root.GetQueuedRequests();
-    requests.push_back(sub.GetQueuedRequests().at(0));
+    sub.Engine().SetExpectedSubDevice(3);
+    sub.Engine().SendGetCommand(0x0082);
+    std::vector<tsRdmRequest> requests = root.Engine().GetQueuedRequests();
+    requests.push_back(sub.Engine().GetQueuedRequests().at(0));
 
     std::vector<Bytes> frames;
     for (const tsRdmRequest& r : requests)

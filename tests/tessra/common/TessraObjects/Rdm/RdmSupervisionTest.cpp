@@ -29,7 +29,7 @@ protected:
         r.Set(0x0642, Join({{1}, Ascii("Locked")}), 1);
         tsRdmDevice* device = Discover(r);
         Run(2000);
-        EXPECT_EQ(0, device->GetRefreshStage());
+        EXPECT_EQ(0, device->Engine().GetRefreshStage());
         r.ClearAsked();
         return device;
     }
@@ -63,7 +63,7 @@ TEST_F(RdmSupervision, BlinkingFlashesEveryTwoSecondsForHalfASecond)
 {
     Responder r(Uid);
     tsRdmDevice* device = Ready(r);
-    device->StartBlinking();
+    device->Engine().StartBlinking();
     std::vector<std::uint8_t> onOff;
     const std::vector<int> times = Times(r, tsRdm::SetCommand, 0x1000, 6800, &onOff);
     ASSERT_EQ(6u, times.size());
@@ -73,7 +73,7 @@ TEST_F(RdmSupervision, BlinkingFlashesEveryTwoSecondsForHalfASecond)
         EXPECT_NEAR(500, times[i + 1] - times[i], 100);
     }
     EXPECT_NEAR(2050, times[2] - times[0], 100);
-    device->StopBlinking();
+    device->Engine().StopBlinking();
     EXPECT_TRUE(Times(r, tsRdm::SetCommand, 0x1000, 3000).empty());
 }
 
@@ -81,7 +81,7 @@ TEST_F(RdmSupervision, ConnectionTestAsksEveryIntervalAndFailsOnceWhenUnanswered
 {
     Responder r(Uid);
     tsRdmDevice* device = Ready(r);
-    device->StartConnectionTest(1000);
+    device->Engine().StartConnectionTest(1000);
     const std::vector<int> times = Times(r, tsRdm::GetCommand, 0x1000, 4000);
     ASSERT_GE(times.size(), 4u);
     for (std::size_t i = 1; i < times.size(); ++i)
@@ -89,12 +89,12 @@ TEST_F(RdmSupervision, ConnectionTestAsksEveryIntervalAndFailsOnceWhenUnanswered
         EXPECT_NEAR(1000, times[i] - times[i - 1], 100);
     }
     EXPECT_TRUE(m_Log.empty());
-    EXPECT_EQ(device->GetTestCounters().sent, device->GetTestCounters().answered);
+    EXPECT_EQ(device->Engine().GetTestCounters().sent, device->Engine().GetTestCounters().answered);
 
     r.SetSilent(true);
     Run(3000);
     ASSERT_EQ(1u, m_Log.size());
-    const tsRdmDevice::TestCounters c = device->GetTestCounters();
+    const tsRdmDevice::TestCounters c = device->Engine().GetTestCounters();
     EXPECT_EQ(0, c.running);
     EXPECT_EQ(wxString::Format("RDM Device 1234-00000005 Connection Test Failed after %dms, %d "
                                "Packet(s) Sent",
@@ -117,10 +117,10 @@ TEST_F(RdmSupervision, StatusMessageTypeDecidesOnlineOrError)
         SCOPED_TRACE(static_cast<int>(c.type));
         Responder r(Uid);
         tsRdmDevice* device = Ready(r);
-        device->HandleResponse(GetAck(Uid, 0x0030, Join({U16(0), {c.type}, U16(0x0011), U16(0),
-                                                         U16(0)})));
+        device->Engine().HandleResponse(
+            GetAck(Uid, 0x0030, Join({U16(0), {c.type}, U16(0x0011), U16(0), U16(0)})));
         Run(1000);
-        EXPECT_EQ(c.state, device->GetState());
+        EXPECT_EQ(c.state, device->Engine().GetState());
         EXPECT_EQ(c.state, device->GetStatusValue());
         m_Port->Rdm().Clear();
         m_Pool.Clear(false, true);
@@ -139,7 +139,7 @@ TEST_F(RdmSupervision, WrongLockPinIsShownForAGetAndLoggedForASet)
     ASSERT_EQ(2u, type->m_LockStateNames.size());
     EXPECT_EQ("Locked", type->m_LockStateNames[1]);
 
-    device->HandleResponse(
+    device->Engine().HandleResponse(
         Answer(Uid, 0, tsRdm::GetCommandResponse, 0x0641, tsRdm::NackReason, U16(0x0006)));
     EXPECT_TRUE(sink.Shown().empty()) << "no box while the answer is handled";
     Step();
@@ -148,7 +148,7 @@ TEST_F(RdmSupervision, WrongLockPinIsShownForAGetAndLoggedForASet)
     EXPECT_EQ("Message", sink.Shown()[0].caption);
     Step();
     EXPECT_EQ(1u, sink.Shown().size()) << "once";
-    device->HandleResponse(
+    device->Engine().HandleResponse(
         Answer(Uid, 0, tsRdm::SetCommandResponse, 0x0641, tsRdm::NackReason, U16(0x0006)));
     EXPECT_EQ(1u, sink.Shown().size()) << "a refused SET is logged, not shown";
     EXPECT_EQ(std::vector<wxString>{"Received NACK Code 0006: Wrong PIN Code\n"}, m_Log);
@@ -167,10 +167,10 @@ TEST_F(RdmSupervision, RefusedTurnIsAskedForAgainLater)
             m_Port->Rdm().Queue().Push(&o);
         }
     }
-    device->SendGetCommand(0x0082);
+    device->Engine().SendGetCommand(0x0082);
     device->OnTick(50);
-    EXPECT_EQ(0, device->GetRequestState());
-    EXPECT_EQ(1u, device->GetQueuedCount());
+    EXPECT_EQ(0, device->Engine().GetRequestState());
+    EXPECT_EQ(1u, device->Engine().GetQueuedCount());
     {
         const std::lock_guard<std::timed_mutex> lock(m_Port->Rdm().Turn().Lock());
         m_Port->Rdm().Queue().Clear();

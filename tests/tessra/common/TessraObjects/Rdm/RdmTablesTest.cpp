@@ -175,14 +175,14 @@ protected:
         rdm_test::DeviceInfo info;
         info.footprint = 5;
         info.sensors = 3;
-        device->HandleResponse(rdm_test::GetAck(r.GetUid(), 0x0060, info.Data()));
+        device->Engine().HandleResponse(rdm_test::GetAck(r.GetUid(), 0x0060, info.Data()));
         tsRdmLibDevice& type = *device->GetTypeRecord();
         type.m_Slots[0].description = slot0;
         type.m_Slots[1].slotLabelId = 0x0101;
         type.m_Slots[1].slotType = 0x01;
         type.m_Slots[2].slotLabelId = 0x0101;
         type.m_Sensors[2].description = sensor2;
-        device->ApplyDeviceType();
+        device->Engine().ApplyDeviceType();
         return device;
     }
 };

@@ -32,16 +32,17 @@ protected:
         rdm_test::DeviceInfo info;
         info.sensors = static_cast<std::uint8_t>(count);
         info.model = model; // a type of its own
-        device->HandleResponse(rdm_test::GetAck(r.GetUid(), 0x0060, info.Data()));
+        device->Engine().HandleResponse(rdm_test::GetAck(r.GetUid(), 0x0060, info.Data()));
         m_Uid = r.GetUid();
         return device;
     }
     void Reading(tsRdmDevice* device, std::uint8_t sensor, std::int16_t value)
     {
         const auto v = static_cast<std::uint16_t>(value);
-        device->HandleResponse(rdm_test::GetAck(m_Uid, 0x0201,
-                                                {sensor, static_cast<std::uint8_t>(v >> 8),
-                                                 static_cast<std::uint8_t>(v), 0, 0, 0, 0, 0, 0}));
+        device->Engine().HandleResponse(
+            rdm_test::GetAck(m_Uid, 0x0201,
+                             {sensor, static_cast<std::uint8_t>(v >> 8),
+                              static_cast<std::uint8_t>(v), 0, 0, 0, 0, 0, 0}));
     }
     tsRdmUid m_Uid{};
 };
@@ -98,7 +99,7 @@ TEST_F(SensorPropertyTest, ReadingsAndNamesFollowTheAnswers)
     type.m_Sensors.at(0).description = "Head";
     type.m_Sensors.at(0).unit = 1;
     type.m_Sensors.at(1).description = "";
-    device->ApplyDeviceType();
+    device->Engine().ApplyDeviceType();
     ASSERT_EQ(2u, sensors.GetSubNames().size());
     EXPECT_EQ("Head", sensors.GetSubNames()[0]);
     EXPECT_EQ("", sensors.GetSubNames()[1]);
@@ -142,7 +143,7 @@ TEST_F(SensorPropertyTest, GridCellsShowEachSensorOrHideWithoutThem)
     type.m_Sensors.at(0).description = "Head";
     type.m_Sensors.at(0).unit = 1;
     type.m_Sensors.at(2).description = "Fan";
-    device->ApplyDeviceType();
+    device->Engine().ApplyDeviceType();
     Reading(device, 0, 40);
     tsSensorProperty& sensors = const_cast<tsSensorProperty&>(device->GetSensorProperty());
     wxPGProperty* cell = sensors.AddPropertyToPropertyGrid(grid);

@@ -56,10 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 message[SubDeviceCountAt] = 0;
                 message[SubDeviceCountAt + 1] &= 0x07;
             }
-            device->HandleResponse(message);
+            device->Engine().HandleResponse(message);
             device->OnTick(message.empty() ? 1000 : message[0] * 10);
-            if (device->GetQueuedCount() > 512 || device->GetRefreshStage() < 0 ||
-                device->GetRefreshStage() > 6 || device->GetState() < 0 || device->GetState() > 4)
+            if (device->Engine().GetQueuedCount() > 512 || device->Engine().GetRefreshStage() < 0 ||
+                device->Engine().GetRefreshStage() > 6 || device->Engine().GetState() < 0 ||
+                device->Engine().GetState() > 4)
             {
                 std::abort();
             }
