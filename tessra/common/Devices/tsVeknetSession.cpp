@@ -4,22 +4,13 @@
 #include <utility>
 
 #include "Protocol/tsVeknetCodec.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "platform/Cp1252.h"
 #include "platform/HookSlot.h"
 
 namespace
 {
-constexpr std::uint8_t CodeTlvFragment = 0xC0;
-constexpr std::uint8_t CodeConfig = 0x21;
-constexpr std::uint8_t CodeSoftpatchBlock = 0x33;
-constexpr std::uint8_t CodePortStatus = 0x1F;
-constexpr std::uint8_t CodeRdmFirst = 0xB0;
-constexpr std::uint8_t CodeRdmLast = 0xB2;
-constexpr std::uint8_t CodePortProgrammed = 0x30;
-constexpr std::uint8_t CodeSoftpatchProgrammed = 0x32;
-constexpr std::uint8_t CodePasswordCheck = 0x90;
-constexpr std::uint8_t CodePasswordSet = 0xA0;
-constexpr std::uint16_t AcceptedFlag = 0x4000;
+using namespace tsVeknetCodes;
 
 bool SessionReplyAccepted(std::span<const std::uint8_t> packet)
 {
@@ -593,7 +584,7 @@ std::optional<tsVeknetReply> tsVeknetSession::Accept(std::span<const std::uint8_
         return std::nullopt;
     }
     reply.code = static_cast<std::uint8_t>(reply.opcode & 0xFF);
-    reply.accepted = (reply.opcode & 0xF000) == AcceptedFlag;
+    reply.accepted = (reply.opcode & FlagsMask) == AcceptedFlag;
     if (reply.code == CodeTlvFragment && !AppendTlvFragment(packet))
     {
         return std::nullopt;

@@ -362,12 +362,12 @@ tsVeknetError tsVeknetCodec::ParseConnectionTestEcho(std::span<const std::uint8_
 
 namespace
 {
-constexpr std::uint8_t CodeIdentify = 0x04;
-constexpr std::uint8_t CodeGlobalSettings = 0x20;
-constexpr std::uint8_t CodePortSelect = 0x31;
-constexpr std::uint8_t CodeSoftpatchBlock = 0x33;
-constexpr std::uint8_t CodeRdmMode = 0xB0;
-constexpr std::uint8_t CodeRdmDiscovery = 0xB1;
+using tsVeknetCodes::CodeGlobalSettings;
+using tsVeknetCodes::CodeIdentify;
+using tsVeknetCodes::CodePortSelect;
+using tsVeknetCodes::CodeRdmDiscovery;
+using tsVeknetCodes::CodeRdmMode;
+using tsVeknetCodes::CodeSoftpatchBlock;
 constexpr std::size_t ConfigNameOffset = 8;
 constexpr std::size_t ConfigNameField = 17;
 constexpr std::size_t ConfigFlagsOffset = 25;
@@ -426,7 +426,7 @@ tsVeknetError tsVeknetCodec::ParseDeviceReply(std::span<const std::uint8_t> data
     reply = tsVeknetDeviceReply();
     reply.opcode = opcode;
     reply.code = static_cast<std::uint8_t>(opcode & 0xFF);
-    reply.flags = static_cast<std::uint16_t>(opcode & 0xF000);
+    reply.flags = static_cast<std::uint16_t>(opcode & tsVeknetCodes::FlagsMask);
     if (data.size() > DevicePortOffset)
     {
         reply.port = data[DevicePortOffset];

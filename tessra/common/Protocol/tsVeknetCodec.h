@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Protocol/tsVeknetCodes.h"
+
 enum class tsVeknetError
 {
     None,
@@ -113,13 +115,13 @@ public:
     static constexpr std::size_t HeaderSize = 8;
     static constexpr std::size_t MaxDatagram = 1536;
 
-    static constexpr std::uint16_t OpPoll = 0x10;
-    static constexpr std::uint16_t OpSwitchReport = 0x11;
+    static constexpr std::uint16_t OpPoll = tsVeknetCodes::CodePoll;
+    static constexpr std::uint16_t OpSwitchReport = tsVeknetCodes::CodePollAnswer;
     static constexpr std::uint16_t OpVlanList = 0x43;
     static constexpr std::uint16_t OpUniverseList = 0x44;
     static constexpr std::uint16_t OpUniverseListRequest = 0x45;
-    static constexpr std::uint16_t OpTakeOver = 0x50;
-    static constexpr std::uint16_t OpOutputRequest = 0x80;
+    static constexpr std::uint16_t OpTakeOver = tsVeknetCodes::CodeTakeOver;
+    static constexpr std::uint16_t OpOutputRequest = tsVeknetCodes::CodeOutputData;
     static constexpr std::uint16_t OpChatMessage = 0x201;
     static constexpr std::uint16_t OpChatCall = 0x202;
 
@@ -158,7 +160,7 @@ public:
     /// The connection test's 602-byte packet (code 0x01): sequence at 26 (big-endian), the
     /// sender's clock at 28 (little-endian, 8 bytes); the device echoes it as opcode 0x8001.
     static constexpr std::size_t ConnectionTestSize = 602;
-    static constexpr std::uint16_t OpConnectionTest = 0x01;
+    static constexpr std::uint16_t OpConnectionTest = tsVeknetCodes::CodeTest;
     static constexpr std::uint16_t OpConnectionTestEcho = 0x8001;
     static std::vector<std::uint8_t> BuildConnectionTest(std::uint16_t sequence,
                                                          std::uint64_t clockMs);

@@ -6,6 +6,7 @@
 
 #include "TessraObjects/Ports/tsBasePortProperty.h"
 #include "Protocol/tsVeknetCodec.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 
 namespace tsNodeModelExchange
@@ -57,7 +58,7 @@ bool PassesFilter(Layout layout, std::span<const std::uint8_t> packet, bool veri
         return side != 0;
     }
     // A read skips replies flagged as errors; the verify compares them all the same.
-    const bool error = (reply.flags & 0x4000) != 0;
+    const bool error = (reply.flags & tsVeknetCodes::AcceptedFlag) != 0;
     return side >= 1 && side <= 3 && (verify || !error);
 }
 

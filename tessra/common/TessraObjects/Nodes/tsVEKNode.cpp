@@ -16,7 +16,7 @@
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
 #include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
-#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "platform/Cp1252.h"
 #include "platform/HookSlot.h"
 
@@ -24,7 +24,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNode, tsNetworkItem);
 
 namespace
 {
-using namespace tsVEKNodeCodes;
+using namespace tsVeknetCodes;
 constexpr std::uint32_t IdReadOnly = 0x1;
 
 const platform::Clock& SessionClock()

@@ -16,12 +16,12 @@
 #include "TessraObjects/Nodes/tsNodePortShell.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
 #include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
-#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "Object/kbPeerText.h"
 
 namespace
 {
-using namespace tsVEKNodeCodes;
+using namespace tsVeknetCodes;
 constexpr std::size_t StatusRequestSize = 10;
 constexpr std::uint32_t Hidden = 0x2;
 } // namespace

@@ -7,7 +7,7 @@
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "Protocol/tsVeknetCodec.h"
-#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
 #include "Devices/tsSoftpatchTables.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
@@ -74,7 +74,8 @@ void tsVEKNodeSessionLink::OnReply(std::span<const std::uint8_t> packet, std::ui
 {
     tsVeknetReply reply;
     if (tsVeknetCodec::ParseHeader(packet, reply.opcode) == tsVeknetError::None &&
-        (reply.opcode & 0xFF) == tsVEKNodeCodes::CodeTakeOver && (reply.opcode & 0xF000) == 0x4000)
+        (reply.opcode & 0xFF) == tsVeknetCodes::CodeTakeOver &&
+        (reply.opcode & tsVeknetCodes::FlagsMask) == tsVeknetCodes::AcceptedFlag)
     {
         DebugPrint("Take Over Failed!\n");
     }

@@ -12,7 +12,7 @@
 #include "Protocol/tsVeknetCodec.h"
 #include "Protocol/tsVeknetSwitchCodec.h"
 #include "TessraObjects/Nodes/tsNodeModelKit.h"
-#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "Theme/tsDrawingResources.h"
 #include "platform/Cp1252.h"
 
@@ -20,7 +20,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(tsVEKSwitchDov, tsVEKNodeV2);
 
 namespace
 {
-using namespace tsVEKNodeCodes;
+using namespace tsVeknetCodes;
 constexpr std::size_t DovNameAt = 8;
 constexpr std::size_t DovNameBytes = 16;
 constexpr std::size_t DovReplyEnd = 410;

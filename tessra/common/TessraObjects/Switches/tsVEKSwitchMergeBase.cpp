@@ -11,7 +11,7 @@
 #include "Devices/tsSoftpatchTables.h"
 #include "Protocol/tsVeknetCodec.h"
 #include "Protocol/tsVeknetSwitchCodec.h"
-#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+#include "Protocol/tsVeknetCodes.h"
 
 // ---- the merge walk ------------------------------------------------------------------------
 
@@ -54,7 +54,7 @@ bool tsVEKSwitchMergeWalk::TakePortReply(int port, std::span<const std::uint8_t>
     if (!verify)
     {
         if (shape.readTakesPortCodeOnly &&
-            tsVeknetSwitchCodec::Reply(reply).code != tsVEKNodeCodes::CodePortSelect)
+            tsVeknetSwitchCodec::Reply(reply).code != tsVeknetCodes::CodePortSelect)
         {
             return false;
         }

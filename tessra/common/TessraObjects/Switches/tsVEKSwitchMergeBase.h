@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Object/kbCategoryProperty.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "TessraObjects/Nodes/tsVEKNodeV2.h"
 #include "TessraObjects/Ports/tsOutputPortProperty.h"
 #include "TessraObjects/Switches/tsVEKSwitchBase.h"
@@ -55,9 +56,9 @@ class tsVEKSwitchMergeBase : public tsVEKSwitchBase<tsVEKNodeV2>
 public:
     static constexpr int SwitchPorts = 8;
     static constexpr int MergeOutputs = 4;
-    static constexpr std::uint8_t CodeSwitchConfig = 0x41;
+    static constexpr std::uint8_t CodeSwitchConfig = tsVeknetCodes::CodeSwitchConfig;
     /// The settings packet a write sends first, and its answer.
-    static constexpr std::uint8_t CodeSwitchSettings = 0x40;
+    static constexpr std::uint8_t CodeSwitchSettings = tsVeknetCodes::CodeSwitchSettings;
 
     tsOutputPortProperty& MergeOutput(int index)
     {

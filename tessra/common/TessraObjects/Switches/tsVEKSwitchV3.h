@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Object/kbCategoryProperty.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "Object/kbUIntProperty.h"
 #include "TessraObjects/Switches/tsSlaveNodeProperty.h"
 #include "TessraObjects/Switches/tsSlaveUnitPorts.h"
@@ -26,9 +27,9 @@ class tsVEKSwitchV3 : public tsVEKSwitchUnitBase, public tsSwitchPortOwner<tsSwi
 {
 public:
     static constexpr std::size_t BlockSize = 1354;
-    static constexpr std::uint8_t CodeBlock = 0x41;
-    static constexpr std::uint8_t CodeBlockWrite = 0x40;
-    static constexpr std::uint8_t CodeUnitInfo = 0x18;
+    static constexpr std::uint8_t CodeBlock = tsVeknetCodes::CodeSwitchConfig;
+    static constexpr std::uint8_t CodeBlockWrite = tsVeknetCodes::CodeSwitchSettings;
+    static constexpr std::uint8_t CodeUnitInfo = tsVeknetCodes::CodeUnitInfo;
     static constexpr std::size_t UnitInfoSize = 56;
     static constexpr int PollIntervalMs = 5000;
 

@@ -15,14 +15,14 @@
 #include "Settings/tsSettings.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
 #include "TessraObjects/Nodes/tsVEKNodeAmbryZel.h"
-#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
 #include "TessraObjects/Switches/tsVEKSwitchV3.h"
 #include "platform/Cp1252.h"
 
 namespace
 {
-using namespace tsVEKNodeCodes;
+using namespace tsVeknetCodes;
 constexpr std::size_t ZelFillAt = 322;
 constexpr std::size_t ZelFillEnd = tsVeknetSwitchCodec::UnitCountsAt;
 constexpr int ZelFirstBlock = 11;

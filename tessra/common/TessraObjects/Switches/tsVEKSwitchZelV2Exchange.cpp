@@ -10,7 +10,7 @@
 #include "Protocol/tsVeknetCodec.h"
 #include "Protocol/tsVeknetSwitchCodec.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
-#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "TessraObjects/Switches/tsVEKSwitchZelV2Base.h"
 
 namespace
@@ -256,7 +256,7 @@ void tsVEKSwitchZelV2Base::SendReadRequest(Operation operation)
 
 void tsVEKSwitchZelV2Base::HandleReadReply(std::span<const std::uint8_t> packet)
 {
-    if (tsVeknetSwitchCodec::Reply(packet).code != tsVEKNodeCodes::CodeTlvFragment ||
+    if (tsVeknetSwitchCodec::Reply(packet).code != tsVeknetCodes::CodeTlvFragment ||
         !TlvReplyComplete())
     {
         return; // more of the reply is on its way
@@ -268,7 +268,7 @@ void tsVEKSwitchZelV2Base::HandleReadReply(std::span<const std::uint8_t> packet)
 
 void tsVEKSwitchZelV2Base::HandleVerifyReply(std::span<const std::uint8_t> packet)
 {
-    if (tsVeknetSwitchCodec::Reply(packet).code != tsVEKNodeCodes::CodeTlvFragment ||
+    if (tsVeknetSwitchCodec::Reply(packet).code != tsVeknetCodes::CodeTlvFragment ||
         !TlvReplyComplete())
     {
         return;
@@ -431,7 +431,7 @@ void tsVEKSwitchZelV2Base::RequestPortStatus()
     for (int u = 0; u < m_SlaveUnitCount; ++u)
     {
         std::array<std::uint8_t, UnitStatusSize> request{};
-        tsVeknetCodec::WriteHeader(request, tsVEKNodeCodes::CodePortStatus);
+        tsVeknetCodec::WriteHeader(request, tsVeknetCodes::CodePortStatus);
         tsVeknetSwitchCodec::WritePort(request, static_cast<std::uint8_t>((u + 1) << 4));
         m_Session.Send(request, RequestWaitMs);
     }
