@@ -6,7 +6,6 @@
 #include "Protocol/tsVeknetCodec.h"
 #include "Protocol/tsVeknetCodes.h"
 #include "platform/Cp1252.h"
-#include "platform/HookSlot.h"
 
 namespace
 {
@@ -39,25 +38,7 @@ tsVeknetReplyRoute& NoReplyRoute()
     static tsVeknetNoReplyRoute none;
     return none;
 }
-
-const platform::HookSlot kSocketLinkSlot("tsVeknetSession::SocketLink",
-                                         [] { return bool(tsVeknetSession::SocketLink()); });
 } // namespace
-
-tsDeviceSend& tsVeknetSession::SocketLink()
-{
-    static tsDeviceSend link;
-    return link;
-}
-
-tsDeviceSend tsVeknetSession::SocketSender()
-{
-    return [](std::span<const std::uint8_t> bytes, std::uint32_t address)
-    {
-        const tsDeviceSend& link = SocketLink();
-        return link && link(bytes, address);
-    };
-}
 
 bool tsVeknetWalkSettings::IsSettingsReply(std::span<const std::uint8_t> reply) const
 {

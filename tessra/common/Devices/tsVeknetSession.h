@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Devices/tsDeviceSend.h"
@@ -239,11 +240,9 @@ public:
                     tsVeknetSessionListener& listener, tsVeknetWalkSettings& settings,
                     tsVeknetReplyRoute& route);
     tsVeknetSession(const tsVeknetSession&) = delete;
-    /// The maker's socket as the main window binds it (the datagram and the device's address
-    /// as a number); empty: nothing goes out. Process-wide, user-interface thread.
-    static tsDeviceSend& SocketLink();
-    /// A sender for a device's session that sends through SocketLink.
-    static tsDeviceSend SocketSender();
+    /// The owner hands another sender (its own owner's, or a test's); empty: nothing goes out.
+    void SetSender(tsDeviceSend send) { m_Send = std::move(send); }
+    const tsDeviceSend& Sender() const { return m_Send; }
     tsVeknetSession& operator=(const tsVeknetSession&) = delete;
 
     // The kept request

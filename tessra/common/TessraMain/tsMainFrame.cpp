@@ -344,7 +344,6 @@ tsMainFrame::~tsMainFrame()
         maker->SetRouter(nullptr);
     }
     tsVEKNode::NodeServices() = {};
-    tsVeknetSession::SocketLink() = {};
     wxUpdateUIEvent::SetUpdateInterval(0);
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_ALL);
     // It listens to devices of the pool: gone before they are.
@@ -463,10 +462,10 @@ void tsMainFrame::CreateObjectLists()
     {
         maker->SetRouter(m_NodeDispatcher.get());
     }
-    // Every device's session sends through this link: the datagram straight to the socket,
-    // the address as a number.
-    tsVeknetSession::SocketLink() = [this](std::span<const std::uint8_t> packet,
-                                           std::uint32_t address)
+    // Every device made from now on hands its session this sender: the datagram straight to
+    // the socket, the address as a number. The pool's devices go before the socket does.
+    tsVEKNode::NodeServices().send = [this](std::span<const std::uint8_t> packet,
+                                            std::uint32_t address)
     {
         tsMakerSocket* maker = m_Network.Maker();
         return maker != nullptr && maker->SendToDevice(packet, address);

@@ -52,6 +52,8 @@ const HookSlot kUpdateFirmwareSlot("tsVEKNode::NodeServices.updateFirmware",
                                    [] { return bool(tsVEKNode::NodeServices().updateFirmware); });
 const HookSlot kSetIpAddressSlot("tsVEKNode::NodeServices.setIpAddress",
                                  [] { return bool(tsVEKNode::NodeServices().setIpAddress); });
+const HookSlot kSendSlot("tsVEKNode::NodeServices.send",
+                         [] { return bool(tsVEKNode::NodeServices().send); });
 const HookSlot kTakeOverWorkSlot("tsVEKNode::NodeServices.takeOverWork",
                                  [] { return bool(tsVEKNode::NodeServices().takeOverWork); });
 } // namespace
@@ -59,8 +61,7 @@ const HookSlot kTakeOverWorkSlot("tsVEKNode::NodeServices.takeOverWork",
 tsVEKNode::tsVEKNode()
     : m_NodePorts([this](std::span<const std::uint8_t> packet) { m_Rdm.SendPacket(packet); }),
       m_TakeOver(std::make_unique<tsVEKNodeTakeOver>(*this)),
-      m_Session(tsVeknetSession::SocketSender(), SessionClock(), m_SessionLink, m_SessionLink,
-                m_SessionLink)
+      m_Session(NodeServices().send, SessionClock(), m_SessionLink, m_SessionLink, m_SessionLink)
 {
     m_IsVEKNode = true;
     SetItemType("VEK Node");

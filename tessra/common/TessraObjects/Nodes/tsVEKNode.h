@@ -55,6 +55,9 @@ struct tsVEKNodeServices
     /// The clock of the sessions made from now on (connection test times); null: the
     /// system's steady clock.
     const platform::Clock* clock = nullptr;
+    /// What the sessions made from now on send through (the maker's socket): each device
+    /// takes a copy as it is made and hands it to its session; empty: nothing goes out.
+    tsDeviceSend send;
     /// A device came online for take-over streaming (wakes the take-over worker).
     std::function<void()> takeOverWork;
     /// Some device's "Inequalities Detected" question is open (one at a time, program-wide).
@@ -255,7 +258,8 @@ protected:
     /// constructor, before the device joins the list the take-over thread walks.
     std::unique_ptr<tsVEKNodeTakeOver> m_TakeOver;
     tsVEKNodeSessionLink m_SessionLink{*this};
-    /// Sends through the maker's socket (tsVeknetSession::SocketLink) to GetIpAddress().
+    /// Sends through what the device was handed (NodeServices().send as it was made, or
+    /// UseSender) to GetIpAddress().
     tsVeknetSession m_Session;
 
 private:

@@ -158,6 +158,8 @@ bool tsVEKSwitchV3::PlaceSlaveUnit(int slot, tsVEKNode* node, const wxString& na
     }
     const std::size_t s = static_cast<std::size_t>(slot);
     const wxString unitName = name.empty() ? SlaveUnitName(slot) : name;
+    // A unit is reached through its switch: it sends as the switch does.
+    node->Session().SetSender(m_Session.Sender());
     {
         std::lock_guard lock(m_UnitsMutex);
         m_UnitNodes[s] = node;

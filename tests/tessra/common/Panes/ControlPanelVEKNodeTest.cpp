@@ -78,7 +78,7 @@ protected:
         m_SavedMode = gSettings.RdmMode2.Get();
         gRdmEnabled = false;
         gSettings.RdmMode2 = 1;
-        tsVeknetSession::SocketLink() = [this](std::span<const std::uint8_t> bytes,
+        tsVEKNode::NodeServices().send = [this](std::span<const std::uint8_t> bytes,
                                                std::uint32_t address)
         {
             m_Sent.emplace_back(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
@@ -95,7 +95,6 @@ protected:
         WxFrameTest::TearDown();
         Panel::SetRdmSwitchedOn(nullptr);
         tsVEKNode::NodeServices() = tsVEKNodeServices();
-        tsVeknetSession::SocketLink() = {};
         gRdmEnabled = m_SavedEnabled;
         gSettings.RdmMode2 = m_SavedMode;
         m_Pool.Clear(false, true);

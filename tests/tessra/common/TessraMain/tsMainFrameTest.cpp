@@ -552,8 +552,9 @@ TEST_F(tsMainFrameTest, TakeOverRunsWithTheSocketsAndPausesWithTheInput)
     // The maker's devices send through the window's socket.
     const std::uint64_t sent = m_Frame->GetMakerSocket()->SentDatagrams();
     const std::vector<std::uint8_t> request(10, 0);
-    ASSERT_TRUE(tsVeknetSession::SocketLink());
-    EXPECT_TRUE(tsVeknetSession::SocketLink()(request, 0x7F000001u));
+    const tsVEKNode node;
+    ASSERT_TRUE(node.Session().Sender());
+    EXPECT_TRUE(node.Session().Sender()(request, 0x7F000001u));
     EXPECT_EQ(m_Frame->GetMakerSocket()->SentDatagrams(), sent + 1);
 }
 
