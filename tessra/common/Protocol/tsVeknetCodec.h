@@ -138,6 +138,12 @@ public:
 
     /// Checks size, magic and version, and only then reads the opcode.
     static tsVeknetError ParseHeader(std::span<const std::uint8_t> data, std::uint16_t& opcode);
+    /// How many headers ParseHeader has read since the process started (a test seam: the
+    /// tests count the reads per datagram). Any thread.
+    static std::uint64_t HeaderReads();
+    /// The opcode field of a packet the station built (nothing checked); 0 when shorter than
+    /// the header.
+    static std::uint16_t OpcodeOf(std::span<const std::uint8_t> packet);
     /// The opcode of a datagram with a valid header, else 0.
     static std::uint16_t CheckHeader(std::span<const std::uint8_t> data);
     /// Writes magic and version (and the opcode) into the first 8 bytes; false when shorter.
@@ -183,6 +189,9 @@ public:
     /// The header (TooShort, BadMagic, BadVersion as ParseHeader) and the port fields.
     static tsVeknetError ParseDeviceReply(std::span<const std::uint8_t> data,
                                           tsVeknetDeviceReply& reply);
+    /// The same fields of a datagram whose header was read already (its opcode given).
+    static tsVeknetDeviceReply DeviceReplyOf(std::span<const std::uint8_t> data,
+                                             std::uint16_t opcode);
     /// The code of a datagram with a valid header (its opcode's low byte), else 0.
     static std::uint8_t ReplyCode(std::span<const std::uint8_t> data);
     /// TooShort below 36 bytes.

@@ -226,19 +226,32 @@ void tsVEKNode::OnArtPollReply(std::span<const std::uint8_t> reply)
 
 void tsVEKNode::HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
 {
-    if (sender == tsVeknetSession::LocalHost)
+    if (const auto reply = tsVeknetSession::ReadReply(packet, sender))
+    {
+        HandleReply(*reply);
+    }
+    else if (sender == tsVeknetSession::LocalHost)
     {
         DebugPrint("Message From Local Host! Ignore!\n");
     }
-    if (m_Session.HandleReply(packet, sender))
+}
+
+void tsVEKNode::HandleReply(const tsVeknetReply& reply)
+{
+    if (reply.sender == tsVeknetSession::LocalHost)
+    {
+        DebugPrint("Message From Local Host! Ignore!\n");
+    }
+    if (m_Session.HandleReply(reply))
     {
         m_TakeOver->Sync();
     }
 }
 
-void tsVEKNode::HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
+void tsVEKNode::HandleIdleReply(const tsVeknetReply& reply)
 {
-    switch (tsVeknetCodec::ReplyCode(packet))
+    const std::span<const std::uint8_t> packet = reply.bytes;
+    switch (reply.code)
     {
     case CodeConfigChanged:
         StartVerifyConfig();
@@ -259,23 +272,21 @@ void tsVEKNode::HandleIdleReply(std::span<const std::uint8_t> packet, std::uint3
         SetSelected(true, true);
         break;
     case CodeOutputData:
-        HandlePortOutputData(packet, sender);
+        HandlePortOutputData(reply);
         break;
     default:
         break; // poll answers and the rest: nothing to do while idle
     }
 }
 
-void tsVEKNode::HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t sender)
+void tsVEKNode::HandlePortOutputData(const tsVeknetReply& reply)
 {
     // The port whose index stands at offset 8 takes the report into its view universe; a
     // report for a port the device does not have is dropped.
-    tsVeknetDeviceReply reply;
-    tsVeknetCodec::ParseDeviceReply(packet, reply);
     tsBasePortProperty* port = reply.port ? m_NodePorts.At(*reply.port) : nullptr;
     if (port != nullptr)
     {
-        port->ReceiveOutputData(packet, sender);
+        port->ReceiveOutputData(reply.bytes, reply.sender);
     }
 }
 

@@ -140,6 +140,8 @@ public:
     /// Every datagram from the device's address; the session routes it (RDM, port status, the
     /// pending operation).
     virtual void HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
+    /// A datagram whose header was read already (the dispatcher has the socket's).
+    void HandleReply(const tsVeknetReply& reply);
     /// A walk's unanswered request is sent again (see tsVeknetWalkSettings).
     virtual bool ShouldResend() const { return true; }
     tsVeknetSession& Session() { return m_Session; }
@@ -231,12 +233,12 @@ public:
 
 protected:
     // Reply handlers by pending operation; models and switches override.
-    virtual void HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
-    virtual void HandleReadReply(std::span<const std::uint8_t> packet);
-    virtual void HandleVerifyReply(std::span<const std::uint8_t> packet);
-    virtual void HandleWriteReply(std::span<const std::uint8_t> packet);
+    virtual void HandleIdleReply(const tsVeknetReply& reply);
+    virtual void HandleReadReply(const tsVeknetReply& reply);
+    virtual void HandleVerifyReply(const tsVeknetReply& reply);
+    virtual void HandleWriteReply(const tsVeknetReply& reply);
     virtual void HandlePortStatusReport(std::span<const std::uint8_t> packet);
-    virtual void HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t sender);
+    virtual void HandlePortOutputData(const tsVeknetReply& reply);
     void SendMessage(const wxString& caption, const wxString& text);
 
     kbCategoryProperty m_NodeInfoCategory;

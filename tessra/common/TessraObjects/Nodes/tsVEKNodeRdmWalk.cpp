@@ -180,16 +180,16 @@ void tsVEKNodeRdmWalk::Reset()
     m_Continue = false;
 }
 
-void tsVEKNodeRdmWalk::TakeReply(std::span<const std::uint8_t> packet)
+void tsVEKNodeRdmWalk::TakeReply(const tsVeknetReply& reply)
 {
     m_AwaitCode = 0;
-    HandleReply(packet);
+    HandleReply(reply);
 }
 
-void tsVEKNodeRdmWalk::HandleReply(std::span<const std::uint8_t> packet)
+void tsVEKNodeRdmWalk::HandleReply(const tsVeknetReply& reply)
 {
-    tsVeknetDeviceReply reply;
-    if (tsVeknetCodec::ParseDeviceReply(packet, reply) != tsVeknetError::None || !reply.port)
+    const std::span<const std::uint8_t> packet = reply.bytes;
+    if (!reply.port)
     {
         return;
     }

@@ -60,38 +60,35 @@ std::uint8_t tsVEKNodeSessionLink::AwaitedRdmCode() const
     return m_Node.m_Rdm.AwaitedCode();
 }
 
-void tsVEKNodeSessionLink::OnRdmReply(std::span<const std::uint8_t> packet)
+void tsVEKNodeSessionLink::OnRdmReply(const tsVeknetReply& reply)
 {
-    m_Node.m_Rdm.TakeReply(packet);
+    m_Node.m_Rdm.TakeReply(reply);
 }
 
-void tsVEKNodeSessionLink::OnPortStatusReport(std::span<const std::uint8_t> packet)
+void tsVEKNodeSessionLink::OnPortStatusReport(const tsVeknetReply& reply)
 {
-    m_Node.HandlePortStatusReport(packet);
+    m_Node.HandlePortStatusReport(reply.bytes);
 }
 
-void tsVEKNodeSessionLink::OnReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
+void tsVEKNodeSessionLink::OnReply(const tsVeknetReply& reply)
 {
-    tsVeknetReply reply;
-    if (tsVeknetCodec::ParseHeader(packet, reply.opcode) == tsVeknetError::None &&
-        (reply.opcode & 0xFF) == tsVeknetCodes::CodeTakeOver &&
-        (reply.opcode & tsVeknetCodes::FlagsMask) == tsVeknetCodes::AcceptedFlag)
+    if (reply.code == tsVeknetCodes::CodeTakeOver && reply.accepted)
     {
         DebugPrint("Take Over Failed!\n");
     }
     switch (m_Node.m_Session.GetOperation())
     {
     case tsVeknetSession::Idle:
-        m_Node.HandleIdleReply(packet, sender);
+        m_Node.HandleIdleReply(reply);
         break;
     case tsVeknetSession::Read:
-        m_Node.HandleReadReply(packet);
+        m_Node.HandleReadReply(reply);
         break;
     case tsVeknetSession::Verify:
-        m_Node.HandleVerifyReply(packet);
+        m_Node.HandleVerifyReply(reply);
         break;
     case tsVeknetSession::Write:
-        m_Node.HandleWriteReply(packet);
+        m_Node.HandleWriteReply(reply);
         break;
     default:
         break;

@@ -45,10 +45,10 @@ public:
 
     // The replies
     std::uint8_t AwaitedRdmCode() const override;
-    void OnRdmReply(std::span<const std::uint8_t> packet) override;
-    void OnPortStatusReport(std::span<const std::uint8_t> packet) override;
+    void OnRdmReply(const tsVeknetReply& reply) override;
+    void OnPortStatusReport(const tsVeknetReply& reply) override;
     /// To the device's handler of the pending operation (the models override them).
-    void OnReply(std::span<const std::uint8_t> packet, std::uint32_t sender) override;
+    void OnReply(const tsVeknetReply& reply) override;
 
     // The node walk over the configuration ports (GetConfigPorts)
     bool ShouldResend() const override;

@@ -48,8 +48,8 @@ public:
     const std::array<std::uint8_t, SwitchPorts>& GetLinkBytes() const { return m_LinkBytes; }
 
 protected:
-    void HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender) override;
-    bool IsSwitchSettingsReply(std::span<const std::uint8_t> reply) const override;
+    void HandleIdleReply(const tsVeknetReply& reply) override;
+    bool IsSwitchSettingsReply(const tsVeknetReply& reply) const override;
     void TakeSwitchSettings(std::span<const std::uint8_t> reply, bool verify) override;
 
 private:

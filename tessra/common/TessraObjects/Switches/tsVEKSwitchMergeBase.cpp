@@ -20,7 +20,7 @@ tsVEKSwitchMergeWalk::tsVEKSwitchMergeWalk(tsVEKSwitchMergeBase& merge)
 {
 }
 
-bool tsVEKSwitchMergeWalk::IsSettingsReply(std::span<const std::uint8_t> reply) const
+bool tsVEKSwitchMergeWalk::IsSettingsReply(const tsVeknetReply& reply) const
 {
     return m_Switch.IsSwitchSettingsReply(reply);
 }
@@ -112,9 +112,9 @@ void tsVEKSwitchMergeWalk::WriteFirstChange()
     m_Switch.Session().Send(settings, tsVeknetSession::RequestWaitMs);
 }
 
-bool tsVEKSwitchMergeWalk::AnswersFirstStep(std::span<const std::uint8_t> reply) const
+bool tsVEKSwitchMergeWalk::AnswersFirstStep(const tsVeknetReply& reply) const
 {
-    return tsVeknetSwitchCodec::Reply(reply).code == tsVEKSwitchMergeBase::CodeSwitchSettings;
+    return reply.code == tsVEKSwitchMergeBase::CodeSwitchSettings;
 }
 
 void tsVEKSwitchMergeWalk::WriteNextChange()

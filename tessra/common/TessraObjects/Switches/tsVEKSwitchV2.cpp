@@ -247,10 +247,9 @@ bool tsVEKSwitchV2::ShouldResend() const
     return !m_Session.AwaitsFirstPort();
 }
 
-bool tsVEKSwitchV2::IsSwitchSettingsReply(std::span<const std::uint8_t> reply) const
+bool tsVEKSwitchV2::IsSwitchSettingsReply(const tsVeknetReply& reply) const
 {
-    return tsVeknetSwitchCodec::Reply(reply).code == CodeSwitchConfig &&
-           reply.size() >= V2GlobalsEnd;
+    return reply.code == CodeSwitchConfig && reply.bytes.size() >= V2GlobalsEnd;
 }
 
 void tsVEKSwitchV2::TakeSwitchSettings(std::span<const std::uint8_t> reply, bool verify)

@@ -43,8 +43,25 @@ private:
 };
 } // namespace
 
+tsVEKSwitchV3Walk::tsVEKSwitchV3Walk(tsVEKSwitchV3& owner)
+    : tsVEKNodeSessionLink(owner), m_Switch(owner)
+{
+}
+
+bool tsVEKSwitchV3Walk::PortUsesSoftpatch(int) const
+{
+    return m_Switch.m_PortBeingProgrammed != nullptr &&
+           m_Switch.m_PortBeingProgrammed->UsesSoftpatch();
+}
+
+int tsVEKSwitchV3Walk::BuildSoftpatchProgram(int port, int block, std::span<std::uint8_t> packet)
+{
+    return m_Switch.BuildSoftpatchPacket(m_Switch.m_PortBeingProgrammed, port, block, packet);
+}
+
 tsVEKSwitchV3::tsVEKSwitchV3()
 {
+    m_Session.UseSettings(m_Walk);
     m_NodeGeneration.SetValue(3);
     m_ControlCategory.Init(this, _("Control"));
     AddProperty(&m_ControlCategory);

@@ -254,9 +254,9 @@ void tsVEKSwitchZelV2Base::SendReadRequest(Operation operation)
     m_Session.Send(request, RequestWaitMs);
 }
 
-void tsVEKSwitchZelV2Base::HandleReadReply(std::span<const std::uint8_t> packet)
+void tsVEKSwitchZelV2Base::HandleReadReply(const tsVeknetReply& reply)
 {
-    if (tsVeknetSwitchCodec::Reply(packet).code != tsVeknetCodes::CodeTlvFragment ||
+    if (reply.code != tsVeknetCodes::CodeTlvFragment ||
         !TlvReplyComplete())
     {
         return; // more of the reply is on its way
@@ -266,9 +266,9 @@ void tsVEKSwitchZelV2Base::HandleReadReply(std::span<const std::uint8_t> packet)
     OnReadComplete();
 }
 
-void tsVEKSwitchZelV2Base::HandleVerifyReply(std::span<const std::uint8_t> packet)
+void tsVEKSwitchZelV2Base::HandleVerifyReply(const tsVeknetReply& reply)
 {
-    if (tsVeknetSwitchCodec::Reply(packet).code != tsVeknetCodes::CodeTlvFragment ||
+    if (reply.code != tsVeknetCodes::CodeTlvFragment ||
         !TlvReplyComplete())
     {
         return;
@@ -310,9 +310,9 @@ void tsVEKSwitchZelV2Base::HandleVerifyReply(std::span<const std::uint8_t> packe
     EndOperation(false, 0);
 }
 
-void tsVEKSwitchZelV2Base::HandleWriteReply(std::span<const std::uint8_t> packet)
+void tsVEKSwitchZelV2Base::HandleWriteReply(const tsVeknetReply& reply)
 {
-    (void)packet; // the switch does not acknowledge writes; the verify after them tells
+    (void)reply; // the switch does not acknowledge writes; the verify after them tells
 }
 
 // ---- write -----------------------------------------------------------------------------------

@@ -587,6 +587,97 @@ TEST_F(VEKNodeProgram, IdentifyAndBusyPortStatusRequests)
     node.RequestPortStatus();
     EXPECT_EQ(before, sent.size());
 }
+
+// A reply's header is read once per datagram, however often the reply passes between the
+// device, its session and its walk; a reply whose header the socket read is not read again.
+TEST_F(VEKNodeProgram, EveryReplyOfTheWalksHasItsHeaderReadOnce)
+{
+    struct Walk
+    {
+        const char* name;
+        tsVEKNode::Operation operation;
+    };
+    const Walk walks[] = {
+        {"write", tsVEKNode::Write},
+        {"read", tsVEKNode::Read},
+        {"verify", tsVEKNode::Verify},
+    };
+    for (const Walk& walk : walks)
+    {
+        for (const bool socketRead : {false, true})
+        {
+            SCOPED_TRACE(std::string(walk.name) + (socketRead ? ", header read by the socket" : ""));
+            sent.clear();
+            gUpdatePropList.Clear();
+            NodeV2 node(2);
+            Online(node);
+            node.Port(1).EditSettings().mode = tsOutputPortProperty::Softpatch;
+            node.OnPropertyChanged(node.Port(1).GetName());
+            node.SetName("Counted");
+            node.OnPropertyChanged("GenericName");
+            if (walk.operation == tsVEKNode::Write)
+            {
+                node.StartWriteConfig(true);
+            }
+            else if (walk.operation == tsVEKNode::Read)
+            {
+                node.StartReadConfig();
+            }
+            else
+            {
+                node.StartVerifyConfig();
+            }
+            int datagrams = 0;
+            while (node.Session().GetOperation() == walk.operation && datagrams < 60)
+            {
+                // The answer to the last request: accepted for the password check, a port's
+                // reply for its port, a softpatch block for its block.
+                const std::vector<std::uint8_t>& asked = sent.back().bytes;
+                const std::uint8_t code = asked[7];
+                std::vector<std::uint8_t> reply;
+                if (code == 0x21)
+                {
+                    reply = ConfigReply("Counted", 0x02, 2, 1);
+                }
+                else if (code == 0x31)
+                {
+                    reply = PortReply(asked[8], asked[8] == 1 ? 7 : 2);
+                }
+                else if (code == 0x33)
+                {
+                    reply = Reply(0x8033, tsVeknetCodec::SoftpatchBlockSize);
+                    reply[8] = asked[8];
+                    reply[9] = asked[9];
+                }
+                else
+                {
+                    reply = Reply(static_cast<std::uint16_t>((code == 0x90 ? 0x4000 : 0x8000) | code),
+                                  code == 0x30 ? 164 : 16);
+                }
+                const std::uint32_t from = network_item_test::Ip(10, 0, 0, 9);
+                const std::uint64_t before = tsVeknetCodec::HeaderReads();
+                if (socketRead)
+                {
+                    const std::uint16_t opcode = tsVeknetCodec::CheckHeader(reply);
+                    const std::uint64_t read = tsVeknetCodec::HeaderReads();
+                    node.HandleReply(tsVeknetSession::ReplyOf(reply, opcode, from));
+                    EXPECT_EQ(0u, tsVeknetCodec::HeaderReads() - read)
+                        << "answer to code " << int(code);
+                }
+                else
+                {
+                    node.HandleReply(reply, from);
+                    EXPECT_EQ(1u, tsVeknetCodec::HeaderReads() - before)
+                        << "answer to code " << int(code);
+                }
+                ++datagrams;
+            }
+            EXPECT_EQ(tsVEKNode::Idle, node.Session().GetOperation());
+            // The walk went through its port and softpatch steps, not just one reply.
+            EXPECT_GE(datagrams, walk.operation == tsVEKNode::Write ? 5 : 4);
+        }
+    }
+}
 } // namespace
 
 } // namespace objects_v_e_k_node_program_test
