@@ -230,7 +230,7 @@ void tsVeknetSession::WalkPortReply(const tsVeknetReply& reply, bool verify)
         {
             return;
         }
-        if (!m_Settings->TakeSoftpatchBlock(port, packet, verify))
+        if (!m_Settings->TakeSoftpatchBlock(port, reply, verify))
         {
             return;
         }
@@ -245,7 +245,7 @@ void tsVeknetSession::WalkPortReply(const tsVeknetReply& reply, bool verify)
     }
     else
     {
-        if (!m_Settings->TakePortReply(port, packet, verify))
+        if (!m_Settings->TakePortReply(port, reply, verify))
         {
             return;
         }

@@ -136,7 +136,7 @@ public:
     virtual int SettingsGeneration() const { return 1; }
     /// A port's configuration reply; false: it is not one the walk takes (dropped, the wait
     /// asks again). A verify's differences are queued by the owner.
-    virtual bool TakePortReply(int port, std::span<const std::uint8_t> reply, bool verify)
+    virtual bool TakePortReply(int port, const tsVeknetReply& reply, bool verify)
     {
         (void)port;
         (void)reply;
@@ -145,7 +145,7 @@ public:
     }
     /// One softpatch block (at least 522 bytes) of a port; false: not a block the walk
     /// takes (dropped, the wait asks again).
-    virtual bool TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply, bool verify)
+    virtual bool TakeSoftpatchBlock(int port, const tsVeknetReply& reply, bool verify)
     {
         (void)port;
         (void)reply;

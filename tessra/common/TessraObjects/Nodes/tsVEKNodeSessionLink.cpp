@@ -214,18 +214,18 @@ int tsVEKNodeSessionLink::SettingsGeneration() const
     return static_cast<int>(m_Node.m_NodeGeneration.GetValue());
 }
 
-bool tsVEKNodeSessionLink::TakePortReply(int port, std::span<const std::uint8_t> reply, bool verify)
+bool tsVEKNodeSessionLink::TakePortReply(int port, const tsVeknetReply& reply, bool verify)
 {
     tsBasePortProperty* property = PortAt(port);
     if (property == nullptr)
     {
         return true;
     }
-    TakeOrComparePort(*property, reply, verify);
+    TakeOrComparePort(*property, reply.bytes, verify);
     return true;
 }
 
-bool tsVEKNodeSessionLink::TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply,
+bool tsVEKNodeSessionLink::TakeSoftpatchBlock(int port, const tsVeknetReply& reply,
                                               bool verify)
 {
     tsBasePortProperty* property = PortAt(port);
@@ -239,11 +239,11 @@ bool tsVEKNodeSessionLink::TakeSoftpatchBlock(int port, std::span<const std::uin
     {
         if (tables != nullptr)
         {
-            tables->ApplyPacket(reply, generation);
+            tables->ApplyPacket(reply.bytes, generation);
         }
         return true;
     }
-    if (tables == nullptr || !tables->VerifyPacket(reply, generation))
+    if (tables == nullptr || !tables->VerifyPacket(reply.bytes, generation))
     {
         QueuePort(*property);
     }

@@ -57,8 +57,8 @@ public:
     bool TakeTlvSettings(bool verify) override;
     int WalkPortCount() const override;
     int SettingsGeneration() const override;
-    bool TakePortReply(int port, std::span<const std::uint8_t> reply, bool verify) override;
-    bool TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply, bool verify) override;
+    bool TakePortReply(int port, const tsVeknetReply& reply, bool verify) override;
+    bool TakeSoftpatchBlock(int port, const tsVeknetReply& reply, bool verify) override;
     bool PortUsesSoftpatch(int port) const override;
     void RequestPort(int port) override;
     void RequestSoftpatchBlock(int port, int block) override;

@@ -47,31 +47,30 @@ int tsVEKSwitchMergeWalk::SettingsGeneration() const
     return m_Switch.m_WalkShape.generation;
 }
 
-bool tsVEKSwitchMergeWalk::TakePortReply(int port, std::span<const std::uint8_t> reply, bool verify)
+bool tsVEKSwitchMergeWalk::TakePortReply(int port, const tsVeknetReply& reply, bool verify)
 {
     tsOutputPortProperty& merge = m_Switch.MergeOutput(port);
     const tsVEKSwitchMergeBase::MergeWalkShape& shape = m_Switch.m_WalkShape;
     if (!verify)
     {
-        if (shape.readTakesPortCodeOnly &&
-            tsVeknetSwitchCodec::Reply(reply).code != tsVeknetCodes::CodePortSelect)
+        if (shape.readTakesPortCodeOnly && reply.code != tsVeknetCodes::CodePortSelect)
         {
             return false;
         }
-        merge.ParseConfigReply(reply);
+        merge.ParseConfigReply(reply.bytes);
     }
-    else if (!merge.GetConfigDifferences(reply, shape.verifySkipsRate))
+    else if (!merge.GetConfigDifferences(reply.bytes, shape.verifySkipsRate))
     {
         QueuePort(merge);
     }
     return true;
 }
 
-bool tsVEKSwitchMergeWalk::TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply,
+bool tsVEKSwitchMergeWalk::TakeSoftpatchBlock(int port, const tsVeknetReply& reply,
                                               bool verify)
 {
     const int generation = m_Switch.m_WalkShape.generation;
-    const int block = tsVeknetSwitchCodec::Reply(reply).block;
+    const int block = reply.block.value_or(0);
     if (block < tsVeknetSession::FirstSoftpatchBlock(generation) ||
         block > tsVeknetSession::LastSoftpatchBlock(generation))
     {
@@ -83,10 +82,10 @@ bool tsVEKSwitchMergeWalk::TakeSoftpatchBlock(int port, std::span<const std::uin
     {
         if (tables != nullptr)
         {
-            tables->ApplyPacket(reply, generation);
+            tables->ApplyPacket(reply.bytes, generation);
         }
     }
-    else if (tables == nullptr || !tables->VerifyPacket(reply, generation))
+    else if (tables == nullptr || !tables->VerifyPacket(reply.bytes, generation))
     {
         QueuePort(merge);
     }

@@ -34,9 +34,9 @@ public:
     /// settings.
     int WalkPortCount() const override;
     int SettingsGeneration() const override;
-    bool TakePortReply(int port, std::span<const std::uint8_t> reply, bool verify) override;
+    bool TakePortReply(int port, const tsVeknetReply& reply, bool verify) override;
     /// Only a block of the generation's run is taken.
-    bool TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply, bool verify) override;
+    bool TakeSoftpatchBlock(int port, const tsVeknetReply& reply, bool verify) override;
     bool PortUsesSoftpatch(int port) const override;
     void RequestPort(int port) override;
     /// The settings packet goes first; its answer (code 64) programs the first output.

@@ -63,14 +63,14 @@ protected:
     }
     int WalkPortCount() const override { return ports; }
     int SettingsGeneration() const override { return generation; }
-    bool TakePortReply(int port, std::span<const std::uint8_t>, bool) override
+    bool TakePortReply(int port, const tsVeknetReply&, bool) override
     {
         calls.push_back("port " + std::to_string(port));
         return true;
     }
-    bool TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply, bool) override
+    bool TakeSoftpatchBlock(int port, const tsVeknetReply& reply, bool) override
     {
-        calls.push_back("block " + std::to_string(port) + "." + std::to_string(reply[9]));
+        calls.push_back("block " + std::to_string(port) + "." + std::to_string(reply.bytes[9]));
         return true;
     }
     bool PortUsesSoftpatch(int port) const override { return port == softpatchPort; }

@@ -2,8 +2,14 @@
 // which the flows send them, with the password, connection test and port status exchanges.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
+#include "TessraObjects/Nodes/tsVEKNodeAmsel.h"
+#include "TessraObjects/Switches/tsVEKSwitchV2.h"
+#include "TessraObjects/Switches/tsVEKSwitchZel.h"
 #include "VEKNodeProgramTestKit.h"
 #include "support/ByteAssert.h"
 
@@ -589,95 +595,126 @@ TEST_F(VEKNodeProgram, IdentifyAndBusyPortStatusRequests)
 }
 
 // A reply's header is read once per datagram, however often the reply passes between the
-// device, its session and its walk; a reply whose header the socket read is not read again.
+// device, its session, its walk and the model's exchange; a reply whose header the socket
+// read is not read again. A row per kind of walk (the node's, a model's exchange, the merge
+// switches', the gigabit switches' queued write).
 TEST_F(VEKNodeProgram, EveryReplyOfTheWalksHasItsHeaderReadOnce)
 {
-    struct Walk
+    struct Device
     {
         const char* name;
-        tsVEKNode::Operation operation;
+        std::function<std::unique_ptr<tsVEKNode>()> make;
+        bool walksToTheEnd; ///< the answers below satisfy its walk
     };
-    const Walk walks[] = {
-        {"write", tsVEKNode::Write},
-        {"read", tsVEKNode::Read},
-        {"verify", tsVEKNode::Verify},
+    const Device devices[] = {
+        {"node",
+         []
+         {
+             auto node = std::make_unique<NodeV2>(2);
+             node->Port(1).EditSettings().mode = tsOutputPortProperty::Softpatch;
+             node->OnPropertyChanged(node->Port(1).GetName());
+             return std::unique_ptr<tsVEKNode>(std::move(node));
+         },
+         true},
+        {"two-port model", [] { return std::unique_ptr<tsVEKNode>(new tsVEKNodeAmsel()); },
+         false},
+        {"merge switch", [] { return std::unique_ptr<tsVEKNode>(new tsVEKSwitchV2()); }, false},
+        {"gigabit switch", [] { return std::unique_ptr<tsVEKNode>(new tsVEKSwitchAsterZel()); },
+         false},
     };
-    for (const Walk& walk : walks)
+    const tsVEKNode::Operation operations[] = {tsVEKNode::Write, tsVEKNode::Read,
+                                               tsVEKNode::Verify};
+    const std::uint32_t from = network_item_test::Ip(10, 0, 0, 9);
+    for (const Device& device : devices)
     {
-        for (const bool socketRead : {false, true})
+        for (const tsVEKNode::Operation operation : operations)
         {
-            SCOPED_TRACE(std::string(walk.name) + (socketRead ? ", header read by the socket" : ""));
-            sent.clear();
-            gUpdatePropList.Clear();
-            NodeV2 node(2);
-            Online(node);
-            node.Port(1).EditSettings().mode = tsOutputPortProperty::Softpatch;
-            node.OnPropertyChanged(node.Port(1).GetName());
-            node.SetName("Counted");
-            node.OnPropertyChanged("GenericName");
-            if (walk.operation == tsVEKNode::Write)
+            for (const bool socketRead : {false, true})
             {
-                node.StartWriteConfig(true);
-            }
-            else if (walk.operation == tsVEKNode::Read)
-            {
-                node.StartReadConfig();
-            }
-            else
-            {
-                node.StartVerifyConfig();
-            }
-            int datagrams = 0;
-            while (node.Session().GetOperation() == walk.operation && datagrams < 60)
-            {
-                // The answer to the last request: accepted for the password check, a port's
-                // reply for its port, a softpatch block for its block.
-                const std::vector<std::uint8_t>& asked = sent.back().bytes;
-                const std::uint8_t code = asked[7];
-                std::vector<std::uint8_t> reply;
-                if (code == 0x21)
+                SCOPED_TRACE(std::string(device.name) + ", operation " +
+                             std::to_string(int(operation)) +
+                             (socketRead ? ", header read by the socket" : ""));
+                sent.clear();
+                gUpdatePropList.Clear();
+                const std::unique_ptr<tsVEKNode> node = device.make();
+                Online(*node);
+                node->SetName("Counted");
+                node->OnPropertyChanged("GenericName");
+                if (operation == tsVEKNode::Write)
                 {
-                    reply = ConfigReply("Counted", 0x02, 2, 1);
+                    node->StartWriteConfig(true);
                 }
-                else if (code == 0x31)
+                else if (operation == tsVEKNode::Read)
                 {
-                    reply = PortReply(asked[8], asked[8] == 1 ? 7 : 2);
-                }
-                else if (code == 0x33)
-                {
-                    reply = Reply(0x8033, tsVeknetCodec::SoftpatchBlockSize);
-                    reply[8] = asked[8];
-                    reply[9] = asked[9];
+                    node->StartReadConfig();
                 }
                 else
                 {
-                    reply = Reply(static_cast<std::uint16_t>((code == 0x90 ? 0x4000 : 0x8000) | code),
-                                  code == 0x30 ? 164 : 16);
+                    node->StartVerifyConfig();
                 }
-                const std::uint32_t from = network_item_test::Ip(10, 0, 0, 9);
-                const std::uint64_t before = tsVeknetCodec::HeaderReads();
-                if (socketRead)
+                int datagrams = 0;
+                while (!sent.empty() && node->Session().GetOperation() == operation &&
+                       datagrams < 40)
                 {
-                    const std::uint16_t opcode = tsVeknetCodec::CheckHeader(reply);
-                    const std::uint64_t read = tsVeknetCodec::HeaderReads();
-                    node.HandleReply(tsVeknetSession::ReplyOf(reply, opcode, from));
-                    EXPECT_EQ(0u, tsVeknetCodec::HeaderReads() - read)
-                        << "answer to code " << int(code);
+                    // The answer to the last request: accepted for the password check, a
+                    // port's reply for its port, a softpatch block for its block.
+                    const std::vector<std::uint8_t> asked = sent.back().bytes;
+                    const std::uint8_t code = asked[7];
+                    std::vector<std::uint8_t> reply;
+                    if (code == 0x21)
+                    {
+                        reply = ConfigReply("Counted", 0x02, 2, 1);
+                    }
+                    else if (code == 0x31)
+                    {
+                        reply = PortReply(asked[8], asked[8] == 1 ? 7 : 2);
+                        reply[9] = asked[9];
+                    }
+                    else if (code == 0x41)
+                    {
+                        reply = Reply(0x8041, 1500); // a switch's configuration, all zero
+                    }
+                    else if (code == 0x33)
+                    {
+                        reply = Reply(0x8033, tsVeknetCodec::SoftpatchBlockSize);
+                        reply[8] = asked[8];
+                        reply[9] = asked[9];
+                    }
+                    else
+                    {
+                        const auto flags = static_cast<std::uint16_t>(code == 0x90 ? 0x4000 : 0x8000);
+                        reply = Reply(static_cast<std::uint16_t>(flags | code), asked.size());
+                    }
+                    if (socketRead)
+                    {
+                        const std::uint16_t opcode = tsVeknetCodec::CheckHeader(reply);
+                        const std::uint64_t before = tsVeknetCodec::HeaderReads();
+                        node->HandleReply(tsVeknetSession::ReplyOf(reply, opcode, from));
+                        EXPECT_EQ(0u, tsVeknetCodec::HeaderReads() - before)
+                            << "answer to code " << int(code);
+                    }
+                    else
+                    {
+                        const std::uint64_t before = tsVeknetCodec::HeaderReads();
+                        node->HandleReply(reply, from);
+                        EXPECT_EQ(1u, tsVeknetCodec::HeaderReads() - before)
+                            << "answer to code " << int(code);
+                    }
+                    ++datagrams;
                 }
-                else
+                EXPECT_GE(datagrams, 1);
+                if (device.walksToTheEnd)
                 {
-                    node.HandleReply(reply, from);
-                    EXPECT_EQ(1u, tsVeknetCodec::HeaderReads() - before)
-                        << "answer to code " << int(code);
+                    EXPECT_EQ(tsVEKNode::Idle, node->Session().GetOperation());
+                    // The walk went through its port and softpatch steps.
+                    EXPECT_GE(datagrams, operation == tsVEKNode::Write ? 5 : 4);
                 }
-                ++datagrams;
+                gUpdatePropList.RemoveDevice(node.get());
             }
-            EXPECT_EQ(tsVEKNode::Idle, node.Session().GetOperation());
-            // The walk went through its port and softpatch steps, not just one reply.
-            EXPECT_GE(datagrams, walk.operation == tsVEKNode::Write ? 5 : 4);
         }
     }
 }
+
 } // namespace
 
 } // namespace objects_v_e_k_node_program_test
