@@ -464,8 +464,8 @@ void tsMainFrame::CreateObjectLists()
     }
     // Every device made from now on hands its session this sender: the datagram straight to
     // the socket, the address as a number. The pool's devices go before the socket does.
-    tsVEKNode::NodeServices().send = [this](std::span<const std::uint8_t> packet,
-                                            std::uint32_t address)
+    tsVEKNode::NodeServices().send =
+        [this](std::span<const std::uint8_t> packet, std::uint32_t address)
     {
         tsMakerSocket* maker = m_Network.Maker();
         return maker != nullptr && maker->SendToDevice(packet, address);

@@ -225,8 +225,7 @@ bool tsVEKNodeSessionLink::TakePortReply(int port, const tsVeknetReply& reply, b
     return true;
 }
 
-bool tsVEKNodeSessionLink::TakeSoftpatchBlock(int port, const tsVeknetReply& reply,
-                                              bool verify)
+bool tsVEKNodeSessionLink::TakeSoftpatchBlock(int port, const tsVeknetReply& reply, bool verify)
 {
     tsBasePortProperty* property = PortAt(port);
     if (property == nullptr)

@@ -44,9 +44,8 @@ bool tsPortRdmDevices::QueueDevice(tsRdmDevice* device)
 
 bool tsPortRdmDevices::IsValidUid(std::span<const std::uint8_t> uid)
 {
-    return uid.size() >= tsRdm::UidBytes &&
-           std::any_of(uid.begin(), uid.begin() + tsRdm::UidBytes,
-                       [](std::uint8_t b) { return b != 0; });
+    return uid.size() >= tsRdm::UidBytes && std::any_of(uid.begin(), uid.begin() + tsRdm::UidBytes,
+                                                        [](std::uint8_t b) { return b != 0; });
 }
 
 int tsPortRdmDevices::Find(std::span<const std::uint8_t> uid) const

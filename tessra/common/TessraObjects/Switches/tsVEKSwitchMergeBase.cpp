@@ -66,8 +66,7 @@ bool tsVEKSwitchMergeWalk::TakePortReply(int port, const tsVeknetReply& reply, b
     return true;
 }
 
-bool tsVEKSwitchMergeWalk::TakeSoftpatchBlock(int port, const tsVeknetReply& reply,
-                                              bool verify)
+bool tsVEKSwitchMergeWalk::TakeSoftpatchBlock(int port, const tsVeknetReply& reply, bool verify)
 {
     const int generation = m_Switch.m_WalkShape.generation;
     const int block = reply.block.value_or(0);

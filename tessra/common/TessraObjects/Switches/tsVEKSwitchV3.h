@@ -152,8 +152,7 @@ private:
     /// The first answer of a read or verify, the configuration block (opcode 0x8041), is
     /// taken or compared and the walk starts over the slave units' ports; false for another
     /// reply (dropped).
-    bool BeginUnitWalk(const tsVeknetReply& reply,
-                       bool verify);
+    bool BeginUnitWalk(const tsVeknetReply& reply, bool verify);
     /// The walk asks the next slave unit port, or ends after the last.
     void WalkNextUnitPort(bool verify);
     void DetachUnit(int slot);

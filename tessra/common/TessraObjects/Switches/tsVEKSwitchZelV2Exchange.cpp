@@ -256,8 +256,7 @@ void tsVEKSwitchZelV2Base::SendReadRequest(Operation operation)
 
 void tsVEKSwitchZelV2Base::HandleReadReply(const tsVeknetReply& reply)
 {
-    if (reply.code != tsVeknetCodes::CodeTlvFragment ||
-        !TlvReplyComplete())
+    if (reply.code != tsVeknetCodes::CodeTlvFragment || !TlvReplyComplete())
     {
         return; // more of the reply is on its way
     }
@@ -268,8 +267,7 @@ void tsVEKSwitchZelV2Base::HandleReadReply(const tsVeknetReply& reply)
 
 void tsVEKSwitchZelV2Base::HandleVerifyReply(const tsVeknetReply& reply)
 {
-    if (reply.code != tsVeknetCodes::CodeTlvFragment ||
-        !TlvReplyComplete())
+    if (reply.code != tsVeknetCodes::CodeTlvFragment || !TlvReplyComplete())
     {
         return;
     }

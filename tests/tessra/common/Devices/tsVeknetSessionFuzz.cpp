@@ -31,8 +31,7 @@ public:
         {
         case tsVeknetSession::Read:
         case tsVeknetSession::Verify:
-            session->TakeConfigWalkReply(reply,
-                                         session->GetOperation() == tsVeknetSession::Verify);
+            session->TakeConfigWalkReply(reply, session->GetOperation() == tsVeknetSession::Verify);
             break;
         case tsVeknetSession::Write:
             session->TakeWriteWalkReply(reply);

@@ -85,10 +85,7 @@ protected:
     {
         calls.push_back("rdm " + std::to_string(r.bytes[7]));
     }
-    void OnPortStatusReport(const tsVeknetReply&) override
-    {
-        calls.push_back("port status");
-    }
+    void OnPortStatusReport(const tsVeknetReply&) override { calls.push_back("port status"); }
     void OnReply(const tsVeknetReply& r) override
     {
         calls.push_back("reply " + std::to_string(r.bytes[7]));
@@ -416,7 +413,10 @@ TEST_F(WalkTest, QueuedWriteTakesEachAnswerAsTheNextChange)
          1,
          {0x8030, 0x8032, 0x8032, 0x8032, 0x8032},
          {"softpatch 1.11", "softpatch 1.12", "softpatch 1.13", "softpatch 1.14", "next change"}},
-        {"port with the first blocks", 2, 1, {0x8030, 0x8032, 0x8032, 0x8032},
+        {"port with the first blocks",
+         2,
+         1,
+         {0x8030, 0x8032, 0x8032, 0x8032},
          {"softpatch 1.0", "softpatch 1.1", "softpatch 1.2", "next change"}},
         {"other replies wait", 3, 1, {0x8031, 0x8021, 0x8090}, {}},
     };

@@ -78,8 +78,8 @@ protected:
         m_SavedMode = gSettings.RdmMode2.Get();
         gRdmEnabled = false;
         gSettings.RdmMode2 = 1;
-        tsVEKNode::NodeServices().send = [this](std::span<const std::uint8_t> bytes,
-                                               std::uint32_t address)
+        tsVEKNode::NodeServices().send =
+            [this](std::span<const std::uint8_t> bytes, std::uint32_t address)
         {
             m_Sent.emplace_back(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
                                 FormatIpAddress(address).ToStdString());

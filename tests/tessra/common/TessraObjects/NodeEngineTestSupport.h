@@ -29,8 +29,8 @@ protected:
         gUpdatePropList.Clear();
         auto& services = tsVEKNode::NodeServices();
         services = tsVEKNodeServices();
-        tsVEKNode::NodeServices().send = [this](std::span<const std::uint8_t> bytes,
-                                               std::uint32_t address)
+        tsVEKNode::NodeServices().send =
+            [this](std::span<const std::uint8_t> bytes, std::uint32_t address)
         {
             sent.push_back({std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
                             FormatIpAddress(address).ToStdString(), nowMs});

@@ -616,8 +616,7 @@ TEST_F(VEKNodeProgram, EveryReplyOfTheWalksHasItsHeaderReadOnce)
              return std::unique_ptr<tsVEKNode>(std::move(node));
          },
          true},
-        {"two-port model", [] { return std::unique_ptr<tsVEKNode>(new tsVEKNodeAmsel()); },
-         false},
+        {"two-port model", [] { return std::unique_ptr<tsVEKNode>(new tsVEKNodeAmsel()); }, false},
         {"merge switch", [] { return std::unique_ptr<tsVEKNode>(new tsVEKSwitchV2()); }, false},
         {"gigabit switch", [] { return std::unique_ptr<tsVEKNode>(new tsVEKSwitchAsterZel()); },
          false},
@@ -682,7 +681,8 @@ TEST_F(VEKNodeProgram, EveryReplyOfTheWalksHasItsHeaderReadOnce)
                     }
                     else
                     {
-                        const auto flags = static_cast<std::uint16_t>(code == 0x90 ? 0x4000 : 0x8000);
+                        const auto flags =
+                            static_cast<std::uint16_t>(code == 0x90 ? 0x4000 : 0x8000);
                         reply = Reply(static_cast<std::uint16_t>(flags | code), asked.size());
                     }
                     if (socketRead)
