@@ -582,7 +582,7 @@ bool tsVeknetSession::HandleReply(const tsVeknetReply& reply)
         HandlePasswordReply(reply);
         break;
     case ConnectionTest:
-        HandleTestReply(reply.bytes);
+        HandleTestReply(reply);
         break;
     default:
         m_Route.OnReply(reply);
@@ -719,11 +719,25 @@ void tsVeknetSession::TickConnectionTest(long elapsedMs)
 void tsVeknetSession::HandleTestReply(std::span<const std::uint8_t> packet)
 {
     std::uint64_t sent = 0;
-    if (!m_TestRunning ||
-        tsVeknetCodec::ParseConnectionTestEcho(packet, sent) != tsVeknetError::None)
+    if (m_TestRunning &&
+        tsVeknetCodec::ParseConnectionTestEcho(packet, sent) == tsVeknetError::None)
     {
-        return;
+        TakeTestEcho(sent);
     }
+}
+
+void tsVeknetSession::HandleTestReply(const tsVeknetReply& reply)
+{
+    std::uint64_t sent = 0;
+    if (m_TestRunning && tsVeknetCodec::ParseConnectionTestEcho(reply.bytes, reply.opcode, sent) ==
+                             tsVeknetError::None)
+    {
+        TakeTestEcho(sent);
+    }
+}
+
+void tsVeknetSession::TakeTestEcho(std::uint64_t sent)
+{
     // Only an echo of a packet of this test counts: any host can answer, and a clock from
     // before the test or from the future would make the average a lie (and overflow the sum).
     const std::uint64_t now = m_Clock.NowMs();

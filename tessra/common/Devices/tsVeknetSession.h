@@ -371,6 +371,7 @@ public:
     void TickConnectionTest(long elapsedMs);
     /// An echo (opcode 0x8001) with the clock stamp of its packet.
     void HandleTestReply(std::span<const std::uint8_t> packet);
+    void HandleTestReply(const tsVeknetReply& reply);
     /// Ends the test; the listener hears the result while the test is still the operation.
     void FinishConnectionTest();
     static std::vector<std::uint8_t> BuildConnectionTestPacket(int sequence, std::uint64_t clockMs);
@@ -387,6 +388,8 @@ private:
     /// BuildSoftpatchProgram); none built: the write goes on with the next change.
     void SendSoftpatchProgram(int port);
     void EndConfigWalk(bool verify);
+    /// An echo of this test's packets counts with its round trip.
+    void TakeTestEcho(std::uint64_t sent);
 
     tsDeviceSend m_Send;
     const platform::Clock& m_Clock;

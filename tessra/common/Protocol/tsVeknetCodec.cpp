@@ -367,6 +367,12 @@ tsVeknetError tsVeknetCodec::ParseConnectionTestEcho(std::span<const std::uint8_
     {
         return error;
     }
+    return ParseConnectionTestEcho(data, opcode, clockMs);
+}
+
+tsVeknetError tsVeknetCodec::ParseConnectionTestEcho(std::span<const std::uint8_t> data,
+                                                     std::uint16_t opcode, std::uint64_t& clockMs)
+{
     if (opcode != OpConnectionTestEcho)
     {
         return tsVeknetError::WrongOpcode;

@@ -173,6 +173,9 @@ public:
     /// The clock stamp of an echo; WrongOpcode for anything but 0x8001.
     static tsVeknetError ParseConnectionTestEcho(std::span<const std::uint8_t> data,
                                                  std::uint64_t& clockMs);
+    /// The same for a datagram whose header was read already (its opcode given).
+    static tsVeknetError ParseConnectionTestEcho(std::span<const std::uint8_t> data,
+                                                 std::uint16_t opcode, std::uint64_t& clockMs);
 
     // The maker's devices (nodes and switches): requests and the replies' common fields
     static constexpr std::size_t DevicePortOffset = 8;
