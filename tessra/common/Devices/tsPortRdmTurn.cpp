@@ -42,13 +42,14 @@ bool tsPortRdmTurn::Send(std::span<const std::uint8_t> request, int devicePort, 
     std::array<std::uint8_t, PacketBytes> packet{};
     packet[6] = static_cast<std::uint8_t>(RequestOpcode >> 8);
     packet[7] = static_cast<std::uint8_t>(RequestOpcode & 0xFF);
-    packet[8] = static_cast<std::uint8_t>(devicePort);
-    packet[9] = m_Sequence++;
-    const std::size_t length = std::min<std::size_t>({request[1], request.size(), RequestArea});
-    std::copy_n(request.begin(), length, packet.begin() + 10);
+    packet[PortAt] = static_cast<std::uint8_t>(devicePort);
+    packet[SequenceAt] = m_Sequence++;
+    const std::size_t length =
+        std::min<std::size_t>({request[tsRdm::OffsetLength], request.size(), RequestArea});
+    std::copy_n(request.begin(), length, packet.begin() + MessageAt);
     // The sub-device field of the message; a request too short for it addresses the root.
     tsByteReader reader(request);
-    reader.Seek(17);
+    reader.Seek(tsRdm::OffsetSubDevice);
     if (reader.U16BE() != 0)
     {
         m_SubDeviceRequestPending = true;

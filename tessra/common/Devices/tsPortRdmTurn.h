@@ -14,13 +14,18 @@
 #include <span>
 
 #include "Protocol/tsRdmMessage.h"
+#include "Protocol/tsVeknetCodes.h"
 
 class tsPortRdmTurn
 {
 public:
-    static constexpr std::uint16_t RequestOpcode = 0xB2;
+    static constexpr std::uint16_t RequestOpcode = tsVeknetCodes::CodeRdmRequest;
     static constexpr std::size_t PacketBytes = 270;
     static constexpr std::size_t RequestArea = 256;
+    /// Where the packet (and a device's answer) holds the port, the sequence and the message.
+    static constexpr std::size_t PortAt = 8;
+    static constexpr std::size_t SequenceAt = 9;
+    static constexpr std::size_t MessageAt = 10;
     static constexpr int TurnWaitMs = 200;
     static constexpr int HoldOffMs = 1000;
     static constexpr int QueueWaitMs = 50;

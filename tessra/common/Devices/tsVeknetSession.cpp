@@ -4,29 +4,13 @@
 #include <utility>
 
 #include "Protocol/tsVeknetCodec.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "platform/Cp1252.h"
-#include "platform/HookSlot.h"
 
 namespace
 {
-constexpr std::uint8_t CodeTlvFragment = 0xC0;
-constexpr std::uint8_t CodeConfig = 0x21;
-constexpr std::uint8_t CodeSoftpatchBlock = 0x33;
-constexpr std::uint8_t CodePortStatus = 0x1F;
-constexpr std::uint8_t CodeRdmFirst = 0xB0;
-constexpr std::uint8_t CodeRdmLast = 0xB2;
-constexpr std::uint8_t CodePortProgrammed = 0x30;
-constexpr std::uint8_t CodeSoftpatchProgrammed = 0x32;
-constexpr std::uint8_t CodePasswordCheck = 0x90;
-constexpr std::uint8_t CodePasswordSet = 0xA0;
-constexpr std::uint16_t AcceptedFlag = 0x4000;
+using namespace tsVeknetCodes;
 
-bool SessionReplyAccepted(std::span<const std::uint8_t> packet)
-{
-    tsVeknetDeviceReply reply;
-    return tsVeknetCodec::ParseDeviceReply(packet, reply) == tsVeknetError::None &&
-           reply.flags == AcceptedFlag;
-}
 constexpr long EchoWaitMs = 1000;
 
 // What a session without settings or a route walks and routes to: nothing.
@@ -48,30 +32,11 @@ tsVeknetReplyRoute& NoReplyRoute()
     static tsVeknetNoReplyRoute none;
     return none;
 }
-
-const platform::HookSlot kSocketLinkSlot("tsVeknetSession::SocketLink",
-                                         [] { return bool(tsVeknetSession::SocketLink()); });
 } // namespace
 
-tsDeviceSend& tsVeknetSession::SocketLink()
+bool tsVeknetWalkSettings::IsSettingsReply(const tsVeknetReply& reply) const
 {
-    static tsDeviceSend link;
-    return link;
-}
-
-tsDeviceSend tsVeknetSession::SocketSender()
-{
-    return [](std::span<const std::uint8_t> bytes, std::uint32_t address)
-    {
-        const tsDeviceSend& link = SocketLink();
-        return link && link(bytes, address);
-    };
-}
-
-bool tsVeknetWalkSettings::IsSettingsReply(std::span<const std::uint8_t> reply) const
-{
-    return tsVeknetCodec::ReplyCode(reply) == CodeConfig &&
-           reply.size() >= tsVeknetCodec::NodeConfigMinSize;
+    return reply.code == CodeConfig && reply.bytes.size() >= tsVeknetCodec::NodeConfigMinSize;
 }
 
 tsVeknetSession::tsVeknetSession(tsDeviceSend send, const platform::Clock& clock,
@@ -101,6 +66,7 @@ bool tsVeknetSession::Send(std::span<std::uint8_t> packet, int waitMs)
     m_ReplyWaitMs = waitMs;
     m_ResendsLeft = Resends;
     std::copy(packet.begin(), packet.end(), m_KeptRequest.begin());
+    m_KeptCode = static_cast<std::uint8_t>(tsVeknetCodec::OpcodeOf(packet) & 0xFF);
     SendKept();
     return true;
 }
@@ -146,9 +112,7 @@ std::optional<std::uint8_t> tsVeknetSession::KeptCode() const
     {
         return std::nullopt;
     }
-    std::uint16_t opcode = 0;
-    tsVeknetCodec::ParseHeader(KeptRequest(), opcode);
-    return static_cast<std::uint8_t>(opcode & 0xFF);
+    return m_KeptCode;
 }
 
 // ---- the walk --------------------------------------------------------------------------------
@@ -218,17 +182,17 @@ tsVeknetSession::Operation tsVeknetSession::TakeDeferred()
     return Idle;
 }
 
-void tsVeknetSession::TakeConfigWalkReply(std::span<const std::uint8_t> packet, bool verify)
+void tsVeknetSession::TakeConfigWalkReply(const tsVeknetReply& reply, bool verify)
 {
-    const std::uint8_t code = tsVeknetCodec::ReplyCode(packet);
-    if (code == CodeTlvFragment && m_Settings->TakeTlvSettings(verify))
+    const std::span<const std::uint8_t> packet = reply.bytes;
+    if (reply.code == CodeTlvFragment && m_Settings->TakeTlvSettings(verify))
     {
         return;
     }
     if (m_Walk.step == 0)
     {
         // A reply too short for the fields read is dropped; the wait asks again.
-        if (!m_Settings->IsSettingsReply(packet))
+        if (!m_Settings->IsSettingsReply(reply))
         {
             return;
         }
@@ -244,12 +208,13 @@ void tsVeknetSession::TakeConfigWalkReply(std::span<const std::uint8_t> packet, 
     }
     if (m_Walk.step == 1)
     {
-        WalkPortReply(packet, verify);
+        WalkPortReply(reply, verify);
     }
 }
 
-void tsVeknetSession::WalkPortReply(std::span<const std::uint8_t> packet, bool verify)
+void tsVeknetSession::WalkPortReply(const tsVeknetReply& reply, bool verify)
 {
+    const std::span<const std::uint8_t> packet = reply.bytes;
     const int ports = m_Settings->WalkPortCount();
     const int port = m_Walk.port;
     if (port < 0 || port >= ports)
@@ -259,15 +224,13 @@ void tsVeknetSession::WalkPortReply(std::span<const std::uint8_t> packet, bool v
     const int generation = m_Settings->SettingsGeneration();
     const int first = FirstSoftpatchBlock(generation);
     const int last = LastSoftpatchBlock(generation);
-    tsVeknetDeviceReply reply;
-    tsVeknetCodec::ParseDeviceReply(packet, reply);
     if (reply.code == CodeSoftpatchBlock)
     {
         if (packet.size() < tsVeknetCodec::SoftpatchBlockSize)
         {
             return;
         }
-        if (!m_Settings->TakeSoftpatchBlock(port, packet, verify))
+        if (!m_Settings->TakeSoftpatchBlock(port, reply, verify))
         {
             return;
         }
@@ -282,7 +245,7 @@ void tsVeknetSession::WalkPortReply(std::span<const std::uint8_t> packet, bool v
     }
     else
     {
-        if (!m_Settings->TakePortReply(port, packet, verify))
+        if (!m_Settings->TakePortReply(port, reply, verify))
         {
             return;
         }
@@ -315,19 +278,28 @@ void tsVeknetSession::EndConfigWalk(bool verify)
     }
 }
 
-void tsVeknetSession::TakeWriteWalkReply(std::span<const std::uint8_t> packet)
+bool tsVeknetSession::TakeWriteCheck(const tsVeknetReply& reply)
 {
-    const std::uint8_t code = tsVeknetCodec::ReplyCode(packet);
-    if (m_Walk.step == PasswordCheckStep)
+    if (m_Walk.step != PasswordCheckStep)
     {
-        if (code == CodePasswordCheck && TakeCheckAnswer(SessionReplyAccepted(packet)))
-        {
-            m_Listener.OnPasswordAccepted();
-            m_Settings->WriteFirstChange();
-        }
+        return false;
+    }
+    if (reply.code == CodePasswordCheck && TakeCheckAnswer(reply.accepted))
+    {
+        m_Listener.OnPasswordAccepted();
+        m_Settings->WriteFirstChange();
+    }
+    return true;
+}
+
+void tsVeknetSession::TakeWriteWalkReply(const tsVeknetReply& reply)
+{
+    const std::uint8_t code = reply.code;
+    if (TakeWriteCheck(reply))
+    {
         return;
     }
-    if (m_Walk.step == 0 && !m_Settings->AnswersFirstStep(packet))
+    if (m_Walk.step == 0 && !m_Settings->AnswersFirstStep(reply))
     {
         return;
     }
@@ -388,6 +360,41 @@ void tsVeknetSession::TakeWriteWalkReply(std::span<const std::uint8_t> packet)
         return;
     }
     SendSoftpatchProgram(port);
+}
+
+void tsVeknetSession::TakeQueuedWriteReply(const tsVeknetReply& reply)
+{
+    if (TakeWriteCheck(reply))
+    {
+        return;
+    }
+    const int generation = m_Settings->SettingsGeneration();
+    switch (reply.code)
+    {
+    case CodePortProgrammed:
+        if (!m_Settings->PortUsesSoftpatch(m_Walk.port))
+        {
+            m_Settings->WriteNextChange();
+            return;
+        }
+        m_Walk.block = FirstSoftpatchBlock(generation);
+        SendSoftpatchProgram(m_Walk.port);
+        break;
+    case CodeSoftpatchProgrammed:
+        if (m_Walk.block >= LastSoftpatchBlock(generation))
+        {
+            m_Settings->WriteNextChange();
+            return;
+        }
+        ++m_Walk.block;
+        SendSoftpatchProgram(m_Walk.port);
+        break;
+    case CodeSwitchSettings:
+        m_Settings->WriteNextChange();
+        break;
+    default:
+        break;
+    }
 }
 
 void tsVeknetSession::SendSoftpatchProgram(int port)
@@ -499,12 +506,12 @@ void tsVeknetSession::StartPasswordChange(const std::string& oldPassword,
     CheckPassword(oldPassword);
 }
 
-void tsVeknetSession::HandlePasswordReply(std::span<const std::uint8_t> packet)
+void tsVeknetSession::HandlePasswordReply(const tsVeknetReply& reply)
 {
-    const std::uint8_t code = tsVeknetCodec::ReplyCode(packet);
+    const std::uint8_t code = reply.code;
     if (m_Walk.step == PasswordCheckStep && code == CodePasswordCheck)
     {
-        if (!SessionReplyAccepted(packet))
+        if (!reply.accepted)
         {
             FinishPasswordChange(false);
             return;
@@ -517,7 +524,7 @@ void tsVeknetSession::HandlePasswordReply(std::span<const std::uint8_t> packet)
     }
     if (m_Walk.step == 0 && code == CodePasswordSet)
     {
-        FinishPasswordChange(SessionReplyAccepted(packet));
+        FinishPasswordChange(reply.accepted);
     }
 }
 
@@ -540,19 +547,24 @@ void tsVeknetSession::FinishPasswordChange(bool accepted)
 
 bool tsVeknetSession::HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
 {
-    const std::optional<tsVeknetReply> reply = Accept(packet, sender);
-    if (!reply)
+    const std::optional<tsVeknetReply> reply = ReadReply(packet, sender);
+    return reply && HandleReply(*reply);
+}
+
+bool tsVeknetSession::HandleReply(const tsVeknetReply& reply)
+{
+    if (!Admit(reply))
     {
         return false;
     }
-    const std::uint8_t code = reply->code;
+    const std::uint8_t code = reply.code;
     const std::optional<std::uint8_t> kept = KeptCode();
     // An RDM reply also counts when a port status or identify request went out after its
     // request: the walk must not stall on the kept request being another one.
     const bool rdmAwaited = code == m_Route.AwaitedRdmCode() && !IsBusy();
     if (code >= CodeRdmFirst && code <= CodeRdmLast && (rdmAwaited || kept == code))
     {
-        m_Route.OnRdmReply(packet);
+        m_Route.OnRdmReply(reply);
         return false;
     }
     if (kept && IsBusy() && code != *kept)
@@ -561,22 +573,53 @@ bool tsVeknetSession::HandleReply(std::span<const std::uint8_t> packet, std::uin
     }
     if (code == CodePortStatus)
     {
-        m_Route.OnPortStatusReport(packet);
+        m_Route.OnPortStatusReport(reply);
         return false;
     }
     switch (m_Operation)
     {
     case Password:
-        HandlePasswordReply(packet);
+        HandlePasswordReply(reply);
         break;
     case ConnectionTest:
-        HandleTestReply(packet);
+        HandleTestReply(reply);
         break;
     default:
-        m_Route.OnReply(packet, sender);
+        m_Route.OnReply(reply);
         break;
     }
     return true;
+}
+
+std::optional<tsVeknetReply> tsVeknetSession::ReadReply(std::span<const std::uint8_t> packet,
+                                                        std::uint32_t sender)
+{
+    std::uint16_t opcode = 0;
+    if (tsVeknetCodec::ParseHeader(packet, opcode) != tsVeknetError::None)
+    {
+        return std::nullopt;
+    }
+    return ReplyOf(packet, opcode, sender);
+}
+
+tsVeknetReply tsVeknetSession::ReplyOf(std::span<const std::uint8_t> packet, std::uint16_t opcode,
+                                       std::uint32_t sender)
+{
+    tsVeknetReply reply;
+    static_cast<tsVeknetDeviceReply&>(reply) = tsVeknetCodec::DeviceReplyOf(packet, opcode);
+    reply.accepted = reply.flags == AcceptedFlag;
+    reply.bytes = packet;
+    reply.sender = sender;
+    return reply;
+}
+
+bool tsVeknetSession::Admit(const tsVeknetReply& reply)
+{
+    if (reply.sender == LocalHost)
+    {
+        return false;
+    }
+    return reply.code != CodeTlvFragment || AppendTlvFragment(reply.bytes);
 }
 
 std::optional<tsVeknetReply> tsVeknetSession::Accept(std::span<const std::uint8_t> packet,
@@ -586,15 +629,8 @@ std::optional<tsVeknetReply> tsVeknetSession::Accept(std::span<const std::uint8_
     {
         return std::nullopt;
     }
-    // The header is read once, here; the reply code is the opcode's low byte.
-    tsVeknetReply reply;
-    if (tsVeknetCodec::ParseHeader(packet, reply.opcode) != tsVeknetError::None)
-    {
-        return std::nullopt;
-    }
-    reply.code = static_cast<std::uint8_t>(reply.opcode & 0xFF);
-    reply.accepted = (reply.opcode & 0xF000) == AcceptedFlag;
-    if (reply.code == CodeTlvFragment && !AppendTlvFragment(packet))
+    std::optional<tsVeknetReply> reply = ReadReply(packet, sender);
+    if (!reply || !Admit(*reply))
     {
         return std::nullopt;
     }
@@ -683,11 +719,25 @@ void tsVeknetSession::TickConnectionTest(long elapsedMs)
 void tsVeknetSession::HandleTestReply(std::span<const std::uint8_t> packet)
 {
     std::uint64_t sent = 0;
-    if (!m_TestRunning ||
-        tsVeknetCodec::ParseConnectionTestEcho(packet, sent) != tsVeknetError::None)
+    if (m_TestRunning &&
+        tsVeknetCodec::ParseConnectionTestEcho(packet, sent) == tsVeknetError::None)
     {
-        return;
+        TakeTestEcho(sent);
     }
+}
+
+void tsVeknetSession::HandleTestReply(const tsVeknetReply& reply)
+{
+    std::uint64_t sent = 0;
+    if (m_TestRunning && tsVeknetCodec::ParseConnectionTestEcho(reply.bytes, reply.opcode, sent) ==
+                             tsVeknetError::None)
+    {
+        TakeTestEcho(sent);
+    }
+}
+
+void tsVeknetSession::TakeTestEcho(std::uint64_t sent)
+{
     // Only an echo of a packet of this test counts: any host can answer, and a clock from
     // before the test or from the future would make the average a lie (and overflow the sum).
     const std::uint64_t now = m_Clock.NowMs();

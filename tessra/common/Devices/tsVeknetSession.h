@@ -14,17 +14,20 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Devices/tsDeviceSend.h"
+#include "Protocol/tsVeknetCodec.h"
 #include "platform/Clock.h"
 
-/// The header of a reply the session let through.
-struct tsVeknetReply
+/// A reply the session let through: its header and port fields, read once per datagram, and
+/// the datagram itself (a view: valid while the reply is handled).
+struct tsVeknetReply : tsVeknetDeviceReply
 {
-    std::uint16_t opcode = 0;
-    std::uint8_t code = 0; ///< the opcode's low byte: which request it answers
     bool accepted = false; ///< the device's yes (0x4000 in the opcode's top nibble)
+    std::span<const std::uint8_t> bytes;
+    std::uint32_t sender = 0;
 };
 
 /// What a connection test counted.
@@ -85,15 +88,11 @@ public:
     /// The code of the RDM request last sent, 0 once answered: its reply counts while no
     /// operation is pending even when another request is kept.
     virtual std::uint8_t AwaitedRdmCode() const { return 0; }
-    virtual void OnRdmReply(std::span<const std::uint8_t> packet) { (void)packet; }
-    virtual void OnPortStatusReport(std::span<const std::uint8_t> packet) { (void)packet; }
+    virtual void OnRdmReply(const tsVeknetReply& reply) { (void)reply; }
+    virtual void OnPortStatusReport(const tsVeknetReply& reply) { (void)reply; }
     /// A reply for the pending read, verify or write, or one while none is pending; the
     /// session takes a password change's and a connection test's itself.
-    virtual void OnReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
-    {
-        (void)packet;
-        (void)sender;
-    }
+    virtual void OnReply(const tsVeknetReply& reply) { (void)reply; }
 
 protected:
     ~tsVeknetReplyRoute() = default;
@@ -115,7 +114,7 @@ public:
     /// Whether the reply at the walk's first step is the settings reply; one that is not
     /// (by default: not code 0x21, or too short for the fields read) is dropped and the
     /// wait asks again.
-    virtual bool IsSettingsReply(std::span<const std::uint8_t> reply) const;
+    virtual bool IsSettingsReply(const tsVeknetReply& reply) const;
     /// The settings reply: a read takes its settings; a verify compares them, false when
     /// they differ (the owner queues and notes the differences).
     virtual bool TakeSettings(std::span<const std::uint8_t> reply, bool verify)
@@ -137,7 +136,7 @@ public:
     virtual int SettingsGeneration() const { return 1; }
     /// A port's configuration reply; false: it is not one the walk takes (dropped, the wait
     /// asks again). A verify's differences are queued by the owner.
-    virtual bool TakePortReply(int port, std::span<const std::uint8_t> reply, bool verify)
+    virtual bool TakePortReply(int port, const tsVeknetReply& reply, bool verify)
     {
         (void)port;
         (void)reply;
@@ -146,7 +145,7 @@ public:
     }
     /// One softpatch block (at least 522 bytes) of a port; false: not a block the walk
     /// takes (dropped, the wait asks again).
-    virtual bool TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply, bool verify)
+    virtual bool TakeSoftpatchBlock(int port, const tsVeknetReply& reply, bool verify)
     {
         (void)port;
         (void)reply;
@@ -174,7 +173,7 @@ public:
     virtual void WriteFirstChange() { WriteNextChange(); }
     /// Whether the reply at a write's first step answers it (by default any); one that does
     /// not is dropped.
-    virtual bool AnswersFirstStep(std::span<const std::uint8_t> reply) const
+    virtual bool AnswersFirstStep(const tsVeknetReply& reply) const
     {
         (void)reply;
         return true;
@@ -239,11 +238,9 @@ public:
                     tsVeknetSessionListener& listener, tsVeknetWalkSettings& settings,
                     tsVeknetReplyRoute& route);
     tsVeknetSession(const tsVeknetSession&) = delete;
-    /// The maker's socket as the main window binds it (the datagram and the device's address
-    /// as a number); empty: nothing goes out. Process-wide, user-interface thread.
-    static tsDeviceSend& SocketLink();
-    /// A sender for a device's session that sends through SocketLink.
-    static tsDeviceSend SocketSender();
+    /// The owner hands another sender (its own owner's, or a test's); empty: nothing goes out.
+    void SetSender(tsDeviceSend send) { m_Send = std::move(send); }
+    const tsDeviceSend& Sender() const { return m_Send; }
     tsVeknetSession& operator=(const tsVeknetSession&) = delete;
 
     // The kept request
@@ -303,11 +300,15 @@ public:
     /// step 1 the ports' replies, port by port and softpatch block by softpatch block; the
     /// last one ends the walk (a verify equal unless the settings differ). A TLV reply
     /// goes to the listener whole.
-    void TakeConfigWalkReply(std::span<const std::uint8_t> packet, bool verify);
+    void TakeConfigWalkReply(const tsVeknetReply& reply, bool verify);
     /// A reply of the node walk of a write: the check of its password, then the answers to
     /// the settings block and to the ports' programs, which go on with the port's softpatch
     /// blocks (those of the generation) and then with the listener's next change.
-    void TakeWriteWalkReply(std::span<const std::uint8_t> packet);
+    void TakeWriteWalkReply(const tsVeknetReply& reply);
+    /// The write walk of a model that programs its queued changes one by one (the gigabit
+    /// switches): the check of its password, then each answer goes on with the next queued
+    /// change, a port's program first with the port's softpatch blocks (the generation's).
+    void TakeQueuedWriteReply(const tsVeknetReply& reply);
     /// The port's program packet (the owner's: a model may program ports the walk does not
     /// visit) goes out and the walk is at that port; an empty packet sends nothing (false).
     bool ProgramPort(int port, std::span<std::uint8_t> packet);
@@ -337,7 +338,7 @@ public:
     /// The old password checked, then the new one set; the listener hears how it ended.
     void StartPasswordChange(const std::string& oldPassword, const std::string& newPassword);
     /// A reply while a password change is pending.
-    void HandlePasswordReply(std::span<const std::uint8_t> packet);
+    void HandlePasswordReply(const tsVeknetReply& reply);
 
     // Replies
     /// A datagram from the device's address: an RDM reply (the kept request's or the
@@ -345,9 +346,17 @@ public:
     /// operation is pending, a reply to another request than the kept one is dropped; the
     /// rest goes to the operation. True when it went to the operation (or to none pending).
     bool HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
+    /// The same for a datagram whose header was read already (ReadReply, or the socket's).
+    bool HandleReply(const tsVeknetReply& reply);
     /// The header of a datagram from the device; nullopt for one of the local host, one
     /// without the maker's header, and a TLV fragment (code 0xC0) that cannot be joined.
     std::optional<tsVeknetReply> Accept(std::span<const std::uint8_t> packet, std::uint32_t sender);
+    /// A datagram's header and port fields, read once; nullopt without the maker's header.
+    static std::optional<tsVeknetReply> ReadReply(std::span<const std::uint8_t> packet,
+                                                  std::uint32_t sender);
+    /// The reply of a datagram whose header the caller read (its opcode).
+    static tsVeknetReply ReplyOf(std::span<const std::uint8_t> packet, std::uint16_t opcode,
+                                 std::uint32_t sender);
     /// Joins a TLV reply fragment; false when the fragment is refused.
     bool AppendTlvFragment(std::span<const std::uint8_t> packet);
     const std::vector<std::uint8_t>& TlvBuffer() const { return m_TlvBuffer; }
@@ -362,6 +371,7 @@ public:
     void TickConnectionTest(long elapsedMs);
     /// An echo (opcode 0x8001) with the clock stamp of its packet.
     void HandleTestReply(std::span<const std::uint8_t> packet);
+    void HandleTestReply(const tsVeknetReply& reply);
     /// Ends the test; the listener hears the result while the test is still the operation.
     void FinishConnectionTest();
     static std::vector<std::uint8_t> BuildConnectionTestPacket(int sequence, std::uint64_t clockMs);
@@ -369,9 +379,17 @@ public:
 private:
     void SendKept();
     void FinishPasswordChange(bool accepted);
-    void WalkPortReply(std::span<const std::uint8_t> packet, bool verify);
-    void EndConfigWalk(bool verify);
+    void WalkPortReply(const tsVeknetReply& reply, bool verify);
+    /// The local host's datagrams are dropped, TLV fragments joined (false: refused).
+    bool Admit(const tsVeknetReply& reply);
+    /// A reply at a write's password check (true): accepted, the write starts.
+    bool TakeWriteCheck(const tsVeknetReply& reply);
+    /// The softpatch block of the walk's port at Walk().block goes out (the owner's
+    /// BuildSoftpatchProgram); none built: the write goes on with the next change.
     void SendSoftpatchProgram(int port);
+    void EndConfigWalk(bool verify);
+    /// An echo of this test's packets counts with its round trip.
+    void TakeTestEcho(std::uint64_t sent);
 
     tsDeviceSend m_Send;
     const platform::Clock& m_Clock;
@@ -380,6 +398,7 @@ private:
     tsVeknetReplyRoute& m_Route;
     std::array<std::uint8_t, MaxRequest> m_KeptRequest{};
     std::size_t m_KeptLength = 0;
+    std::uint8_t m_KeptCode = 0; ///< read as the request is kept, not at every reply
     int m_ReplyWaitMs = 0;
     int m_ResendsLeft = 0;
     std::vector<std::uint8_t> m_TlvBuffer;

@@ -1,6 +1,7 @@
 #include "Protocol/tsVeknetCodec.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string_view>
 
@@ -56,8 +57,19 @@ void CopyInto(std::span<std::uint8_t> p, std::size_t at, std::string_view bytes)
 }
 } // namespace
 
+namespace
+{
+std::atomic<std::uint64_t> gHeaderReads{0};
+} // namespace
+
+std::uint64_t tsVeknetCodec::HeaderReads()
+{
+    return gHeaderReads.load(std::memory_order_relaxed);
+}
+
 tsVeknetError tsVeknetCodec::ParseHeader(std::span<const std::uint8_t> data, std::uint16_t& opcode)
 {
+    gHeaderReads.fetch_add(1, std::memory_order_relaxed);
     if (data.size() < HeaderSize)
     {
         return tsVeknetError::TooShort;
@@ -73,6 +85,17 @@ tsVeknetError tsVeknetCodec::ParseHeader(std::span<const std::uint8_t> data, std
     }
     opcode = r.U16BE();
     return tsVeknetError::None;
+}
+
+std::uint16_t tsVeknetCodec::OpcodeOf(std::span<const std::uint8_t> packet)
+{
+    if (packet.size() < HeaderSize)
+    {
+        return 0;
+    }
+    tsByteReader r(packet);
+    r.Seek(OpcodeOffset);
+    return r.U16BE();
 }
 
 std::uint16_t tsVeknetCodec::CheckHeader(std::span<const std::uint8_t> data)
@@ -344,6 +367,12 @@ tsVeknetError tsVeknetCodec::ParseConnectionTestEcho(std::span<const std::uint8_
     {
         return error;
     }
+    return ParseConnectionTestEcho(data, opcode, clockMs);
+}
+
+tsVeknetError tsVeknetCodec::ParseConnectionTestEcho(std::span<const std::uint8_t> data,
+                                                     std::uint16_t opcode, std::uint64_t& clockMs)
+{
     if (opcode != OpConnectionTestEcho)
     {
         return tsVeknetError::WrongOpcode;
@@ -362,12 +391,12 @@ tsVeknetError tsVeknetCodec::ParseConnectionTestEcho(std::span<const std::uint8_
 
 namespace
 {
-constexpr std::uint8_t CodeIdentify = 0x04;
-constexpr std::uint8_t CodeGlobalSettings = 0x20;
-constexpr std::uint8_t CodePortSelect = 0x31;
-constexpr std::uint8_t CodeSoftpatchBlock = 0x33;
-constexpr std::uint8_t CodeRdmMode = 0xB0;
-constexpr std::uint8_t CodeRdmDiscovery = 0xB1;
+using tsVeknetCodes::CodeGlobalSettings;
+using tsVeknetCodes::CodeIdentify;
+using tsVeknetCodes::CodePortSelect;
+using tsVeknetCodes::CodeRdmDiscovery;
+using tsVeknetCodes::CodeRdmMode;
+using tsVeknetCodes::CodeSoftpatchBlock;
 constexpr std::size_t ConfigNameOffset = 8;
 constexpr std::size_t ConfigNameField = 17;
 constexpr std::size_t ConfigFlagsOffset = 25;
@@ -423,10 +452,17 @@ tsVeknetError tsVeknetCodec::ParseDeviceReply(std::span<const std::uint8_t> data
     {
         return error;
     }
-    reply = tsVeknetDeviceReply();
+    reply = DeviceReplyOf(data, opcode);
+    return tsVeknetError::None;
+}
+
+tsVeknetDeviceReply tsVeknetCodec::DeviceReplyOf(std::span<const std::uint8_t> data,
+                                                 std::uint16_t opcode)
+{
+    tsVeknetDeviceReply reply;
     reply.opcode = opcode;
     reply.code = static_cast<std::uint8_t>(opcode & 0xFF);
-    reply.flags = static_cast<std::uint16_t>(opcode & 0xF000);
+    reply.flags = static_cast<std::uint16_t>(opcode & tsVeknetCodes::FlagsMask);
     if (data.size() > DevicePortOffset)
     {
         reply.port = data[DevicePortOffset];
@@ -435,7 +471,7 @@ tsVeknetError tsVeknetCodec::ParseDeviceReply(std::span<const std::uint8_t> data
     {
         reply.block = data[DeviceBlockOffset];
     }
-    return tsVeknetError::None;
+    return reply;
 }
 
 std::uint8_t tsVeknetCodec::ReplyCode(std::span<const std::uint8_t> data)

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Protocol/tsVeknetCodes.h"
+
 enum class tsVeknetError
 {
     None,
@@ -113,13 +115,13 @@ public:
     static constexpr std::size_t HeaderSize = 8;
     static constexpr std::size_t MaxDatagram = 1536;
 
-    static constexpr std::uint16_t OpPoll = 0x10;
-    static constexpr std::uint16_t OpSwitchReport = 0x11;
+    static constexpr std::uint16_t OpPoll = tsVeknetCodes::CodePoll;
+    static constexpr std::uint16_t OpSwitchReport = tsVeknetCodes::CodePollAnswer;
     static constexpr std::uint16_t OpVlanList = 0x43;
     static constexpr std::uint16_t OpUniverseList = 0x44;
     static constexpr std::uint16_t OpUniverseListRequest = 0x45;
-    static constexpr std::uint16_t OpTakeOver = 0x50;
-    static constexpr std::uint16_t OpOutputRequest = 0x80;
+    static constexpr std::uint16_t OpTakeOver = tsVeknetCodes::CodeTakeOver;
+    static constexpr std::uint16_t OpOutputRequest = tsVeknetCodes::CodeOutputData;
     static constexpr std::uint16_t OpChatMessage = 0x201;
     static constexpr std::uint16_t OpChatCall = 0x202;
 
@@ -136,6 +138,12 @@ public:
 
     /// Checks size, magic and version, and only then reads the opcode.
     static tsVeknetError ParseHeader(std::span<const std::uint8_t> data, std::uint16_t& opcode);
+    /// How many headers ParseHeader has read since the process started (a test seam: the
+    /// tests count the reads per datagram). Any thread.
+    static std::uint64_t HeaderReads();
+    /// The opcode field of a packet the station built (nothing checked); 0 when shorter than
+    /// the header.
+    static std::uint16_t OpcodeOf(std::span<const std::uint8_t> packet);
     /// The opcode of a datagram with a valid header, else 0.
     static std::uint16_t CheckHeader(std::span<const std::uint8_t> data);
     /// Writes magic and version (and the opcode) into the first 8 bytes; false when shorter.
@@ -158,13 +166,16 @@ public:
     /// The connection test's 602-byte packet (code 0x01): sequence at 26 (big-endian), the
     /// sender's clock at 28 (little-endian, 8 bytes); the device echoes it as opcode 0x8001.
     static constexpr std::size_t ConnectionTestSize = 602;
-    static constexpr std::uint16_t OpConnectionTest = 0x01;
+    static constexpr std::uint16_t OpConnectionTest = tsVeknetCodes::CodeTest;
     static constexpr std::uint16_t OpConnectionTestEcho = 0x8001;
     static std::vector<std::uint8_t> BuildConnectionTest(std::uint16_t sequence,
                                                          std::uint64_t clockMs);
     /// The clock stamp of an echo; WrongOpcode for anything but 0x8001.
     static tsVeknetError ParseConnectionTestEcho(std::span<const std::uint8_t> data,
                                                  std::uint64_t& clockMs);
+    /// The same for a datagram whose header was read already (its opcode given).
+    static tsVeknetError ParseConnectionTestEcho(std::span<const std::uint8_t> data,
+                                                 std::uint16_t opcode, std::uint64_t& clockMs);
 
     // The maker's devices (nodes and switches): requests and the replies' common fields
     static constexpr std::size_t DevicePortOffset = 8;
@@ -181,6 +192,9 @@ public:
     /// The header (TooShort, BadMagic, BadVersion as ParseHeader) and the port fields.
     static tsVeknetError ParseDeviceReply(std::span<const std::uint8_t> data,
                                           tsVeknetDeviceReply& reply);
+    /// The same fields of a datagram whose header was read already (its opcode given).
+    static tsVeknetDeviceReply DeviceReplyOf(std::span<const std::uint8_t> data,
+                                             std::uint16_t opcode);
     /// The code of a datagram with a valid header (its opcode's low byte), else 0.
     static std::uint8_t ReplyCode(std::span<const std::uint8_t> data);
     /// TooShort below 36 bytes.

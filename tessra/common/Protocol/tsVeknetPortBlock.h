@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "Protocol/tsVeknetCodes.h"
+
 namespace tsVeknetPortBlock
 {
 /// Offsets of the port configuration reply. Some places carry one field or another,
@@ -132,7 +134,7 @@ inline constexpr std::size_t Backup = 2;
 namespace OutputDataAt
 {
 inline constexpr std::size_t Code = 7;
-inline constexpr std::uint8_t DataCode = 0x80;
+inline constexpr std::uint8_t DataCode = tsVeknetCodes::CodeOutputData;
 inline constexpr std::size_t Sources = 10;
 inline constexpr std::size_t Values = 26;
 inline constexpr std::size_t Mask = 538;

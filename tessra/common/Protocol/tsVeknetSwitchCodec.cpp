@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Protocol/tsByteReader.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "platform/Cp1252.h"
 
 namespace
@@ -59,7 +60,7 @@ tsVeknetSwitchError tsVeknetSwitchCodec::ParseReply(std::span<const std::uint8_t
     }
     reply.opcode = opcode;
     reply.code = static_cast<std::uint8_t>(opcode & 0xFF);
-    reply.accepted = (opcode & 0xF000) == 0x4000;
+    reply.accepted = (opcode & tsVeknetCodes::FlagsMask) == tsVeknetCodes::AcceptedFlag;
     reply.hasPort = data.size() > PortAt;
     reply.port = SwitchByteAt(data, PortAt);
     reply.hasBlock = data.size() > PortAt + 1;

@@ -175,7 +175,8 @@ void tsVEKNetTakeOverThread::ServicePort(tsTakeOverDevice& device, tsTakeOverPor
             tsTakeOverData::Values values;
             tsTakeOverData::Mask mask;
             data.TakeForSending(values, mask);
-            const auto packet = tsVeknetCodec::BuildTakeOver(request[8], values, mask);
+            const auto packet = tsVeknetCodec::BuildTakeOver(
+                request[tsVeknetCodec::DevicePortOffset], values, mask);
             m_Socket.SendToDevice(packet, address);
         }
     }
@@ -184,7 +185,9 @@ void tsVEKNetTakeOverThread::ServicePort(tsTakeOverDevice& device, tsTakeOverPor
         std::vector<std::uint8_t> request(tsVeknetCodec::OutputRequestSize, 0);
         if (device.PreparePortRequest(portNumber, request))
         {
-            m_Socket.SendToDevice(tsVeknetCodec::BuildOutputRequest(request[8]), address);
+            m_Socket.SendToDevice(
+                tsVeknetCodec::BuildOutputRequest(request[tsVeknetCodec::DevicePortOffset]),
+                address);
         }
     }
 }

@@ -344,7 +344,7 @@ tsMainFrame::~tsMainFrame()
         maker->SetRouter(nullptr);
     }
     tsVEKNode::NodeServices() = {};
-    tsVeknetSession::SocketLink() = {};
+    m_DevicesSend.reset();
     wxUpdateUIEvent::SetUpdateInterval(0);
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_ALL);
     // It listens to devices of the pool: gone before they are.
@@ -463,11 +463,16 @@ void tsMainFrame::CreateObjectLists()
     {
         maker->SetRouter(m_NodeDispatcher.get());
     }
-    // Every device's session sends through this link: the datagram straight to the socket,
-    // the address as a number.
-    tsVeknetSession::SocketLink() = [this](std::span<const std::uint8_t> packet,
-                                           std::uint32_t address)
+    // Every device made from now on hands its session this sender: the datagram straight to
+    // the socket, the address as a number; nothing once the window closes.
+    m_DevicesSend = std::make_shared<int>(0);
+    tsVEKNode::NodeServices().send = [this, open = std::weak_ptr<int>(m_DevicesSend)](
+                                         std::span<const std::uint8_t> packet, std::uint32_t address)
     {
+        if (open.expired())
+        {
+            return false;
+        }
         tsMakerSocket* maker = m_Network.Maker();
         return maker != nullptr && maker->SendToDevice(packet, address);
     };

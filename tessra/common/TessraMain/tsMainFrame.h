@@ -404,6 +404,9 @@ private:
     tsNetworkInput m_Network;
     std::unique_ptr<tsUniverseListDirectory> m_UniverseDirectory;
     std::unique_ptr<tsVEKNodeDispatcher> m_NodeDispatcher;
+    /// Held while the devices may send: each device keeps a copy of the sender, and none
+    /// goes out once the window starts to close.
+    std::shared_ptr<int> m_DevicesSend;
     std::unique_ptr<tsNodeDialogs> m_NodeDialogs;
     std::unique_ptr<tsVEKNodeTakeOverList> m_TakeOverDevices;
     std::unique_ptr<tsFixtureShowContext> m_FixtureContext;

@@ -6,6 +6,7 @@
 
 #include "TessraObjects/Ports/tsBasePortProperty.h"
 #include "Protocol/tsVeknetCodec.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 
 namespace tsNodeModelExchange
@@ -47,17 +48,15 @@ void SendPortConfigRequest(tsVEKNode& node, int portNumber, int side)
 
 namespace
 {
-bool PassesFilter(Layout layout, std::span<const std::uint8_t> packet, bool verify)
+bool PassesFilter(Layout layout, const tsVeknetReply& reply, bool verify)
 {
-    tsVeknetDeviceReply reply;
-    tsVeknetCodec::ParseDeviceReply(packet, reply);
     const int side = reply.block.value_or(0);
     if (layout == Layout::TwoPort)
     {
         return side != 0;
     }
     // A read skips replies flagged as errors; the verify compares them all the same.
-    const bool error = (reply.flags & 0x4000) != 0;
+    const bool error = (reply.flags & tsVeknetCodes::AcceptedFlag) != 0;
     return side >= 1 && side <= 3 && (verify || !error);
 }
 
@@ -113,21 +112,20 @@ void tsNodeModelWalk::WriteNextChange()
         next, std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(std::max(length, 0))));
 }
 
-bool tsNodeModelWalk::TakePortReply(int select, std::span<const std::uint8_t> packet, bool verify)
+bool tsNodeModelWalk::TakePortReply(int select, const tsVeknetReply& fields, bool verify)
 {
     using namespace tsNodeModelExchange;
+    const std::span<const std::uint8_t> packet = fields.bytes;
     if (packet.size() <= tsVeknetCodec::DeviceBlockOffset)
     {
         return false;
     }
-    if (!PassesFilter(m_Layout, packet, verify))
+    if (!PassesFilter(m_Layout, fields, verify))
     {
         return true;
     }
     // The device numbers its ports from 1, the port block from 0.
     std::vector<std::uint8_t> reply(packet.begin(), packet.end());
-    tsVeknetDeviceReply fields;
-    tsVeknetCodec::ParseDeviceReply(packet, fields);
     tsVeknetCodec::WritePortIndex(reply, static_cast<std::uint8_t>(fields.port.value_or(0) - 1));
     const auto ports = m_Node.GetConfigPorts();
     const auto at = static_cast<std::size_t>(PortOfSelect(m_Layout, select));

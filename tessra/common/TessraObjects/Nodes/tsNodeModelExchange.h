@@ -51,7 +51,7 @@ public:
     bool TakeTlvSettings(bool verify) override;
     int WalkPortCount() const override;
     /// A reply too short for its side is dropped; one that fails the filter is passed over.
-    bool TakePortReply(int select, std::span<const std::uint8_t> reply, bool verify) override;
+    bool TakePortReply(int select, const tsVeknetReply& reply, bool verify) override;
     bool PortUsesSoftpatch(int port) const override;
     void WriteNextChange() override;
 

@@ -16,7 +16,7 @@
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
 #include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
-#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "platform/Cp1252.h"
 #include "platform/HookSlot.h"
 
@@ -24,7 +24,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNode, tsNetworkItem);
 
 namespace
 {
-using namespace tsVEKNodeCodes;
+using namespace tsVeknetCodes;
 constexpr std::uint32_t IdReadOnly = 0x1;
 
 const platform::Clock& SessionClock()
@@ -52,6 +52,8 @@ const HookSlot kUpdateFirmwareSlot("tsVEKNode::NodeServices.updateFirmware",
                                    [] { return bool(tsVEKNode::NodeServices().updateFirmware); });
 const HookSlot kSetIpAddressSlot("tsVEKNode::NodeServices.setIpAddress",
                                  [] { return bool(tsVEKNode::NodeServices().setIpAddress); });
+const HookSlot kSendSlot("tsVEKNode::NodeServices.send",
+                         [] { return bool(tsVEKNode::NodeServices().send); });
 const HookSlot kTakeOverWorkSlot("tsVEKNode::NodeServices.takeOverWork",
                                  [] { return bool(tsVEKNode::NodeServices().takeOverWork); });
 } // namespace
@@ -59,8 +61,7 @@ const HookSlot kTakeOverWorkSlot("tsVEKNode::NodeServices.takeOverWork",
 tsVEKNode::tsVEKNode()
     : m_NodePorts([this](std::span<const std::uint8_t> packet) { m_Rdm.SendPacket(packet); }),
       m_TakeOver(std::make_unique<tsVEKNodeTakeOver>(*this)),
-      m_Session(tsVeknetSession::SocketSender(), SessionClock(), m_SessionLink, m_SessionLink,
-                m_SessionLink)
+      m_Session(NodeServices().send, SessionClock(), m_SessionLink, m_SessionLink, m_SessionLink)
 {
     m_IsVEKNode = true;
     SetItemType("VEK Node");
@@ -225,19 +226,32 @@ void tsVEKNode::OnArtPollReply(std::span<const std::uint8_t> reply)
 
 void tsVEKNode::HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
 {
-    if (sender == tsVeknetSession::LocalHost)
+    if (const auto reply = tsVeknetSession::ReadReply(packet, sender))
+    {
+        HandleReply(*reply);
+    }
+    else if (sender == tsVeknetSession::LocalHost)
     {
         DebugPrint("Message From Local Host! Ignore!\n");
     }
-    if (m_Session.HandleReply(packet, sender))
+}
+
+void tsVEKNode::HandleReply(const tsVeknetReply& reply)
+{
+    if (reply.sender == tsVeknetSession::LocalHost)
+    {
+        DebugPrint("Message From Local Host! Ignore!\n");
+    }
+    if (m_Session.HandleReply(reply))
     {
         m_TakeOver->Sync();
     }
 }
 
-void tsVEKNode::HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
+void tsVEKNode::HandleIdleReply(const tsVeknetReply& reply)
 {
-    switch (tsVeknetCodec::ReplyCode(packet))
+    const std::span<const std::uint8_t> packet = reply.bytes;
+    switch (reply.code)
     {
     case CodeConfigChanged:
         StartVerifyConfig();
@@ -258,23 +272,21 @@ void tsVEKNode::HandleIdleReply(std::span<const std::uint8_t> packet, std::uint3
         SetSelected(true, true);
         break;
     case CodeOutputData:
-        HandlePortOutputData(packet, sender);
+        HandlePortOutputData(reply);
         break;
     default:
         break; // poll answers and the rest: nothing to do while idle
     }
 }
 
-void tsVEKNode::HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t sender)
+void tsVEKNode::HandlePortOutputData(const tsVeknetReply& reply)
 {
     // The port whose index stands at offset 8 takes the report into its view universe; a
     // report for a port the device does not have is dropped.
-    tsVeknetDeviceReply reply;
-    tsVeknetCodec::ParseDeviceReply(packet, reply);
     tsBasePortProperty* port = reply.port ? m_NodePorts.At(*reply.port) : nullptr;
     if (port != nullptr)
     {
-        port->ReceiveOutputData(packet, sender);
+        port->ReceiveOutputData(reply.bytes, reply.sender);
     }
 }
 

@@ -55,6 +55,9 @@ struct tsVEKNodeServices
     /// The clock of the sessions made from now on (connection test times); null: the
     /// system's steady clock.
     const platform::Clock* clock = nullptr;
+    /// What the sessions made from now on send through (the maker's socket): each device
+    /// takes a copy as it is made and hands it to its session; empty: nothing goes out.
+    tsDeviceSend send;
     /// A device came online for take-over streaming (wakes the take-over worker).
     std::function<void()> takeOverWork;
     /// Some device's "Inequalities Detected" question is open (one at a time, program-wide).
@@ -137,6 +140,8 @@ public:
     /// Every datagram from the device's address; the session routes it (RDM, port status, the
     /// pending operation).
     virtual void HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
+    /// A datagram whose header was read already (the dispatcher has the socket's).
+    void HandleReply(const tsVeknetReply& reply);
     /// A walk's unanswered request is sent again (see tsVeknetWalkSettings).
     virtual bool ShouldResend() const { return true; }
     tsVeknetSession& Session() { return m_Session; }
@@ -228,12 +233,12 @@ public:
 
 protected:
     // Reply handlers by pending operation; models and switches override.
-    virtual void HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
-    virtual void HandleReadReply(std::span<const std::uint8_t> packet);
-    virtual void HandleVerifyReply(std::span<const std::uint8_t> packet);
-    virtual void HandleWriteReply(std::span<const std::uint8_t> packet);
+    virtual void HandleIdleReply(const tsVeknetReply& reply);
+    virtual void HandleReadReply(const tsVeknetReply& reply);
+    virtual void HandleVerifyReply(const tsVeknetReply& reply);
+    virtual void HandleWriteReply(const tsVeknetReply& reply);
     virtual void HandlePortStatusReport(std::span<const std::uint8_t> packet);
-    virtual void HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t sender);
+    virtual void HandlePortOutputData(const tsVeknetReply& reply);
     void SendMessage(const wxString& caption, const wxString& text);
 
     kbCategoryProperty m_NodeInfoCategory;
@@ -255,7 +260,8 @@ protected:
     /// constructor, before the device joins the list the take-over thread walks.
     std::unique_ptr<tsVEKNodeTakeOver> m_TakeOver;
     tsVEKNodeSessionLink m_SessionLink{*this};
-    /// Sends through the maker's socket (tsVeknetSession::SocketLink) to GetIpAddress().
+    /// Sends through what the device was handed (NodeServices().send as it was made, or
+    /// UseSender) to GetIpAddress().
     tsVeknetSession m_Session;
 
 private:

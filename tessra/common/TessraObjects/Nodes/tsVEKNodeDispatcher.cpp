@@ -445,5 +445,6 @@ void tsVEKNodeDispatcher::Dispatch(tsNetworkItem* target, const Packet& p)
             node->UpdateStatus();
         }
     }
-    node->HandleReply(p.bytes, p.sender);
+    // The socket read the header: the opcode goes with the datagram, not read again.
+    node->HandleReply(tsVeknetSession::ReplyOf(p.bytes, p.opcode, p.sender));
 }

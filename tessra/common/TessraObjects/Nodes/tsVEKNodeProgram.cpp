@@ -16,12 +16,12 @@
 #include "TessraObjects/Nodes/tsNodePortShell.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
 #include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
-#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "Object/kbPeerText.h"
 
 namespace
 {
-using namespace tsVEKNodeCodes;
+using namespace tsVeknetCodes;
 constexpr std::size_t StatusRequestSize = 10;
 constexpr std::uint32_t Hidden = 0x2;
 } // namespace
@@ -164,14 +164,14 @@ bool tsVEKNode::VerifyConfigReply(std::span<const std::uint8_t> reply)
     return equal;
 }
 
-void tsVEKNode::HandleReadReply(std::span<const std::uint8_t> packet)
+void tsVEKNode::HandleReadReply(const tsVeknetReply& reply)
 {
-    m_Session.TakeConfigWalkReply(packet, false);
+    m_Session.TakeConfigWalkReply(reply, false);
 }
 
-void tsVEKNode::HandleVerifyReply(std::span<const std::uint8_t> packet)
+void tsVEKNode::HandleVerifyReply(const tsVeknetReply& reply)
 {
-    m_Session.TakeConfigWalkReply(packet, true);
+    m_Session.TakeConfigWalkReply(reply, true);
 }
 
 void tsVEKNode::SendPortSelect(int portIndex)
@@ -204,9 +204,9 @@ void tsVEKNode::StartWriteConfig(bool queueAll)
     m_Session.CheckPassword(std::string());
 }
 
-void tsVEKNode::HandleWriteReply(std::span<const std::uint8_t> packet)
+void tsVEKNode::HandleWriteReply(const tsVeknetReply& reply)
 {
-    m_Session.TakeWriteWalkReply(packet);
+    m_Session.TakeWriteWalkReply(reply);
 }
 
 void tsVEKNode::WriteNextChange()

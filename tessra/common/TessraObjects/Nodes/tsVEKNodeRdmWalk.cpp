@@ -9,17 +9,15 @@
 #include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
-#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
 
 namespace
 {
-using namespace tsVEKNodeCodes;
-constexpr std::uint8_t RdmWalkCodeMode = 0xB0;
-constexpr std::uint8_t RdmWalkCodeDiscovery = 0xB1;
-constexpr std::uint8_t RdmWalkCodeRequest = 0xB2;
-constexpr std::uint16_t RdmWalkFlagRefused = 0x4000;
-constexpr std::uint16_t RdmWalkFlagAccepted = 0x8000;
+using namespace tsVeknetCodes;
+// The yes-or-no flag of a reply, set: refused.
+constexpr std::uint16_t RdmWalkFlagRefused = AcceptedFlag;
+constexpr std::uint16_t RdmWalkFlagAccepted = ReplyFlag;
 } // namespace
 
 bool tsVEKNodeRdmWalk::IsDeviceBusy() const
@@ -57,7 +55,7 @@ void tsVEKNodeRdmWalk::SendPortMode(int mode, int portIndex)
         static_cast<std::uint8_t>(portIndex), static_cast<std::uint8_t>(mode));
     m_Device.Session().Send(request, tsVEKNode::RequestWaitMs);
     m_AwaitMs = tsVEKNode::RequestWaitMs;
-    m_AwaitCode = RdmWalkCodeMode;
+    m_AwaitCode = CodeRdmMode;
 }
 
 void tsVEKNodeRdmWalk::SetSinglePortMode(int mode, int portIndex)
@@ -160,7 +158,7 @@ void tsVEKNodeRdmWalk::SendDiscoveryRequest(int portIndex)
         tsVeknetCodec::BuildRdmDiscovery(static_cast<std::uint8_t>(portIndex), m_DiscoverySequence);
     m_Device.Session().Send(request, tsVEKNode::RequestWaitMs);
     m_AwaitMs = tsVEKNode::RequestWaitMs;
-    m_AwaitCode = RdmWalkCodeDiscovery;
+    m_AwaitCode = CodeRdmDiscovery;
 }
 
 void tsVEKNodeRdmWalk::SendPacket(std::span<const std::uint8_t> packet)
@@ -173,7 +171,7 @@ void tsVEKNodeRdmWalk::SendPacket(std::span<const std::uint8_t> packet)
     m_Device.Session().Send(request, tsVEKNode::RequestWaitMs);
     // The port resends after its own 200 ms; the node holds its turns no longer than that.
     m_AwaitMs = tsBasePortProperty::RdmTurnWaitMs;
-    m_AwaitCode = RdmWalkCodeRequest;
+    m_AwaitCode = CodeRdmRequest;
 }
 
 void tsVEKNodeRdmWalk::Reset()
@@ -182,16 +180,16 @@ void tsVEKNodeRdmWalk::Reset()
     m_Continue = false;
 }
 
-void tsVEKNodeRdmWalk::TakeReply(std::span<const std::uint8_t> packet)
+void tsVEKNodeRdmWalk::TakeReply(const tsVeknetReply& reply)
 {
     m_AwaitCode = 0;
-    HandleReply(packet);
+    HandleReply(reply);
 }
 
-void tsVEKNodeRdmWalk::HandleReply(std::span<const std::uint8_t> packet)
+void tsVEKNodeRdmWalk::HandleReply(const tsVeknetReply& reply)
 {
-    tsVeknetDeviceReply reply;
-    if (tsVeknetCodec::ParseDeviceReply(packet, reply) != tsVeknetError::None || !reply.port)
+    const std::span<const std::uint8_t> packet = reply.bytes;
+    if (!reply.port)
     {
         return;
     }
@@ -204,7 +202,7 @@ void tsVEKNodeRdmWalk::HandleReply(std::span<const std::uint8_t> packet)
     const std::uint16_t flags = reply.flags;
     switch (reply.code)
     {
-    case RdmWalkCodeMode:
+    case CodeRdmMode:
         m_CycleMs = CycleAfterModeMs;
         if ((flags & RdmWalkFlagRefused) != 0)
         {
@@ -228,7 +226,7 @@ void tsVEKNodeRdmWalk::HandleReply(std::span<const std::uint8_t> packet)
             Reset();
         }
         break;
-    case RdmWalkCodeDiscovery:
+    case CodeRdmDiscovery:
     {
         if ((flags & RdmWalkFlagRefused) != 0)
         {
@@ -249,7 +247,7 @@ void tsVEKNodeRdmWalk::HandleReply(std::span<const std::uint8_t> packet)
         }
         break;
     }
-    case RdmWalkCodeRequest:
+    case CodeRdmRequest:
         if ((flags & RdmWalkFlagRefused) != 0)
         {
             port->Rdm().Turn().HoldOff(RefusedWaitMs);

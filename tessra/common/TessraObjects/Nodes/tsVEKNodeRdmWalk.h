@@ -12,6 +12,8 @@
 #include <span>
 #include <utility>
 
+struct tsVeknetReply;
+
 class tsVEKNode;
 
 class tsVEKNodeRdmWalk
@@ -55,7 +57,7 @@ public:
     /// through even when a later request is the kept one.
     std::uint8_t AwaitedCode() const { return m_AwaitCode; }
     /// An RDM reply the session let through (awaited, or the answer to the kept request).
-    void TakeReply(std::span<const std::uint8_t> packet);
+    void TakeReply(const tsVeknetReply& reply);
 
     int GetCursor() const { return m_Cursor; }
     bool IsContinuing() const { return m_Continue; }
@@ -67,7 +69,7 @@ public:
     bool HasDeferredMode() const { return m_DeferredPort >= 0; }
 
 private:
-    void HandleReply(std::span<const std::uint8_t> packet);
+    void HandleReply(const tsVeknetReply& reply);
     bool IsDeviceBusy() const;
     bool IsDeviceOnline() const;
 

@@ -7,7 +7,7 @@
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "Protocol/tsVeknetCodec.h"
-#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
 #include "Devices/tsSoftpatchTables.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
@@ -60,37 +60,35 @@ std::uint8_t tsVEKNodeSessionLink::AwaitedRdmCode() const
     return m_Node.m_Rdm.AwaitedCode();
 }
 
-void tsVEKNodeSessionLink::OnRdmReply(std::span<const std::uint8_t> packet)
+void tsVEKNodeSessionLink::OnRdmReply(const tsVeknetReply& reply)
 {
-    m_Node.m_Rdm.TakeReply(packet);
+    m_Node.m_Rdm.TakeReply(reply);
 }
 
-void tsVEKNodeSessionLink::OnPortStatusReport(std::span<const std::uint8_t> packet)
+void tsVEKNodeSessionLink::OnPortStatusReport(const tsVeknetReply& reply)
 {
-    m_Node.HandlePortStatusReport(packet);
+    m_Node.HandlePortStatusReport(reply.bytes);
 }
 
-void tsVEKNodeSessionLink::OnReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
+void tsVEKNodeSessionLink::OnReply(const tsVeknetReply& reply)
 {
-    tsVeknetReply reply;
-    if (tsVeknetCodec::ParseHeader(packet, reply.opcode) == tsVeknetError::None &&
-        (reply.opcode & 0xFF) == tsVEKNodeCodes::CodeTakeOver && (reply.opcode & 0xF000) == 0x4000)
+    if (reply.code == tsVeknetCodes::CodeTakeOver && reply.accepted)
     {
         DebugPrint("Take Over Failed!\n");
     }
     switch (m_Node.m_Session.GetOperation())
     {
     case tsVeknetSession::Idle:
-        m_Node.HandleIdleReply(packet, sender);
+        m_Node.HandleIdleReply(reply);
         break;
     case tsVeknetSession::Read:
-        m_Node.HandleReadReply(packet);
+        m_Node.HandleReadReply(reply);
         break;
     case tsVeknetSession::Verify:
-        m_Node.HandleVerifyReply(packet);
+        m_Node.HandleVerifyReply(reply);
         break;
     case tsVeknetSession::Write:
-        m_Node.HandleWriteReply(packet);
+        m_Node.HandleWriteReply(reply);
         break;
     default:
         break;
@@ -216,19 +214,18 @@ int tsVEKNodeSessionLink::SettingsGeneration() const
     return static_cast<int>(m_Node.m_NodeGeneration.GetValue());
 }
 
-bool tsVEKNodeSessionLink::TakePortReply(int port, std::span<const std::uint8_t> reply, bool verify)
+bool tsVEKNodeSessionLink::TakePortReply(int port, const tsVeknetReply& reply, bool verify)
 {
     tsBasePortProperty* property = PortAt(port);
     if (property == nullptr)
     {
         return true;
     }
-    TakeOrComparePort(*property, reply, verify);
+    TakeOrComparePort(*property, reply.bytes, verify);
     return true;
 }
 
-bool tsVEKNodeSessionLink::TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply,
-                                              bool verify)
+bool tsVEKNodeSessionLink::TakeSoftpatchBlock(int port, const tsVeknetReply& reply, bool verify)
 {
     tsBasePortProperty* property = PortAt(port);
     if (property == nullptr)
@@ -241,11 +238,11 @@ bool tsVEKNodeSessionLink::TakeSoftpatchBlock(int port, std::span<const std::uin
     {
         if (tables != nullptr)
         {
-            tables->ApplyPacket(reply, generation);
+            tables->ApplyPacket(reply.bytes, generation);
         }
         return true;
     }
-    if (tables == nullptr || !tables->VerifyPacket(reply, generation))
+    if (tables == nullptr || !tables->VerifyPacket(reply.bytes, generation))
     {
         QueuePort(*property);
     }

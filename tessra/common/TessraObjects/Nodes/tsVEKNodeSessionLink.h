@@ -45,10 +45,10 @@ public:
 
     // The replies
     std::uint8_t AwaitedRdmCode() const override;
-    void OnRdmReply(std::span<const std::uint8_t> packet) override;
-    void OnPortStatusReport(std::span<const std::uint8_t> packet) override;
+    void OnRdmReply(const tsVeknetReply& reply) override;
+    void OnPortStatusReport(const tsVeknetReply& reply) override;
     /// To the device's handler of the pending operation (the models override them).
-    void OnReply(std::span<const std::uint8_t> packet, std::uint32_t sender) override;
+    void OnReply(const tsVeknetReply& reply) override;
 
     // The node walk over the configuration ports (GetConfigPorts)
     bool ShouldResend() const override;
@@ -57,8 +57,8 @@ public:
     bool TakeTlvSettings(bool verify) override;
     int WalkPortCount() const override;
     int SettingsGeneration() const override;
-    bool TakePortReply(int port, std::span<const std::uint8_t> reply, bool verify) override;
-    bool TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply, bool verify) override;
+    bool TakePortReply(int port, const tsVeknetReply& reply, bool verify) override;
+    bool TakeSoftpatchBlock(int port, const tsVeknetReply& reply, bool verify) override;
     bool PortUsesSoftpatch(int port) const override;
     void RequestPort(int port) override;
     void RequestSoftpatchBlock(int port, int block) override;

@@ -44,13 +44,13 @@ bool tsPortRdmDevices::QueueDevice(tsRdmDevice* device)
 
 bool tsPortRdmDevices::IsValidUid(std::span<const std::uint8_t> uid)
 {
-    return uid.size() >= 6 &&
-           std::any_of(uid.begin(), uid.begin() + 6, [](std::uint8_t b) { return b != 0; });
+    return uid.size() >= tsRdm::UidBytes && std::any_of(uid.begin(), uid.begin() + tsRdm::UidBytes,
+                                                        [](std::uint8_t b) { return b != 0; });
 }
 
 int tsPortRdmDevices::Find(std::span<const std::uint8_t> uid) const
 {
-    if (uid.size() < 6)
+    if (uid.size() < tsRdm::UidBytes)
     {
         return -1;
     }
@@ -136,16 +136,15 @@ void tsPortRdmDevices::HandleDiscoveryReply(std::span<const std::uint8_t> reply)
 
 void tsPortRdmDevices::HandleResponse(std::span<const std::uint8_t> reply)
 {
-    constexpr std::size_t MessageOffset = 10;
-    // Source UID at message bytes 8-13, sub-device at 17-18.
-    if (reply.size() < MessageOffset + 19)
+    // The answer holds its message as the turn's request does; the source UID and the
+    // sub-device are read in place (the size is checked here, and this runs for every answer).
+    if (reply.size() < tsPortRdmTurn::MessageAt + tsRdm::OffsetSubDevice + 2)
     {
         return;
     }
-    const auto message = reply.subspan(MessageOffset);
-    const auto uid = message.subspan(8, 6);
-    // Read in place: the size is checked above, and this runs for every answer.
-    const int subDevice = (message[17] << 8) | message[18];
+    const auto message = reply.subspan(tsPortRdmTurn::MessageAt);
+    const auto uid = message.subspan(tsRdm::OffsetSource, tsRdm::UidBytes);
+    const int subDevice = RdmU16(message, tsRdm::OffsetSubDevice);
     // Answers arrive on the user-interface thread, which alone changes the device list; the
     // turn fields the take-over thread shares are atomic, so no lock is taken per answer.
     // Whatever a turn does between these steps, the outcome is one that taking the lock

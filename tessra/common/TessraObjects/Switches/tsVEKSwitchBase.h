@@ -11,7 +11,7 @@
 
 #include "Object/kbUIntProperty.h"
 #include "Protocol/tsVeknetSwitchCodec.h"
-#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "TessraObjects/Nodes/tsVEKNodeComparison.h"
 
 class tsSwitchPimPortProperty;
@@ -118,7 +118,7 @@ protected:
     /// from its first step. A refusal asks for the password again; other replies are not it.
     bool PasswordPassed(const tsSwitchReply& reply)
     {
-        if (reply.code != tsVEKNodeCodes::CodePasswordCheck)
+        if (reply.code != tsVeknetCodes::CodePasswordCheck)
         {
             return false;
         }

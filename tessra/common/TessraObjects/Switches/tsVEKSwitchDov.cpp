@@ -12,7 +12,7 @@
 #include "Protocol/tsVeknetCodec.h"
 #include "Protocol/tsVeknetSwitchCodec.h"
 #include "TessraObjects/Nodes/tsNodeModelKit.h"
-#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "Theme/tsDrawingResources.h"
 #include "platform/Cp1252.h"
 
@@ -20,7 +20,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(tsVEKSwitchDov, tsVEKNodeV2);
 
 namespace
 {
-using namespace tsVEKNodeCodes;
+using namespace tsVeknetCodes;
 constexpr std::size_t DovNameAt = 8;
 constexpr std::size_t DovNameBytes = 16;
 constexpr std::size_t DovReplyEnd = 410;
@@ -124,9 +124,9 @@ bool tsVEKSwitchDov::ShouldResend() const
     return !m_Session.AwaitsFirstPort();
 }
 
-bool tsVEKSwitchDov::IsSwitchSettingsReply(std::span<const std::uint8_t> reply) const
+bool tsVEKSwitchDov::IsSwitchSettingsReply(const tsVeknetReply& reply) const
 {
-    return reply.size() >= DovReplyEnd; // long enough for the port entries and the table
+    return reply.bytes.size() >= DovReplyEnd; // long enough for the port entries and the table
 }
 
 void tsVEKSwitchDov::TakeSwitchSettings(std::span<const std::uint8_t> reply, bool verify)
@@ -174,14 +174,14 @@ void tsVEKSwitchDov::StartCableTest(int portIndex)
     m_Session.Send(request, RequestWaitMs);
 }
 
-void tsVEKSwitchDov::HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
+void tsVEKSwitchDov::HandleIdleReply(const tsVeknetReply& reply)
 {
-    if (tsVeknetSwitchCodec::Reply(packet).code == CodeCableTest)
+    if (reply.code == CodeCableTest)
     {
-        HandleCableTestReply(packet);
+        HandleCableTestReply(reply.bytes);
         return;
     }
-    tsVEKNodeV2::HandleIdleReply(packet, sender);
+    tsVEKNodeV2::HandleIdleReply(reply);
 }
 
 wxString tsVEKSwitchDov::CableTestText(int portIndex, std::uint16_t tx, std::uint16_t rx)

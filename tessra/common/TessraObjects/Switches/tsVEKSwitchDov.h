@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Object/kbCategoryProperty.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "TessraObjects/Switches/tsSwitchPortProperty.h"
 #include "TessraObjects/Switches/tsVEKSwitchMergeBase.h"
 
@@ -18,7 +19,7 @@ public:
     static constexpr int Loops = 4;
     static constexpr std::size_t SettingsSize = 1438;
     static constexpr std::size_t CableTestSize = 14;
-    static constexpr std::uint8_t CodeCableTest = 0x42;
+    static constexpr std::uint8_t CodeCableTest = tsVeknetCodes::CodeCableTest;
 
     tsVEKSwitchDov();
     ~tsVEKSwitchDov() override = default;
@@ -47,8 +48,8 @@ public:
     const std::array<std::uint8_t, SwitchPorts>& GetLinkBytes() const { return m_LinkBytes; }
 
 protected:
-    void HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender) override;
-    bool IsSwitchSettingsReply(std::span<const std::uint8_t> reply) const override;
+    void HandleIdleReply(const tsVeknetReply& reply) override;
+    bool IsSwitchSettingsReply(const tsVeknetReply& reply) const override;
     void TakeSwitchSettings(std::span<const std::uint8_t> reply, bool verify) override;
 
 private:

@@ -11,7 +11,7 @@
 #include "Devices/tsSoftpatchTables.h"
 #include "Protocol/tsVeknetCodec.h"
 #include "Protocol/tsVeknetSwitchCodec.h"
-#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+#include "Protocol/tsVeknetCodes.h"
 
 // ---- the merge walk ------------------------------------------------------------------------
 
@@ -20,7 +20,7 @@ tsVEKSwitchMergeWalk::tsVEKSwitchMergeWalk(tsVEKSwitchMergeBase& merge)
 {
 }
 
-bool tsVEKSwitchMergeWalk::IsSettingsReply(std::span<const std::uint8_t> reply) const
+bool tsVEKSwitchMergeWalk::IsSettingsReply(const tsVeknetReply& reply) const
 {
     return m_Switch.IsSwitchSettingsReply(reply);
 }
@@ -47,31 +47,29 @@ int tsVEKSwitchMergeWalk::SettingsGeneration() const
     return m_Switch.m_WalkShape.generation;
 }
 
-bool tsVEKSwitchMergeWalk::TakePortReply(int port, std::span<const std::uint8_t> reply, bool verify)
+bool tsVEKSwitchMergeWalk::TakePortReply(int port, const tsVeknetReply& reply, bool verify)
 {
     tsOutputPortProperty& merge = m_Switch.MergeOutput(port);
     const tsVEKSwitchMergeBase::MergeWalkShape& shape = m_Switch.m_WalkShape;
     if (!verify)
     {
-        if (shape.readTakesPortCodeOnly &&
-            tsVeknetSwitchCodec::Reply(reply).code != tsVEKNodeCodes::CodePortSelect)
+        if (shape.readTakesPortCodeOnly && reply.code != tsVeknetCodes::CodePortSelect)
         {
             return false;
         }
-        merge.ParseConfigReply(reply);
+        merge.ParseConfigReply(reply.bytes);
     }
-    else if (!merge.GetConfigDifferences(reply, shape.verifySkipsRate))
+    else if (!merge.GetConfigDifferences(reply.bytes, shape.verifySkipsRate))
     {
         QueuePort(merge);
     }
     return true;
 }
 
-bool tsVEKSwitchMergeWalk::TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply,
-                                              bool verify)
+bool tsVEKSwitchMergeWalk::TakeSoftpatchBlock(int port, const tsVeknetReply& reply, bool verify)
 {
     const int generation = m_Switch.m_WalkShape.generation;
-    const int block = tsVeknetSwitchCodec::Reply(reply).block;
+    const int block = reply.block.value_or(0);
     if (block < tsVeknetSession::FirstSoftpatchBlock(generation) ||
         block > tsVeknetSession::LastSoftpatchBlock(generation))
     {
@@ -83,10 +81,10 @@ bool tsVEKSwitchMergeWalk::TakeSoftpatchBlock(int port, std::span<const std::uin
     {
         if (tables != nullptr)
         {
-            tables->ApplyPacket(reply, generation);
+            tables->ApplyPacket(reply.bytes, generation);
         }
     }
-    else if (tables == nullptr || !tables->VerifyPacket(reply, generation))
+    else if (tables == nullptr || !tables->VerifyPacket(reply.bytes, generation))
     {
         QueuePort(merge);
     }
@@ -112,9 +110,9 @@ void tsVEKSwitchMergeWalk::WriteFirstChange()
     m_Switch.Session().Send(settings, tsVeknetSession::RequestWaitMs);
 }
 
-bool tsVEKSwitchMergeWalk::AnswersFirstStep(std::span<const std::uint8_t> reply) const
+bool tsVEKSwitchMergeWalk::AnswersFirstStep(const tsVeknetReply& reply) const
 {
-    return tsVeknetSwitchCodec::Reply(reply).code == tsVEKSwitchMergeBase::CodeSwitchSettings;
+    return reply.code == tsVEKSwitchMergeBase::CodeSwitchSettings;
 }
 
 void tsVEKSwitchMergeWalk::WriteNextChange()

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Object/kbCategoryProperty.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "TessraObjects/Nodes/tsVEKNodeV2.h"
 #include "TessraObjects/Ports/tsOutputPortProperty.h"
 #include "TessraObjects/Switches/tsVEKSwitchBase.h"
@@ -24,7 +25,7 @@ class tsVEKSwitchMergeWalk final : public tsVEKNodeSessionLink
 public:
     explicit tsVEKSwitchMergeWalk(tsVEKSwitchMergeBase& merge);
 
-    bool IsSettingsReply(std::span<const std::uint8_t> reply) const override;
+    bool IsSettingsReply(const tsVeknetReply& reply) const override;
     bool TakeSettings(std::span<const std::uint8_t> reply, bool verify) override;
     /// The switches do not answer in TLV: a fragment is walked as any other reply.
     bool TakeTlvSettings(bool verify) override;
@@ -33,14 +34,14 @@ public:
     /// settings.
     int WalkPortCount() const override;
     int SettingsGeneration() const override;
-    bool TakePortReply(int port, std::span<const std::uint8_t> reply, bool verify) override;
+    bool TakePortReply(int port, const tsVeknetReply& reply, bool verify) override;
     /// Only a block of the generation's run is taken.
-    bool TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply, bool verify) override;
+    bool TakeSoftpatchBlock(int port, const tsVeknetReply& reply, bool verify) override;
     bool PortUsesSoftpatch(int port) const override;
     void RequestPort(int port) override;
     /// The settings packet goes first; its answer (code 64) programs the first output.
     void WriteFirstChange() override;
-    bool AnswersFirstStep(std::span<const std::uint8_t> reply) const override;
+    bool AnswersFirstStep(const tsVeknetReply& reply) const override;
     /// The next merge output, or the end after the last.
     void WriteNextChange() override;
     int BuildPortProgram(int port, std::span<std::uint8_t> packet) override;
@@ -55,9 +56,9 @@ class tsVEKSwitchMergeBase : public tsVEKSwitchBase<tsVEKNodeV2>
 public:
     static constexpr int SwitchPorts = 8;
     static constexpr int MergeOutputs = 4;
-    static constexpr std::uint8_t CodeSwitchConfig = 0x41;
+    static constexpr std::uint8_t CodeSwitchConfig = tsVeknetCodes::CodeSwitchConfig;
     /// The settings packet a write sends first, and its answer.
-    static constexpr std::uint8_t CodeSwitchSettings = 0x40;
+    static constexpr std::uint8_t CodeSwitchSettings = tsVeknetCodes::CodeSwitchSettings;
 
     tsOutputPortProperty& MergeOutput(int index)
     {
@@ -87,7 +88,7 @@ protected:
 
     /// The first answer of a read or verify is the switch's settings reply; one that is not
     /// is dropped and the wait asks again.
-    virtual bool IsSwitchSettingsReply(std::span<const std::uint8_t> reply) const = 0;
+    virtual bool IsSwitchSettingsReply(const tsVeknetReply& reply) const = 0;
     /// A read takes the switch's settings, a verify compares them (m_Modified, the queue).
     virtual void TakeSwitchSettings(std::span<const std::uint8_t> reply, bool verify) = 0;
     /// False for a switch whose firmware has no merge units.

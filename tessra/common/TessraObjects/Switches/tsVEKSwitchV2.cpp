@@ -10,7 +10,7 @@
 #include "Devices/tsSoftpatchTables.h"
 #include "Protocol/tsVeknetCodec.h"
 #include "Protocol/tsVeknetSwitchCodec.h"
-#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "Theme/tsDrawingResources.h"
 #include "Theme/tsScaleFactor.h"
 #include "platform/Cp1252.h"
@@ -19,7 +19,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(tsVEKSwitchV2, tsVEKNodeV2);
 
 namespace
 {
-using namespace tsVEKNodeCodes;
+using namespace tsVeknetCodes;
 constexpr std::size_t V2GlobalsEnd = tsVeknetSwitchCodec::GlobalsEnd;
 constexpr std::size_t V2FillAt = 194;
 constexpr std::uint32_t AbsentFlag = kbPROP_HIDDEN;
@@ -247,10 +247,9 @@ bool tsVEKSwitchV2::ShouldResend() const
     return !m_Session.AwaitsFirstPort();
 }
 
-bool tsVEKSwitchV2::IsSwitchSettingsReply(std::span<const std::uint8_t> reply) const
+bool tsVEKSwitchV2::IsSwitchSettingsReply(const tsVeknetReply& reply) const
 {
-    return tsVeknetSwitchCodec::Reply(reply).code == CodeSwitchConfig &&
-           reply.size() >= V2GlobalsEnd;
+    return reply.code == CodeSwitchConfig && reply.bytes.size() >= V2GlobalsEnd;
 }
 
 void tsVEKSwitchV2::TakeSwitchSettings(std::span<const std::uint8_t> reply, bool verify)

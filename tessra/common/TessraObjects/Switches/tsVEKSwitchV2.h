@@ -56,7 +56,7 @@ public:
     std::uint64_t GetLiveStamp(float, bool) override { return AlwaysLive; }
 
 protected:
-    bool IsSwitchSettingsReply(std::span<const std::uint8_t> reply) const override;
+    bool IsSwitchSettingsReply(const tsVeknetReply& reply) const override;
     void TakeSwitchSettings(std::span<const std::uint8_t> reply, bool verify) override;
     bool MergesPresent() const override { return m_MergesPresent; }
     void SendPortSelect(int portIndex) override;

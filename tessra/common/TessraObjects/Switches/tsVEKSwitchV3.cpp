@@ -43,8 +43,25 @@ private:
 };
 } // namespace
 
+tsVEKSwitchV3Walk::tsVEKSwitchV3Walk(tsVEKSwitchV3& owner)
+    : tsVEKNodeSessionLink(owner), m_Switch(owner)
+{
+}
+
+bool tsVEKSwitchV3Walk::PortUsesSoftpatch(int) const
+{
+    return m_Switch.m_PortBeingProgrammed != nullptr &&
+           m_Switch.m_PortBeingProgrammed->UsesSoftpatch();
+}
+
+int tsVEKSwitchV3Walk::BuildSoftpatchProgram(int port, int block, std::span<std::uint8_t> packet)
+{
+    return m_Switch.BuildSoftpatchPacket(m_Switch.m_PortBeingProgrammed, port, block, packet);
+}
+
 tsVEKSwitchV3::tsVEKSwitchV3()
 {
+    m_Session.UseSettings(m_Walk);
     m_NodeGeneration.SetValue(3);
     m_ControlCategory.Init(this, _("Control"));
     AddProperty(&m_ControlCategory);
@@ -158,6 +175,8 @@ bool tsVEKSwitchV3::PlaceSlaveUnit(int slot, tsVEKNode* node, const wxString& na
     }
     const std::size_t s = static_cast<std::size_t>(slot);
     const wxString unitName = name.empty() ? SlaveUnitName(slot) : name;
+    // A unit is reached through its switch: it sends as the switch does.
+    node->Session().SetSender(m_Session.Sender());
     {
         std::lock_guard lock(m_UnitsMutex);
         m_UnitNodes[s] = node;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Object/kbCategoryProperty.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "Object/kbUIntProperty.h"
 #include "TessraObjects/Switches/tsSlaveNodeProperty.h"
 #include "TessraObjects/Switches/tsSlaveUnitPorts.h"
@@ -21,14 +22,32 @@
 #include "TessraObjects/Switches/tsVLAN.h"
 
 class wxMenu;
+class tsVEKSwitchV3;
+
+/// The settings as the session's write walk sends them on these switches: the queued changes
+/// one by one, a port's program followed by its softpatch blocks 11 to 14 (the port being
+/// programmed, numbered as its unit codes it). The read and verify over the units' ports are
+/// the switch's own.
+class tsVEKSwitchV3Walk final : public tsVEKNodeSessionLink
+{
+public:
+    explicit tsVEKSwitchV3Walk(tsVEKSwitchV3& owner);
+
+    int SettingsGeneration() const override { return 3; }
+    bool PortUsesSoftpatch(int port) const override;
+    int BuildSoftpatchProgram(int port, int block, std::span<std::uint8_t> packet) override;
+
+private:
+    tsVEKSwitchV3& m_Switch;
+};
 
 class tsVEKSwitchV3 : public tsVEKSwitchUnitBase, public tsSwitchPortOwner<tsSwitchPimPortProperty>, public tsVlanMember
 {
 public:
     static constexpr std::size_t BlockSize = 1354;
-    static constexpr std::uint8_t CodeBlock = 0x41;
-    static constexpr std::uint8_t CodeBlockWrite = 0x40;
-    static constexpr std::uint8_t CodeUnitInfo = 0x18;
+    static constexpr std::uint8_t CodeBlock = tsVeknetCodes::CodeSwitchConfig;
+    static constexpr std::uint8_t CodeBlockWrite = tsVeknetCodes::CodeSwitchSettings;
+    static constexpr std::uint8_t CodeUnitInfo = tsVeknetCodes::CodeUnitInfo;
     static constexpr std::size_t UnitInfoSize = 56;
     static constexpr int PollIntervalMs = 5000;
 
@@ -115,12 +134,12 @@ public:
 protected:
     /// The ports of the unit's heading entry, not the count the switch reports.
     int FlatPortCount(int slot) const override;
-    void HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender) override;
-    void HandleReadReply(std::span<const std::uint8_t> packet) override;
-    void HandleVerifyReply(std::span<const std::uint8_t> packet) override;
-    void HandleWriteReply(std::span<const std::uint8_t> packet) override;
+    void HandleIdleReply(const tsVeknetReply& reply) override;
+    void HandleReadReply(const tsVeknetReply& reply) override;
+    void HandleVerifyReply(const tsVeknetReply& reply) override;
+    void HandleWriteReply(const tsVeknetReply& reply) override;
     void HandlePortStatusReport(std::span<const std::uint8_t> packet) override;
-    void HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t sender) override;
+    void HandlePortOutputData(const tsVeknetReply& reply) override;
 
     /// Labels and port-kind words of the model's network ports, in port order.
     void InitNetworkPorts(const wxArrayString& labels, const std::vector<int>& kinds);
@@ -133,12 +152,9 @@ private:
     /// The first answer of a read or verify, the configuration block (opcode 0x8041), is
     /// taken or compared and the walk starts over the slave units' ports; false for another
     /// reply (dropped).
-    bool BeginUnitWalk(const tsSwitchReply& reply, std::span<const std::uint8_t> packet,
-                       bool verify);
+    bool BeginUnitWalk(const tsVeknetReply& reply, bool verify);
     /// The walk asks the next slave unit port, or ends after the last.
     void WalkNextUnitPort(bool verify);
-    void SendNextSoftpatchBlock();
-    void SendCurrentSoftpatchBlock();
     void DetachUnit(int slot);
     void DeleteUnitNode(tsVEKNode* node);
     void DeleteRetiredUnits(bool walkOver);
@@ -155,6 +171,9 @@ private:
     std::vector<tsVEKNode*> m_RetiredUnits; ///< removed units, deleted after the next walk
     /// Guards the unit nodes against the take-over thread.
     mutable std::mutex m_UnitsMutex;
+
+    friend class tsVEKSwitchV3Walk;
+    tsVEKSwitchV3Walk m_Walk{*this};
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsVEKSwitchV3);
 };

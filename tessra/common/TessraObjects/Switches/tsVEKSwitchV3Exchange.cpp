@@ -15,14 +15,14 @@
 #include "Settings/tsSettings.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
 #include "TessraObjects/Nodes/tsVEKNodeAmbryZel.h"
-#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
 #include "TessraObjects/Switches/tsVEKSwitchV3.h"
 #include "platform/Cp1252.h"
 
 namespace
 {
-using namespace tsVEKNodeCodes;
+using namespace tsVeknetCodes;
 constexpr std::size_t ZelFillAt = 322;
 constexpr std::size_t ZelFillEnd = tsVeknetSwitchCodec::UnitCountsAt;
 constexpr int ZelFirstBlock = 11;
@@ -297,9 +297,9 @@ bool tsVEKSwitchV3::NextSlavePort()
     return false;
 }
 
-void tsVEKSwitchV3::HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
+void tsVEKSwitchV3::HandleIdleReply(const tsVeknetReply& reply)
 {
-    const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
+    const std::span<const std::uint8_t> packet = reply.bytes;
     const std::uint8_t code = reply.code;
     if (code == CodeBlock)
     {
@@ -328,12 +328,12 @@ void tsVEKSwitchV3::HandleIdleReply(std::span<const std::uint8_t> packet, std::u
         HandleUnitInfoReply(packet);
         return;
     }
-    tsVEKNodeV3::HandleIdleReply(packet, sender);
+    tsVEKNodeV3::HandleIdleReply(reply);
 }
 
-bool tsVEKSwitchV3::BeginUnitWalk(const tsSwitchReply& reply, std::span<const std::uint8_t> packet,
-                                  bool verify)
+bool tsVEKSwitchV3::BeginUnitWalk(const tsVeknetReply& reply, bool verify)
 {
+    const std::span<const std::uint8_t> packet = reply.bytes;
     if (reply.opcode != 0x8041 || packet.size() < BlockSize)
     {
         return false;
@@ -368,13 +368,13 @@ void tsVEKSwitchV3::WalkNextUnitPort(bool verify)
     }
 }
 
-void tsVEKSwitchV3::HandleReadReply(std::span<const std::uint8_t> packet)
+void tsVEKSwitchV3::HandleReadReply(const tsVeknetReply& reply)
 {
-    const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
+    const std::span<const std::uint8_t> packet = reply.bytes;
     const std::uint8_t code = reply.code;
     if (m_Session.Walk().step == 0)
     {
-        if (BeginUnitWalk(reply, packet, false))
+        if (BeginUnitWalk(reply, false))
         {
             WalkNextUnitPort(false);
         }
@@ -384,7 +384,7 @@ void tsVEKSwitchV3::HandleReadReply(std::span<const std::uint8_t> packet)
     {
         return;
     }
-    tsBasePortProperty* port = Ports().At(reply.port);
+    tsBasePortProperty* port = Ports().At(reply.port.value_or(0));
     if (code == CodePortSelect)
     {
         if (port == nullptr)
@@ -400,7 +400,7 @@ void tsVEKSwitchV3::HandleReadReply(std::span<const std::uint8_t> packet)
     }
     else if (code == CodeSoftpatchBlock)
     {
-        const int block = reply.block;
+        const int block = reply.block.value_or(0);
         const bool known = (block >= 0 && block <= ZelLastNormalBlock) ||
                            (block >= ZelFirstBlock && block <= ZelLastBlock);
         tsSoftpatchTables* tables = port != nullptr ? port->GetSoftpatchTables() : nullptr;
@@ -422,14 +422,14 @@ void tsVEKSwitchV3::HandleReadReply(std::span<const std::uint8_t> packet)
     WalkNextUnitPort(false);
 }
 
-void tsVEKSwitchV3::HandleVerifyReply(std::span<const std::uint8_t> packet)
+void tsVEKSwitchV3::HandleVerifyReply(const tsVeknetReply& reply)
 {
-    const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
+    const std::span<const std::uint8_t> packet = reply.bytes;
     const std::uint8_t code = reply.code;
     if (m_Session.Walk().step == 0)
     {
         // The block's units may have started another exchange.
-        if (BeginUnitWalk(reply, packet, true) && m_Session.GetOperation() == Verify)
+        if (BeginUnitWalk(reply, true) && m_Session.GetOperation() == Verify)
         {
             WalkNextUnitPort(true);
         }
@@ -439,7 +439,8 @@ void tsVEKSwitchV3::HandleVerifyReply(std::span<const std::uint8_t> packet)
     {
         return;
     }
-    tsBasePortProperty* port = GetSlaveUnitPort((reply.port >> 4) - 1, reply.port & 0x0F);
+    const int unitPort = reply.port.value_or(0);
+    tsBasePortProperty* port = GetSlaveUnitPort((unitPort >> 4) - 1, unitPort & 0x0F);
     if (port == nullptr)
     {
         DebugPrint("Verify completed, but not all slaves online..\n");
@@ -499,67 +500,9 @@ void tsVEKSwitchV3::ProgramGlobalSettings()
     m_Session.Send(block, RequestWaitMs);
 }
 
-void tsVEKSwitchV3::SendCurrentSoftpatchBlock()
+void tsVEKSwitchV3::HandleWriteReply(const tsVeknetReply& reply)
 {
-    std::vector<std::uint8_t> block(SoftpatchPacketSize, 0);
-    const int length = BuildSoftpatchPacket(
-        m_PortBeingProgrammed, GetPortIndex(m_PortBeingProgrammed), m_Session.Walk().block, block);
-    if (length <= 0)
-    {
-        WriteNextChange();
-        return;
-    }
-    m_Session.Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
-                   RequestWaitMs);
-}
-
-void tsVEKSwitchV3::SendNextSoftpatchBlock()
-{
-    if (m_Session.Walk().block < ZelLastBlock)
-    {
-        ++m_Session.Walk().block;
-        SendCurrentSoftpatchBlock();
-        return;
-    }
-    WriteNextChange();
-}
-
-void tsVEKSwitchV3::HandleWriteReply(std::span<const std::uint8_t> packet)
-{
-    const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
-    const std::uint8_t code = reply.code;
-    if (m_Session.Walk().step == 11)
-    {
-        if (!PasswordPassed(reply))
-        {
-            return;
-        }
-        m_WalkUnit = 0;
-        WriteNextChange();
-        return;
-    }
-    switch (code)
-    {
-    case CodePortProgrammed:
-        if (m_PortBeingProgrammed != nullptr && m_PortBeingProgrammed->UsesSoftpatch())
-        {
-            m_Session.Walk().block = ZelFirstBlock;
-            SendCurrentSoftpatchBlock();
-        }
-        else
-        {
-            WriteNextChange();
-        }
-        break;
-    case CodeSoftpatchProgrammed:
-        SendNextSoftpatchBlock();
-        break;
-    case CodeBlockWrite:
-        WriteNextChange();
-        break;
-    default:
-        break;
-    }
+    m_Session.TakeQueuedWriteReply(reply);
 }
 
 void tsVEKSwitchV3::OnWriteComplete()
@@ -611,13 +554,12 @@ void tsVEKSwitchV3::HandlePortStatusReport(std::span<const std::uint8_t> packet)
     }
 }
 
-void tsVEKSwitchV3::HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t sender)
+void tsVEKSwitchV3::HandlePortOutputData(const tsVeknetReply& reply)
 {
-    const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
-    tsBasePortProperty* port = reply.hasPort ? Ports().At(reply.port) : nullptr;
+    tsBasePortProperty* port = reply.port ? Ports().At(*reply.port) : nullptr;
     if (port != nullptr)
     {
-        port->ReceiveOutputData(packet, sender);
+        port->ReceiveOutputData(reply.bytes, reply.sender);
     }
 }
 

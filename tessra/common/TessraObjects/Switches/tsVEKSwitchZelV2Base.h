@@ -115,9 +115,9 @@ public:
     void LoadChildrenFromXml(wxXmlNode* element) override;
 
 protected:
-    void HandleReadReply(std::span<const std::uint8_t> packet) override;
-    void HandleVerifyReply(std::span<const std::uint8_t> packet) override;
-    void HandleWriteReply(std::span<const std::uint8_t> packet) override;
+    void HandleReadReply(const tsVeknetReply& reply) override;
+    void HandleVerifyReply(const tsVeknetReply& reply) override;
+    void HandleWriteReply(const tsVeknetReply& reply) override;
 
     /// Labels and port kinds of the model's network ports, in port order.
     void InitNetworkPorts(const wxArrayString& labels, const std::vector<int>& kinds);

@@ -10,7 +10,7 @@
 #include "Protocol/tsVeknetCodec.h"
 #include "Protocol/tsVeknetSwitchCodec.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
-#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "TessraObjects/Switches/tsVEKSwitchZelV2Base.h"
 
 namespace
@@ -254,10 +254,9 @@ void tsVEKSwitchZelV2Base::SendReadRequest(Operation operation)
     m_Session.Send(request, RequestWaitMs);
 }
 
-void tsVEKSwitchZelV2Base::HandleReadReply(std::span<const std::uint8_t> packet)
+void tsVEKSwitchZelV2Base::HandleReadReply(const tsVeknetReply& reply)
 {
-    if (tsVeknetSwitchCodec::Reply(packet).code != tsVEKNodeCodes::CodeTlvFragment ||
-        !TlvReplyComplete())
+    if (reply.code != tsVeknetCodes::CodeTlvFragment || !TlvReplyComplete())
     {
         return; // more of the reply is on its way
     }
@@ -266,10 +265,9 @@ void tsVEKSwitchZelV2Base::HandleReadReply(std::span<const std::uint8_t> packet)
     OnReadComplete();
 }
 
-void tsVEKSwitchZelV2Base::HandleVerifyReply(std::span<const std::uint8_t> packet)
+void tsVEKSwitchZelV2Base::HandleVerifyReply(const tsVeknetReply& reply)
 {
-    if (tsVeknetSwitchCodec::Reply(packet).code != tsVEKNodeCodes::CodeTlvFragment ||
-        !TlvReplyComplete())
+    if (reply.code != tsVeknetCodes::CodeTlvFragment || !TlvReplyComplete())
     {
         return;
     }
@@ -310,9 +308,9 @@ void tsVEKSwitchZelV2Base::HandleVerifyReply(std::span<const std::uint8_t> packe
     EndOperation(false, 0);
 }
 
-void tsVEKSwitchZelV2Base::HandleWriteReply(std::span<const std::uint8_t> packet)
+void tsVEKSwitchZelV2Base::HandleWriteReply(const tsVeknetReply& reply)
 {
-    (void)packet; // the switch does not acknowledge writes; the verify after them tells
+    (void)reply; // the switch does not acknowledge writes; the verify after them tells
 }
 
 // ---- write -----------------------------------------------------------------------------------
@@ -431,7 +429,7 @@ void tsVEKSwitchZelV2Base::RequestPortStatus()
     for (int u = 0; u < m_SlaveUnitCount; ++u)
     {
         std::array<std::uint8_t, UnitStatusSize> request{};
-        tsVeknetCodec::WriteHeader(request, tsVEKNodeCodes::CodePortStatus);
+        tsVeknetCodec::WriteHeader(request, tsVeknetCodes::CodePortStatus);
         tsVeknetSwitchCodec::WritePort(request, static_cast<std::uint8_t>((u + 1) << 4));
         m_Session.Send(request, RequestWaitMs);
     }

@@ -25,17 +25,16 @@ public:
     std::uint32_t SessionAddress() const override { return 0x0A000014u; }
     void OnSessionLost() override {}
     void OnConnectionTestDone(const tsVeknetTestResult&) override {}
-    void OnReply(std::span<const std::uint8_t> packet, std::uint32_t) override
+    void OnReply(const tsVeknetReply& reply) override
     {
         switch (session->GetOperation())
         {
         case tsVeknetSession::Read:
         case tsVeknetSession::Verify:
-            session->TakeConfigWalkReply(packet,
-                                         session->GetOperation() == tsVeknetSession::Verify);
+            session->TakeConfigWalkReply(reply, session->GetOperation() == tsVeknetSession::Verify);
             break;
         case tsVeknetSession::Write:
-            session->TakeWriteWalkReply(packet);
+            session->TakeWriteWalkReply(reply);
             break;
         default:
             break;

@@ -207,4 +207,24 @@ TEST_F(SessionTest, ConnectionTestCountsOnlyEchoesOfItsOwnPackets)
     EXPECT_EQ(1, results[0].received);
     EXPECT_EQ(10, results[0].averageRttMs);
 }
+
+// An echo that reaches the test through the session's replies has its header read once, and
+// not at all when the socket read it.
+TEST_F(SessionTest, AnEchoHasItsHeaderReadOncePerDatagram)
+{
+    clock.now = 1000;
+    session.StartConnectionTest();
+    auto echo = sent.back().bytes;
+    echo[6] = 0x80;
+    clock.now = 1004;
+    std::uint64_t before = tsVeknetCodec::HeaderReads();
+    EXPECT_TRUE(session.HandleReply(echo, Device));
+    EXPECT_EQ(1u, tsVeknetCodec::HeaderReads() - before);
+    before = tsVeknetCodec::HeaderReads();
+    EXPECT_TRUE(session.HandleReply(tsVeknetSession::ReplyOf(echo, 0x8001, Device)));
+    EXPECT_EQ(0u, tsVeknetCodec::HeaderReads() - before);
+    session.FinishConnectionTest();
+    ASSERT_EQ(1u, results.size());
+    EXPECT_EQ(1, results[0].received) << "the second echo repeats the first";
+}
 } // namespace

@@ -63,14 +63,14 @@ protected:
     }
     int WalkPortCount() const override { return ports; }
     int SettingsGeneration() const override { return generation; }
-    bool TakePortReply(int port, std::span<const std::uint8_t>, bool) override
+    bool TakePortReply(int port, const tsVeknetReply&, bool) override
     {
         calls.push_back("port " + std::to_string(port));
         return true;
     }
-    bool TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply, bool) override
+    bool TakeSoftpatchBlock(int port, const tsVeknetReply& reply, bool) override
     {
-        calls.push_back("block " + std::to_string(port) + "." + std::to_string(reply[9]));
+        calls.push_back("block " + std::to_string(port) + "." + std::to_string(reply.bytes[9]));
         return true;
     }
     bool PortUsesSoftpatch(int port) const override { return port == softpatchPort; }
@@ -81,17 +81,14 @@ protected:
     }
     bool SettingsDiffer() const override { return differ; }
     std::uint8_t AwaitedRdmCode() const override { return awaitedRdm; }
-    void OnRdmReply(std::span<const std::uint8_t> p) override
+    void OnRdmReply(const tsVeknetReply& r) override
     {
-        calls.push_back("rdm " + std::to_string(p[7]));
+        calls.push_back("rdm " + std::to_string(r.bytes[7]));
     }
-    void OnPortStatusReport(std::span<const std::uint8_t>) override
+    void OnPortStatusReport(const tsVeknetReply&) override { calls.push_back("port status"); }
+    void OnReply(const tsVeknetReply& r) override
     {
-        calls.push_back("port status");
-    }
-    void OnReply(std::span<const std::uint8_t> p, std::uint32_t) override
-    {
-        calls.push_back("reply " + std::to_string(p[7]));
+        calls.push_back("reply " + std::to_string(r.bytes[7]));
     }
     void OnPasswordAccepted() override { calls.push_back("accepted"); }
     void WriteNextChange() override { calls.push_back("next change"); }
@@ -118,9 +115,14 @@ protected:
         p[9] = static_cast<std::uint8_t>(block);
         return p;
     }
+    /// The reply as the session hands it on (a datagram without the header: code 0).
+    static tsVeknetReply Read(const std::vector<std::uint8_t>& p)
+    {
+        return tsVeknetSession::ReplyOf(p, tsVeknetCodec::CheckHeader(p), 0x0A000014u);
+    }
     void Answer(const std::vector<std::uint8_t>& p, bool verify)
     {
-        session.TakeConfigWalkReply(p, verify);
+        session.TakeConfigWalkReply(Read(p), verify);
     }
     std::uint8_t SentCode(std::size_t i) const { return sent.at(i)[7]; }
 
@@ -293,18 +295,18 @@ TEST_F(WalkTest, PasswordChangeChecksTheOldOneThenSetsTheNewOne)
     EXPECT_TRUE(session.IsPasswordCheckBusy());
     session.StartPasswordChange("other", "x"); // busy: nothing more goes out
     EXPECT_EQ(1u, sent.size());
-    session.HandlePasswordReply(Reply(0x4090));
+    session.HandlePasswordReply(Read(Reply(0x4090)));
     ASSERT_EQ(2u, sent.size());
     EXPECT_EQ(tsVeknetSession::BuildPasswordRequest(0xA0, "new pass"), sent[1]) << "cut to 8";
-    session.HandlePasswordReply(Reply(0x4090)); // the check again: not what the set waits for
+    session.HandlePasswordReply(Read(Reply(0x4090))); // the check again: not what the set waits for
     EXPECT_EQ((std::vector<std::string>{"accepted"}), calls);
-    session.HandlePasswordReply(Reply(0x40A0));
+    session.HandlePasswordReply(Read(Reply(0x40A0)));
     EXPECT_EQ((std::vector<std::string>{"accepted", "set new pass", "write done"}), calls);
     EXPECT_FALSE(session.IsBusy());
 
     calls.clear();
     session.StartPasswordChange("wrong", "y");
-    session.HandlePasswordReply(Reply(0x8090)); // refused
+    session.HandlePasswordReply(Read(Reply(0x8090))); // refused
     EXPECT_EQ((std::vector<std::string>{"refused"}), calls);
     EXPECT_FALSE(session.IsBusy());
 }
@@ -343,20 +345,20 @@ TEST_F(WalkTest, WriteSendsAPortsProgramThenItsSoftpatchBlocksThenTheNextChange)
         generation = c.generation;
         session.SetOperation(tsVeknetSession::Write);
         session.CheckPassword(std::string());
-        session.TakeWriteWalkReply(Reply(0x8031)); // not the check's answer
+        session.TakeWriteWalkReply(Read(Reply(0x8031))); // not the check's answer
         EXPECT_TRUE(calls.empty());
-        session.TakeWriteWalkReply(Reply(0x4090));
+        session.TakeWriteWalkReply(Read(Reply(0x4090)));
         EXPECT_EQ((std::vector<std::string>{"accepted", "next change"}), calls);
         calls.clear();
         ASSERT_TRUE(ProgramPort(1)); // the owner's next change: port 1
         std::vector<std::string> expected{"program 1"};
-        session.TakeWriteWalkReply(Reply(0x4030));
-        session.TakeWriteWalkReply(Reply(0x4030)); // the program's answer starts the blocks
+        session.TakeWriteWalkReply(Read(Reply(0x4030)));
+        session.TakeWriteWalkReply(Read(Reply(0x4030))); // the program's answer starts the blocks
         expected.push_back("program 1");
         for (int b = c.first; b <= c.last; ++b)
         {
             expected.push_back("softpatch 1." + std::to_string(b));
-            session.TakeWriteWalkReply(Reply(0x4032));
+            session.TakeWriteWalkReply(Read(Reply(0x4032)));
         }
         expected.push_back("next change");
         EXPECT_EQ(expected, calls);
@@ -374,22 +376,78 @@ TEST_F(WalkTest, WriteGoesOnWhenThereIsNothingToSend)
     session.Walk().step = 1;
     ProgramPort(0);
     calls.clear();
-    session.TakeWriteWalkReply(Reply(0x4030));
+    session.TakeWriteWalkReply(Read(Reply(0x4030)));
     EXPECT_EQ((std::vector<std::string>{"next change"}), calls);
 
     calls.clear();
     noBlock = 0;
     ProgramPort(1);
-    session.TakeWriteWalkReply(Reply(0x4030));
+    session.TakeWriteWalkReply(Read(Reply(0x4030)));
     EXPECT_EQ((std::vector<std::string>{"program 1", "softpatch 1.0", "next change"}), calls);
 
     calls.clear();
     ports = 0;
     std::vector<std::uint8_t> globals = Reply(0x0020, 90);
     session.SendFirstStep(globals);
-    session.TakeWriteWalkReply(Reply(0x4020));
+    session.TakeWriteWalkReply(Read(Reply(0x4020)));
     EXPECT_EQ((std::vector<std::string>{"next change"}), calls);
 }
+// The queued write (the gigabit switches): every answer moves on to the owner's next change,
+// but a port's program, which goes on with the port's softpatch blocks first; the answer to
+// the switch's settings block too; anything else waits.
+TEST_F(WalkTest, QueuedWriteTakesEachAnswerAsTheNextChange)
+{
+    struct Case
+    {
+        const char* name;
+        int generation;
+        int softpatch; ///< the port programmed uses softpatch (-1: none does)
+        std::vector<std::uint16_t> answers;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"settings block", 3, -1, {0x8040}, {"next change"}},
+        {"port without softpatch", 3, -1, {0x8030}, {"next change"}},
+        {"port with the third generation's blocks",
+         3,
+         1,
+         {0x8030, 0x8032, 0x8032, 0x8032, 0x8032},
+         {"softpatch 1.11", "softpatch 1.12", "softpatch 1.13", "softpatch 1.14", "next change"}},
+        {"port with the first blocks",
+         2,
+         1,
+         {0x8030, 0x8032, 0x8032, 0x8032},
+         {"softpatch 1.0", "softpatch 1.1", "softpatch 1.2", "next change"}},
+        {"other replies wait", 3, 1, {0x8031, 0x8021, 0x8090}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        generation = c.generation;
+        softpatchPort = c.softpatch;
+        session.SetOperation(tsVeknetSession::Write);
+        session.CheckPassword(std::string());
+        session.TakeQueuedWriteReply(Read(Reply(0x8030))); // not the check's answer
+        session.TakeQueuedWriteReply(Read(Reply(0x4090)));
+        ASSERT_EQ((std::vector<std::string>{"accepted", "next change"}), calls);
+        ASSERT_TRUE(ProgramPort(1));
+        calls.clear();
+        sent.clear();
+        for (const std::uint16_t answer : c.answers)
+        {
+            session.TakeQueuedWriteReply(Read(Reply(answer)));
+        }
+        EXPECT_EQ(c.expected, calls);
+        for (const auto& block : sent)
+        {
+            EXPECT_EQ(0x32, block[7]);
+            EXPECT_EQ(tsVeknetCodec::SoftpatchBlockSize, block.size());
+        }
+        calls.clear();
+        session.End();
+    }
+}
+
 TEST_F(WalkTest, RepliesGoToTheOperationTheRdmTurnOrAreDropped)
 {
     session.RequestConfig(tsVeknetSession::Verify);

@@ -21,7 +21,7 @@
 #include "Settings/tsSettings.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
-#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+#include "Protocol/tsVeknetCodes.h"
 #include "TessraObjects/Ports/tsOutputPortProperty.h"
 #include "TessraObjects/Switches/tsVEKSwitchDov.h"
 #include "TessraObjects/Switches/tsVEKSwitchV3.h"
@@ -78,8 +78,8 @@ protected:
         m_SavedMode = gSettings.RdmMode2.Get();
         gRdmEnabled = false;
         gSettings.RdmMode2 = 1;
-        tsVeknetSession::SocketLink() = [this](std::span<const std::uint8_t> bytes,
-                                               std::uint32_t address)
+        tsVEKNode::NodeServices().send =
+            [this](std::span<const std::uint8_t> bytes, std::uint32_t address)
         {
             m_Sent.emplace_back(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
                                 FormatIpAddress(address).ToStdString());
@@ -95,7 +95,6 @@ protected:
         WxFrameTest::TearDown();
         Panel::SetRdmSwitchedOn(nullptr);
         tsVEKNode::NodeServices() = tsVEKNodeServices();
-        tsVeknetSession::SocketLink() = {};
         gRdmEnabled = m_SavedEnabled;
         gSettings.RdmMode2 = m_SavedMode;
         m_Pool.Clear(false, true);
@@ -290,13 +289,13 @@ TEST_F(ControlPanelVEKNodeTest, IdentifyAndTestConnectionActOnEverySelectedDevic
     }
     m_Panel->SetNode(&b);
     Click(*m_Panel, Panel::IdentifyId);
-    EXPECT_EQ(SentTo(tsVEKNodeCodes::CodeIdentify),
+    EXPECT_EQ(SentTo(tsVeknetCodes::CodeIdentify),
               (std::vector<std::string>{"10.0.0.1", "10.0.0.2", "10.0.0.3"}));
     // Without a device shown the two buttons still act on the selection.
     m_Panel->ForgetObject(&b);
     m_Sent.clear();
     Click(*m_Panel, Panel::IdentifyId);
-    EXPECT_EQ(SentTo(tsVEKNodeCodes::CodeIdentify).size(), 3u);
+    EXPECT_EQ(SentTo(tsVeknetCodes::CodeIdentify).size(), 3u);
 }
 
 TEST_F(ControlPanelVEKNodeTest, SwitchPanelTestsTheCableOfItsButtonsPortIndex)
@@ -319,7 +318,7 @@ TEST_F(ControlPanelVEKNodeTest, SwitchPanelTestsTheCableOfItsButtonsPortIndex)
             EXPECT_EQ(address, "10.0.0.40");
         }
     }
-    EXPECT_TRUE(SentTo(tsVEKNodeCodes::CodeIdentify).empty()) << "the switch is not selected";
+    EXPECT_TRUE(SentTo(tsVeknetCodes::CodeIdentify).empty()) << "the switch is not selected";
     panel->Destroy();
 }
 } // namespace panes_control_panel_vek_node_test

@@ -264,8 +264,8 @@ protected:
         Tick(1); // the first tick lays out the panes (no last show here)
         PumpEvents(50);
         // Requests to devices are counted, then go where the window sends them.
-        auto send = tsVeknetSession::SocketLink();
-        tsVeknetSession::SocketLink() =
+        auto send = tsVEKNode::NodeServices().send;
+        tsVEKNode::NodeServices().send =
             [this, send](std::span<const std::uint8_t> bytes, std::uint32_t to)
         {
             ++m_Sent;

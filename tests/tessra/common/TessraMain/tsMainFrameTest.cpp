@@ -549,12 +549,17 @@ TEST_F(tsMainFrameTest, TakeOverRunsWithTheSocketsAndPausesWithTheInput)
     EXPECT_FALSE(m_Frame->GetMakerSocket()->IsBlocked());
     EXPECT_TRUE(m_Frame->IsMainTimerRunning());
 
-    // The maker's devices send through the window's socket.
+    // The maker's devices made meanwhile send through the window's socket, and nothing once
+    // the window is gone (a device the window did not delete keeps its copy of the sender).
     const std::uint64_t sent = m_Frame->GetMakerSocket()->SentDatagrams();
     const std::vector<std::uint8_t> request(10, 0);
-    ASSERT_TRUE(tsVeknetSession::SocketLink());
-    EXPECT_TRUE(tsVeknetSession::SocketLink()(request, 0x7F000001u));
+    const tsVEKNode node;
+    ASSERT_TRUE(node.Session().Sender());
+    EXPECT_TRUE(node.Session().Sender()(request, 0x7F000001u));
     EXPECT_EQ(m_Frame->GetMakerSocket()->SentDatagrams(), sent + 1);
+    DestroyFrame();
+    EXPECT_FALSE(node.Session().Sender()(request, 0x7F000001u));
+    EXPECT_FALSE(tsVEKNode::NodeServices().send);
 }
 
 TEST_F(tsMainFrameTest, ArtDmxOverLoopbackMakesTheUniverseAndFillsIt)

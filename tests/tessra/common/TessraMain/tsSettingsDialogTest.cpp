@@ -183,7 +183,7 @@ TEST_F(tsSettingsDialogTest, RdmDisabledInTheNodePageSwitchesRdmOffOnEveryNode)
         m = {0xFFFFFF00u};
     };
     std::vector<std::vector<std::uint8_t>> sent;
-    tsVeknetSession::SocketLink() = [&](std::span<const std::uint8_t> b, std::uint32_t)
+    tsVEKNode::NodeServices().send = [&](std::span<const std::uint8_t> b, std::uint32_t)
     {
         sent.emplace_back(b.begin(), b.end());
         return true;
@@ -207,7 +207,6 @@ TEST_F(tsSettingsDialogTest, RdmDisabledInTheNodePageSwitchesRdmOffOnEveryNode)
 
     pool.Clear(false, true);
     tsVEKNode::NodeServices() = tsVEKNodeServices();
-    tsVeknetSession::SocketLink() = {};
     tsNetworkItem::Services() = savedItems;
     gObjectPool = savedPool;
     gSettings.RdmMode2 = savedMode;

@@ -142,8 +142,8 @@ struct MakerStation
         {
             return false;
         }
-        tsVeknetSession::SocketLink() = [this](std::span<const std::uint8_t> bytes,
-                                               std::uint32_t address)
+        tsVEKNode::NodeServices().send =
+            [this](std::span<const std::uint8_t> bytes, std::uint32_t address)
         { return maker.SendToDevice(bytes, address); };
         thread = std::make_unique<tsArtNetReceiveThread>(art, universes, replies);
         return thread->Start();

@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tsNetworkItem::Services() = tsNetworkItemServices();
     tsNetworkItem::Services().pool = &pool;
     tsVEKNode::NodeServices() = tsVEKNodeServices();
-    tsVeknetSession::SocketLink() = [](std::span<const std::uint8_t>, std::uint32_t) { return true; };
+    tsVEKNode::NodeServices().send = [](std::span<const std::uint8_t>, std::uint32_t)
+    { return true; };
     std::uint32_t address = Base;
     for (const char* model : kModels)
     {

@@ -32,20 +32,20 @@ public:
     std::vector<std::string> calls;
 
 protected:
-    void HandleIdleReply(std::span<const std::uint8_t> p, std::uint32_t s) override
+    void HandleIdleReply(const tsVeknetReply& r) override
     {
         calls.push_back("idle");
-        tsVEKNode::HandleIdleReply(p, s);
+        tsVEKNode::HandleIdleReply(r);
     }
-    void HandleReadReply(std::span<const std::uint8_t> p) override
+    void HandleReadReply(const tsVeknetReply& r) override
     {
         calls.push_back("read");
-        tsVEKNode::HandleReadReply(p);
+        tsVEKNode::HandleReadReply(r);
     }
-    void HandleVerifyReply(std::span<const std::uint8_t> p) override
+    void HandleVerifyReply(const tsVeknetReply& r) override
     {
         calls.push_back("verify");
-        tsVEKNode::HandleVerifyReply(p);
+        tsVEKNode::HandleVerifyReply(r);
     }
     void HandlePortStatusReport(std::span<const std::uint8_t>) override
     {

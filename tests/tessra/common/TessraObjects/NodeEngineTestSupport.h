@@ -29,8 +29,8 @@ protected:
         gUpdatePropList.Clear();
         auto& services = tsVEKNode::NodeServices();
         services = tsVEKNodeServices();
-        tsVeknetSession::SocketLink() = [this](std::span<const std::uint8_t> bytes,
-                                               std::uint32_t address)
+        tsVEKNode::NodeServices().send =
+            [this](std::span<const std::uint8_t> bytes, std::uint32_t address)
         {
             sent.push_back({std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
                             FormatIpAddress(address).ToStdString(), nowMs});
@@ -41,7 +41,6 @@ protected:
     {
         NetworkItemTestBase::TearDown();
         tsVEKNode::NodeServices() = tsVEKNodeServices();
-        tsVeknetSession::SocketLink() = {};
         gUpdatePropList.Clear();
     }
     /// Main-timer ticks of 50 ms on one object.

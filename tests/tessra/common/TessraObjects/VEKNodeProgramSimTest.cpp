@@ -26,8 +26,8 @@ protected:
         NodeProgramTestBase::SetUp();
         m_SavedPassword = gSettings.Password;
         gSettings.Password = "pw";
-        tsVeknetSession::SocketLink() = [this](std::span<const std::uint8_t> bytes,
-                                               std::uint32_t address)
+        tsVEKNode::NodeServices().send =
+            [this](std::span<const std::uint8_t> bytes, std::uint32_t address)
         {
             sent.push_back({std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
                             FormatIpAddress(address).ToStdString(), nowMs});

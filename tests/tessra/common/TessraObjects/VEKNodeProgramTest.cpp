@@ -2,8 +2,14 @@
 // which the flows send them, with the password, connection test and port status exchanges.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
+#include "TessraObjects/Nodes/tsVEKNodeAmsel.h"
+#include "TessraObjects/Switches/tsVEKSwitchV2.h"
+#include "TessraObjects/Switches/tsVEKSwitchZel.h"
 #include "VEKNodeProgramTestKit.h"
 #include "support/ByteAssert.h"
 
@@ -587,6 +593,128 @@ TEST_F(VEKNodeProgram, IdentifyAndBusyPortStatusRequests)
     node.RequestPortStatus();
     EXPECT_EQ(before, sent.size());
 }
+
+// A reply's header is read once per datagram, however often the reply passes between the
+// device, its session, its walk and the model's exchange; a reply whose header the socket
+// read is not read again. A row per kind of walk (the node's, a model's exchange, the merge
+// switches', the gigabit switches' queued write).
+TEST_F(VEKNodeProgram, EveryReplyOfTheWalksHasItsHeaderReadOnce)
+{
+    struct Device
+    {
+        const char* name;
+        std::function<std::unique_ptr<tsVEKNode>()> make;
+        bool walksToTheEnd; ///< the answers below satisfy its walk
+    };
+    const Device devices[] = {
+        {"node",
+         []
+         {
+             auto node = std::make_unique<NodeV2>(2);
+             node->Port(1).EditSettings().mode = tsOutputPortProperty::Softpatch;
+             node->OnPropertyChanged(node->Port(1).GetName());
+             return std::unique_ptr<tsVEKNode>(std::move(node));
+         },
+         true},
+        {"two-port model", [] { return std::unique_ptr<tsVEKNode>(new tsVEKNodeAmsel()); }, false},
+        {"merge switch", [] { return std::unique_ptr<tsVEKNode>(new tsVEKSwitchV2()); }, false},
+        {"gigabit switch", [] { return std::unique_ptr<tsVEKNode>(new tsVEKSwitchAsterZel()); },
+         false},
+    };
+    const tsVEKNode::Operation operations[] = {tsVEKNode::Write, tsVEKNode::Read,
+                                               tsVEKNode::Verify};
+    const std::uint32_t from = network_item_test::Ip(10, 0, 0, 9);
+    for (const Device& device : devices)
+    {
+        for (const tsVEKNode::Operation operation : operations)
+        {
+            for (const bool socketRead : {false, true})
+            {
+                SCOPED_TRACE(std::string(device.name) + ", operation " +
+                             std::to_string(int(operation)) +
+                             (socketRead ? ", header read by the socket" : ""));
+                sent.clear();
+                gUpdatePropList.Clear();
+                const std::unique_ptr<tsVEKNode> node = device.make();
+                Online(*node);
+                node->SetName("Counted");
+                node->OnPropertyChanged("GenericName");
+                if (operation == tsVEKNode::Write)
+                {
+                    node->StartWriteConfig(true);
+                }
+                else if (operation == tsVEKNode::Read)
+                {
+                    node->StartReadConfig();
+                }
+                else
+                {
+                    node->StartVerifyConfig();
+                }
+                int datagrams = 0;
+                while (!sent.empty() && node->Session().GetOperation() == operation &&
+                       datagrams < 40)
+                {
+                    // The answer to the last request: accepted for the password check, a
+                    // port's reply for its port, a softpatch block for its block.
+                    const std::vector<std::uint8_t> asked = sent.back().bytes;
+                    const std::uint8_t code = asked[7];
+                    std::vector<std::uint8_t> reply;
+                    if (code == 0x21)
+                    {
+                        reply = ConfigReply("Counted", 0x02, 2, 1);
+                    }
+                    else if (code == 0x31)
+                    {
+                        reply = PortReply(asked[8], asked[8] == 1 ? 7 : 2);
+                        reply[9] = asked[9];
+                    }
+                    else if (code == 0x41)
+                    {
+                        reply = Reply(0x8041, 1500); // a switch's configuration, all zero
+                    }
+                    else if (code == 0x33)
+                    {
+                        reply = Reply(0x8033, tsVeknetCodec::SoftpatchBlockSize);
+                        reply[8] = asked[8];
+                        reply[9] = asked[9];
+                    }
+                    else
+                    {
+                        const auto flags =
+                            static_cast<std::uint16_t>(code == 0x90 ? 0x4000 : 0x8000);
+                        reply = Reply(static_cast<std::uint16_t>(flags | code), asked.size());
+                    }
+                    if (socketRead)
+                    {
+                        const std::uint16_t opcode = tsVeknetCodec::CheckHeader(reply);
+                        const std::uint64_t before = tsVeknetCodec::HeaderReads();
+                        node->HandleReply(tsVeknetSession::ReplyOf(reply, opcode, from));
+                        EXPECT_EQ(0u, tsVeknetCodec::HeaderReads() - before)
+                            << "answer to code " << int(code);
+                    }
+                    else
+                    {
+                        const std::uint64_t before = tsVeknetCodec::HeaderReads();
+                        node->HandleReply(reply, from);
+                        EXPECT_EQ(1u, tsVeknetCodec::HeaderReads() - before)
+                            << "answer to code " << int(code);
+                    }
+                    ++datagrams;
+                }
+                EXPECT_GE(datagrams, 1);
+                if (device.walksToTheEnd)
+                {
+                    EXPECT_EQ(tsVEKNode::Idle, node->Session().GetOperation());
+                    // The walk went through its port and softpatch steps.
+                    EXPECT_GE(datagrams, operation == tsVEKNode::Write ? 5 : 4);
+                }
+                gUpdatePropList.RemoveDevice(node.get());
+            }
+        }
+    }
+}
+
 } // namespace
 
 } // namespace objects_v_e_k_node_program_test

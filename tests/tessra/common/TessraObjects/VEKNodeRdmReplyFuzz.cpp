@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tsNetworkItem::Services() = tsNetworkItemServices();
     tsNetworkItem::Services().pool = &pool;
     tsVEKNode::NodeServices() = tsVEKNodeServices();
-    tsVeknetSession::SocketLink() = [](std::span<const std::uint8_t>, std::uint32_t) { return true; };
+    tsVEKNode::NodeServices().send = [](std::span<const std::uint8_t>, std::uint32_t)
+    { return true; };
     auto* node = new FuzzNode();
     node->SetIpAddress(Address);
     for (int i = 0; i < Ports; ++i)

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tsNetworkItem::Services() = tsNetworkItemServices();
     tsNetworkItem::Services().pool = &pool;
     tsVEKNode::NodeServices() = tsVEKNodeServices();
-    tsVeknetSession::SocketLink() = [](std::span<const std::uint8_t>, std::uint32_t) { return true; };
+    tsVEKNode::NodeServices().send = [](std::span<const std::uint8_t>, std::uint32_t)
+    { return true; };
     auto* bryn = new tsVEKSwitchBrynZelV2();
     bryn->SetIpAddress(Address);
     pool.Add(bryn, false);
