@@ -178,9 +178,14 @@ TEST_F(FilterListTest, ThreeSelectedRowsRebuildTheGridOnceAndAnAskFirstEditAsksO
     EXPECT_EQ(m_Grid->GetPropertyByName("GenericLevel")->GetValue().GetLong(), 42);
 }
 
+// The bracket's end drops the rows without a word to their objects: a selected row's object
+// stays selected, and its new row shows it so.
 TEST_F(FilterListTest, PoolUpdateBracketRebuildsTheListOnceAtItsEnd)
 {
     Fill(10);
+    SelectRow(3);
+    Thing* chosen = RowThing(3);
+    ASSERT_TRUE(chosen->IsSelected());
     const int before = m_List->GetRebuildCount();
     m_Pool.BeginUpdate();
     EXPECT_TRUE(m_List->IsUpdating());
@@ -199,6 +204,10 @@ TEST_F(FilterListTest, PoolUpdateBracketRebuildsTheListOnceAtItsEnd)
     EXPECT_FALSE(ListensTo(*first));
     PumpEvents(100);
     EXPECT_EQ(m_List->GetRebuildCount(), before + 1);
+    EXPECT_TRUE(chosen->IsSelected());
+    const long row = m_List->m_List->FindObjectRow(chosen);
+    ASSERT_GE(row, 0);
+    EXPECT_NE(m_List->m_List->GetItemState(row, wxLIST_STATE_SELECTED), 0);
     delete first;
 }
 
