@@ -662,9 +662,10 @@ TEST_F(FilterListTest, ALargeRebuildMakesItsRowsInSlicesAndSkipsObjectsGoneMeanw
 TEST_F(FilterListTest, ABulkChangeOnALargePoolFiltersInSlicesAndGivesWayToALaterOne)
 {
     Fill(3);
-    m_List->SetFilter("GenericID>5000");
-    ASSERT_TRUE(PumpUntil([&] { return !m_List->IsFilling(); }, 30000));
     const auto count = static_cast<unsigned>(kbFilterList::kRowsAtOnce * 4);
+    const unsigned threshold = count * 5 / 8;
+    m_List->SetFilter(wxString::Format("GenericID>%u", threshold));
+    ASSERT_TRUE(PumpUntil([&] { return !m_List->IsFilling(); }, 30000));
     const auto shownIds = [&]
     {
         std::vector<unsigned> ids;
@@ -687,7 +688,7 @@ TEST_F(FilterListTest, ABulkChangeOnALargePoolFiltersInSlicesAndGivesWayToALater
     const int rebuilds = m_List->GetRebuildCount();
     ASSERT_TRUE(PumpUntil([&] { return !m_List->IsFilling(); }, 30000));
     std::vector<unsigned> expected;
-    for (unsigned id = 5001; id <= count; ++id)
+    for (unsigned id = threshold + 1; id <= count; ++id)
     {
         expected.push_back(id);
     }
