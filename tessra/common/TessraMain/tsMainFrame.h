@@ -26,6 +26,7 @@
 #include "TessraMain/tsPoolTicker.h"
 #include "TessraMain/tsShowCommands.h"
 #include "TessraMain/tsWxReceiverEvents.h"
+#include "TessraObjects/Fixtures/tsFixtureRdmWatch.h"
 
 class kbPool;
 class kbScreenFit;
@@ -425,6 +426,7 @@ private:
     /// While the pool's objects tick: the network items, collected at the first lookup.
     bool m_InObjectTicks = false;
     tsPoolTicker m_PoolTicker;
+    tsFixtureRdmWatch m_RdmWatch;
     tsDisplayOfWindow m_DisplayOfWindow{*this};
     std::optional<std::vector<tsNetworkItem*>> m_TickNetworkItems;
     tsPlacement m_Placement;
