@@ -35,7 +35,7 @@ sleep 2
 url="http://127.0.0.1:8080/filteredlist.xml?filter=GenericDescription%3D%3DFixture"
 for _ in $(seq 1 50); do curl -sf --max-time 2 -o /dev/null "$url" && break; sleep 0.2; done
 curl -sf --max-time 2 -o /dev/null "$url" || die "the web remote does not answer"
-python3 "$here/answer_probe.py" "$url" "$work/web.txt" "$work/probe.stop" &
+python3 "$here/answer_probe.py" "$url" "$work/web.txt" "$work/probe.stop" "$work/busy.txt" &
 probe=$!
 trap 'kill $probe 2>/dev/null; cat "$work/phases.txt" "$work/web.txt" >"$art/web-remote-load.txt" 2>/dev/null
     station_cleanup' EXIT
@@ -76,5 +76,6 @@ for (start, name), (end, _) in zip(phases, phases[1:]):
     print(f"web remote during the {name}: {len(ms)} answers, slowest {slowest:.0f} ms")
 sys.exit(1 if late else 0)
 PY
+echo "busy answers (503) while the show was replaced: $(wc -l <"$work/busy.txt" 2>/dev/null || echo 0)"
 station_end 10
 echo "PASS"

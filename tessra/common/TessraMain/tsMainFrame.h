@@ -299,9 +299,11 @@ public:
     void TakeUniverseRequests();
     void OnArtPollReply(tsArtPollReplyEvent& event);
 
-private:
-    /// The web remote's waiting requests, served now.
+    /// The web remote's waiting requests, served now (also between the steps of a load:
+    /// while the network input is suspended the show's requests are answered "busy").
     void ServeWebRemote();
+
+private:
     /// The library's download addresses and its progress while a transfer runs.
     void InstallLibraryServices();
     void StartLibraryVersionCheck();

@@ -228,6 +228,7 @@ void tsShowCommands::StartNewShow()
     else
     {
         m_Frame.ClearShow();
+        m_Frame.ServeWebRemote();
         m_Frame.ApplyDefaultLayout(tsMainFrame::LayoutAutomatic);
     }
     // A new show must not save the sections kept from the file it replaces.
@@ -287,7 +288,9 @@ bool tsShowCommands::LoadFile(const wxString& given)
                       wxOK);
     }
     m_Frame.ApplyDefaultLayout(tsMainFrame::LayoutAutomatic);
+    m_Frame.ServeWebRemote();
     m_Frame.ClearShow();
+    m_Frame.ServeWebRemote();
     m_Frame.ResetToolBarForShow();
     m_Frame.SetShowFilePath(path);
     // A close signal waits until the load has stopped at the next section (not while a
@@ -306,7 +309,11 @@ bool tsShowCommands::LoadFile(const wxString& given)
         }
         complete = tsShowFile::LoadSections(
             *opened.document->GetRoot(), m_Sections, context,
-            [&progress](int value, const wxString& message) { progress.SetProgress(value, message); },
+            [&progress, this](int value, const wxString& message)
+            {
+                progress.SetProgress(value, message);
+                m_Frame.ServeWebRemote();
+            },
             [&progress] { return progress.WasCancelled() || kbCloseRequested(); });
         if (gObjectPool != nullptr)
         {
