@@ -25,9 +25,7 @@
 #include <wx/init.h>
 
 #include "Control/tsWebRemoteShow.h"
-#include "Object/kbCategoryProperty.h"
 #include "Object/kbPool.h"
-#include "Object/kbStringProperty.h"
 #include "QzLink/tsQRNoteManager.h"
 #include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
@@ -36,6 +34,7 @@
 #include "TessraObjects/Fixtures/tsGroup.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
+#include "tessra/PoolScaleSupport.h"
 #include "tessra/StartListeners.h"
 
 namespace
@@ -44,22 +43,6 @@ constexpr int MatchedFixtures = 180;
 constexpr int WaitingFixtures = 20;
 constexpr int PlainFixtures = 100;
 constexpr unsigned FreeId = 99999;
-
-class Stand final : public kbObjectWithProperties
-{
-public:
-    explicit Stand(const char* kind)
-    {
-        m_Generic.Init(this, "Generic");
-        m_Description.Init(this, "Description", wxString(), 0, kind);
-        AddProperty(&m_Generic);
-        AddProperty(&m_Description);
-    }
-
-private:
-    kbCategoryProperty m_Generic;
-    kbStringProperty m_Description;
-};
 
 tsRdmDevice* MakeDevice(std::uint32_t serial)
 {
@@ -114,7 +97,7 @@ struct Show
         pool.Add(new tsGroup(), true);
         for (std::int64_t i = 0; i < others; ++i)
         {
-            pool.Add(new Stand(i % 2 == 0 ? "Draw Object" : "RDM Device"), true);
+            pool.Add(new bench_support::PoolFiller(i % 2 == 0 ? "Draw Object" : "RDM Device"), true);
         }
         watch.SetPool(&pool);
     }
@@ -134,17 +117,8 @@ struct Show
     unsigned lastFixture = 0;
 };
 
-/// The first look builds the indexes that later ones follow, once in the program's life.
-[[gnu::noinline]] void WarmUp(const std::function<void()>& look)
-{
-    look();
-}
-
-void Report(benchmark::State& state)
-{
-    state.counters["objects"] = static_cast<double>(state.range(0));
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-}
+using bench_support::WarmUp;
+constexpr auto Report = bench_support::ReportPoolScale;
 
 void BM_TickScaleRdmMatchPass(benchmark::State& state)
 {
