@@ -458,11 +458,12 @@ void kbFilterList::DeleteAllRows()
         {
             object->RemoveReference(this);
             Forget(object);
-            // Rows go without a word to their objects: the selection stays as it is.
-            m_List->SetItemPtrData(row, 0);
         }
-        m_List->DeleteItem(row, false);
     }
+    // In one go: row by row, each deletion measured the rest again (seconds for a show's
+    // thousands of fixtures). The rows go without a word to their objects: the selection
+    // stays as it is.
+    m_List->DeleteAllItems();
 }
 
 void kbFilterList::RefreshList()

@@ -46,7 +46,9 @@ public:
     static constexpr int kFillTimerId = 6008;
     /// A rebuild of more rows than this makes them in slices of FillSliceMs, one per turn of
     /// the event loop, so that the window answers while a show of 100,000 fixtures is listed.
-    static constexpr std::size_t kRowsAtOnce = 2000;
+    /// A row costs a text measure per cell (some 0.1 ms): more at once held the window and
+    /// the web remote at each end of a show's load or clear.
+    static constexpr std::size_t kRowsAtOnce = 200;
     static constexpr int kFillSliceMs = 40;
 
     /// For two-step creation by the toolkit and subclasses: fields only, no windows, no pool.

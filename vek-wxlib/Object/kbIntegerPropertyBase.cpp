@@ -124,9 +124,10 @@ kbObjectWithProperties* kbIntegerPropertyBase<Derived, T>::HolderOf(T value) con
     {
         return nullptr;
     }
-    for (kbObjectWithProperties* object : m_Pool->GetObjects())
+    // Only objects of the owner's class can hold it: those alone are read.
+    for (kbObjectWithProperties* object : m_Pool->GetObjectsOfClass(typeid(*m_Owner)))
     {
-        if (object == m_Owner || typeid(*object) != typeid(*m_Owner))
+        if (object == m_Owner)
         {
             continue;
         }

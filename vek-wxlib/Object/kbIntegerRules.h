@@ -2,6 +2,7 @@
 // Range, wrap and uniqueness rules shared by the signed and unsigned integer kinds. All
 // arithmetic on bounds is done in 64 bits so a full 32-bit range cannot overflow.
 #include <cstdint>
+#include <unordered_set>
 
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPool.h"
@@ -42,25 +43,26 @@ inline std::int64_t Unique(const kbProperty* self, const kbPool* pool, std::int6
     {
         return candidate;
     }
+    // The values held are read once, then stepped past: a read per step made a search of a
+    // crowded range walk the pool again at every value.
+    std::unordered_set<std::int64_t> taken;
+    for (kbObjectWithProperties* o : pool->GetObjects())
+    {
+        const kbProperty* other = o->FindProperty(self->GetName());
+        if (other == nullptr || other == self)
+        {
+            continue;
+        }
+        long long v = 0;
+        if (other->GetValueText(kbVALUE_TEXT_CLEAR).ToLongLong(&v))
+        {
+            taken.insert(v);
+        }
+    }
     const std::int64_t bound = maximum - minimum;
     for (std::int64_t tries = 1; tries <= bound; ++tries)
     {
-        bool taken = false;
-        for (kbObjectWithProperties* o : pool->GetObjects())
-        {
-            const kbProperty* other = o->FindProperty(self->GetName());
-            if (other == nullptr || other == self)
-            {
-                continue;
-            }
-            long long v = 0;
-            if (other->GetValueText(kbVALUE_TEXT_CLEAR).ToLongLong(&v) && v == candidate)
-            {
-                taken = true;
-                break;
-            }
-        }
-        if (!taken)
+        if (taken.count(candidate) == 0)
         {
             return candidate;
         }

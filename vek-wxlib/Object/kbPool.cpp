@@ -6,6 +6,7 @@
 
 #include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithProperties.h"
+#include "Object/kbPoolClassIndex.h"
 #include "Object/kbPoolFilter.h"
 #include "Object/kbPoolKindIndex.h"
 
@@ -34,6 +35,7 @@ void kbPool::Appended()
 
 kbPool::~kbPool()
 {
+    m_ClassIndex.reset();
     m_KindIndex.reset();
     m_Objects.clear();
     m_Filter.reset();
@@ -204,6 +206,15 @@ const kbObjectWithPropertiesPool& kbPool::GetObjectsOfKind(const wxString& kind)
         m_KindIndex = std::make_unique<kbPoolKindIndex>(this);
     }
     return m_KindIndex->Get(kind);
+}
+
+const kbObjectWithPropertiesPool& kbPool::GetObjectsOfClass(const std::type_info& type)
+{
+    if (m_ClassIndex == nullptr)
+    {
+        m_ClassIndex = std::make_unique<kbPoolClassIndex>(this);
+    }
+    return m_ClassIndex->Get(type);
 }
 
 kbObjectWithPropertiesPool* kbPool::GetSelectedObjects(kbObjectWithPropertiesPool* list,

@@ -5,12 +5,14 @@
 // batch. Use from the user-interface thread only.
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 
 #include <wx/string.h>
 
 #include "Object/kbObjectWithPropertiesPool.h"
 #include "Object/kbObjectWithReference.h"
 
+class kbPoolClassIndex;
 class kbPoolFilter;
 class kbPoolKindIndex;
 
@@ -44,6 +46,9 @@ public:
     /// joins (kbPoolKindIndex) rather than every object at each look. Valid until the pool's
     /// next change.
     const kbObjectWithPropertiesPool& GetObjectsOfKind(const wxString& kind);
+    /// The objects of exactly that class, in the pool's order, from an index that reads each
+    /// object once as it joins (kbPoolClassIndex). Valid until the pool's next change.
+    const kbObjectWithPropertiesPool& GetObjectsOfClass(const std::type_info& type);
     /// The index behind GetObjectsOfKind; null before the first look by kind.
     const kbPoolKindIndex* GetKindIndex() const { return m_KindIndex.get(); }
     kbObjectWithPropertiesPool* GetSelectedObjects(kbObjectWithPropertiesPool* list,
@@ -83,4 +88,6 @@ private:
     std::uint64_t m_RewriteVersion = 0;
     /// Made at the first look by kind; told of each object appended while it is in step.
     std::unique_ptr<kbPoolKindIndex> m_KindIndex;
+    /// Made at the first look by class.
+    std::unique_ptr<kbPoolClassIndex> m_ClassIndex;
 };

@@ -27,6 +27,7 @@
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Nodes/tsVEKNodeDispatcher.h"
 #include "TessraObjects/Switches/tsVLAN.h"
+#include "tessra/PoolScaleSupport.h"
 
 namespace
 {
@@ -35,21 +36,7 @@ constexpr int Vlans = 4;
 constexpr std::uint32_t FirstNode = 0xC6120010u; // 198.18.0.16
 constexpr std::uint32_t Stranger = 0xC61200F0u;  // 198.18.0.240
 
-class Filler final : public kbObjectWithProperties
-{
-public:
-    Filler()
-    {
-        m_Generic.Init(this, "Generic");
-        m_Description.Init(this, "Description", wxString(), 0, "RDM Device");
-        AddProperty(&m_Generic);
-        AddProperty(&m_Description);
-    }
-
-private:
-    kbCategoryProperty m_Generic;
-    kbStringProperty m_Description;
-};
+using Filler = bench_support::PoolFiller;
 
 struct Show
 {
@@ -96,18 +83,8 @@ struct Show
     tsVEKNodeDispatcher dispatcher;
 };
 
-/// The first look builds the index that later ones follow, once in the program's life; made
-/// apart from the timed loop (and from its caller, for callgrind's count of calls).
-[[gnu::noinline]] void WarmUp(const std::function<void()>& look)
-{
-    look();
-}
-
-void Report(benchmark::State& state)
-{
-    state.counters["objects"] = static_cast<double>(state.range(0));
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-}
+using bench_support::WarmUp;
+constexpr auto Report = bench_support::ReportPoolScale;
 
 void BM_PoolScaleMakerDatagram(benchmark::State& state)
 {

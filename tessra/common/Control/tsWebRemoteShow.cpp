@@ -120,6 +120,48 @@ wxString WithId(const char* prefix, unsigned id)
 {
     return wxString(prefix) + wxString::Format("%u", id);
 }
+
+const wxString& KindText(tsWebRemoteKind kind)
+{
+    static const wxString texts[] = {"Universe", "Network Item", "Fixture", "Group", "Tool"};
+    switch (kind)
+    {
+    case tsWebRemoteKind::Universe:
+        return texts[0];
+    case tsWebRemoteKind::NetworkItem:
+        return texts[1];
+    case tsWebRemoteKind::Fixture:
+        return texts[2];
+    case tsWebRemoteKind::Group:
+        return texts[3];
+    case tsWebRemoteKind::Tool:
+        break;
+    }
+    return texts[4];
+}
+
+// The objects a filter can pass: those of its kind when it asks for one kind before anything
+// else ("GenericDescription==Fixture,..."), so that a request reads them alone rather than
+// every object of the show; otherwise the whole pool.
+const kbObjectWithPropertiesPool& Candidates(kbPool& pool, const wxString& filter)
+{
+    static const wxString prefix = "GenericDescription==";
+    if (!filter.StartsWith(prefix))
+    {
+        return pool.GetObjects();
+    }
+    const wxString kind = filter.Mid(prefix.length()).BeforeFirst(',');
+    for (const tsWebRemoteKind k : {tsWebRemoteKind::Universe, tsWebRemoteKind::NetworkItem,
+                                    tsWebRemoteKind::Fixture, tsWebRemoteKind::Group,
+                                    tsWebRemoteKind::Tool})
+    {
+        if (kind == KindText(k))
+        {
+            return pool.GetObjectsOfKind(kind);
+        }
+    }
+    return pool.GetObjects();
+}
 } // namespace
 
 tsWebRemoteShow::tsWebRemoteShow(kbPool* pool, Logger logger)
@@ -141,7 +183,12 @@ kbPool* tsWebRemoteShow::Pool() const
 kbObjectWithProperties* tsWebRemoteShow::FirstMatch(const wxString& filter) const
 {
     kbPool* pool = Pool();
-    return pool != nullptr ? pool->GetFilter().GetFirstObject(filter) : nullptr;
+    if (pool == nullptr)
+    {
+        return nullptr;
+    }
+    kbPoolFilter kindFilter(&Candidates(*pool, filter));
+    return kindFilter.GetFirstObject(filter);
 }
 
 tsWebRemoteFixture* tsWebRemoteShow::Handle(tsFixture& fixture)
@@ -187,7 +234,8 @@ std::vector<tsWebRemoteListedObject> tsWebRemoteShow::FilterObjects(tsWebRemoteK
     {
         return ListUniverses(*pool);
     }
-    kbPoolFilter poolFilter(&pool->GetObjects());
+    const wxString filterText = wxString::FromUTF8(filter.data(), filter.size());
+    kbPoolFilter poolFilter(&Candidates(*pool, filterText));
     wxArrayString grouping;
     grouping.Add("GenericDescription");
     switch (kind)
@@ -223,7 +271,7 @@ std::vector<tsWebRemoteListedObject> tsWebRemoteShow::FilterObjects(tsWebRemoteK
     }
 
     kbObjectWithPropertiesPool matched;
-    poolFilter.FilterInto(matched, wxString::FromUTF8(filter.data(), filter.size()));
+    poolFilter.FilterInto(matched, filterText);
     if (grouping.size() > 1)
     {
         // A stable sort gives the sorted pool's order (equal keys stay in pool order) in
@@ -279,7 +327,7 @@ std::vector<tsWebRemoteListedObject> tsWebRemoteShow::ListUniverses(kbPool& pool
         const tsUniverse* universe;
     };
     std::vector<Entry> entries;
-    for (kbObjectWithProperties* object : pool.GetObjects())
+    for (kbObjectWithProperties* object : pool.GetObjectsOfKind(KindText(tsWebRemoteKind::Universe)))
     {
         const auto* universe = dynamic_cast<const tsUniverse*>(object);
         if (universe != nullptr && universe->IsDescribedAsUniverse())
@@ -319,8 +367,9 @@ std::vector<tsWebRemoteFixture*> tsWebRemoteShow::FixturesWithIds(const std::vec
         return found;
     }
     const std::unordered_set<unsigned> wanted(ids.begin(), ids.end());
-    kbObjectWithPropertiesPool fixtures;
-    pool->GetFilteredObjects(&fixtures, "GenericDescription==Fixture");
+    // Copied: making a handle may not change the pool, but the index's list is only lent.
+    const kbObjectWithPropertiesPool fixtures =
+        pool->GetObjectsOfKind(KindText(tsWebRemoteKind::Fixture));
     for (kbObjectWithProperties* object : fixtures)
     {
         auto* fixture = dynamic_cast<tsFixture*>(object);

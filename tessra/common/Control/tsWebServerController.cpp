@@ -254,6 +254,15 @@ void tsWebServerController::OnRequest(wxCommandEvent& event)
         connection->Refuse(403);
         return;
     }
+    static const std::vector<std::string> kShowResources = {
+        "/filteredlist.xml", "/macros.xml", "/tests.xml", "/note.xml", "/command.xml"};
+    if (m_Busy &&
+        std::find(kShowResources.begin(), kShowResources.end(), path) != kShowResources.end())
+    {
+        // Half a show must not be listed or commanded: the page asks again shortly.
+        connection->Refuse(503);
+        return;
+    }
     if (path == "/filteredlist.xml")
     {
         // The rows are copied here; the text is made on the server's worker, so a large

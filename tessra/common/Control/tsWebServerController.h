@@ -38,6 +38,10 @@ public:
     bool IsRunning() const { return m_Server.IsListening(); }
     unsigned short GetPort() const { return m_Server.GetPort(); }
     kbWebServer& GetServer() { return m_Server; }
+    /// While the show is being replaced: the five resources are answered 503 at once (the
+    /// page says the show is loading); the page's own files are still served.
+    void SetBusy(bool busy) { m_Busy = busy; }
+    bool IsBusy() const { return m_Busy; }
 
     /// The XML answer for a path and its already decoded query, or none when the request is
     /// left to the file lookup. Actions on the show happen here.
@@ -74,6 +78,7 @@ private:
 
     tsWebRemoteModel& m_Model;
     kbWebServer m_Server;
+    bool m_Busy = false;
 
     wxDECLARE_EVENT_TABLE();
 };

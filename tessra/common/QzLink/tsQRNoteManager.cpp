@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -83,46 +84,14 @@ kbPool* tsQRNoteManager::Pool() const
 
 std::vector<tsFixture*> tsQRNoteManager::Fixtures() const
 {
-    std::vector<tsFixture*> fixtures;
-    if (kbPool* pool = Pool())
-    {
-        for (kbObjectWithProperties* object : pool->GetObjects())
-        {
-            if (auto* fixture = dynamic_cast<tsFixture*>(object))
-            {
-                fixtures.push_back(fixture);
-            }
-        }
-    }
-    return fixtures;
+    m_FixtureIndex.SetPool(Pool());
+    return m_FixtureIndex.Get();
 }
 
 std::vector<tsRdmDevice*> tsQRNoteManager::Devices() const
 {
-    std::vector<tsRdmDevice*> devices;
-    if (kbPool* pool = Pool())
-    {
-        for (kbObjectWithProperties* object : pool->GetObjects())
-        {
-            if (auto* device = dynamic_cast<tsRdmDevice*>(object))
-            {
-                devices.push_back(device);
-            }
-        }
-    }
-    return devices;
-}
-
-bool tsQRNoteManager::InPool(const tsRdmDevice* device) const
-{
-    for (tsRdmDevice* d : Devices())
-    {
-        if (d == device)
-        {
-            return true;
-        }
-    }
-    return false;
+    m_DeviceIndex.SetPool(Pool());
+    return m_DeviceIndex.Get();
 }
 
 tsFixture* tsQRNoteManager::FindFixtureById(unsigned id) const
@@ -249,6 +218,10 @@ void tsQRNoteManager::OnTimer(int elapsedMs)
 
 void tsQRNoteManager::MatchRdmDevices()
 {
+    if (m_Retry.GetItems().empty())
+    {
+        return;
+    }
     const std::vector<tsFixture*> fixtures = Fixtures();
     const std::vector<tsRdmDevice*> devices = Devices();
     auto& items = m_Retry.GetItems();
@@ -365,9 +338,11 @@ void tsQRNoteManager::OnRdmDeviceFound(tsRdmDevice& device)
             }
         }
     }
-    if (std::find(m_Found.begin(), m_Found.end(), &device) == m_Found.end())
+    if (m_FoundSet.insert(&device).second)
     {
         m_Found.push_back(&device);
+        // Not known to be pooled: the next pass checks the list against the pool.
+        m_FoundPool = nullptr;
     }
 }
 
@@ -404,13 +379,31 @@ void tsQRNoteManager::ApplyPendingNotes()
 {
     // A device not yet checked against the fixtures waits for a later pass on its own: one
     // that no fixture of the show takes must not hold up the notes of the others.
+    if (m_Found.empty())
+    {
+        return;
+    }
+    // Removed since they were found: checked once after new ones came, and again only when
+    // the pool dropped objects.
+    kbPool* pool = Pool();
+    if (pool == nullptr)
+    {
+        m_Found.clear();
+        m_FoundSet.clear();
+        return;
+    }
+    if (pool != m_FoundPool || pool->GetRewriteVersion() != m_FoundChecked)
+    {
+        const std::vector<tsRdmDevice*> devices = Devices();
+        const std::unordered_set<const tsRdmDevice*> pooled(devices.begin(), devices.end());
+        std::erase_if(m_Found, [&](const tsRdmDevice* d) { return pooled.count(d) == 0; });
+        m_FoundSet = {m_Found.begin(), m_Found.end()};
+        m_FoundChecked = pool->GetRewriteVersion();
+        m_FoundPool = pool;
+    }
     std::vector<tsRdmDevice*> unchecked;
     for (tsRdmDevice* device : m_Found)
     {
-        if (!InPool(device))
-        {
-            continue; // removed since it was found
-        }
         if (!device->m_MatchChecked)
         {
             unchecked.push_back(device);
@@ -421,6 +414,10 @@ void tsQRNoteManager::ApplyPendingNotes()
         {
             ApplyNoteByUid(std::move(note));
         }
+    }
+    if (unchecked.size() != m_Found.size())
+    {
+        m_FoundSet = {unchecked.begin(), unchecked.end()};
     }
     m_Found = std::move(unchecked);
 }

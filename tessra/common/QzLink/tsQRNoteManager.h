@@ -9,10 +9,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <wx/string.h>
 
+#include "Object/kbPoolTypeIndex.h"
 #include "Protocol/tsQzLinkCodec.h"
 #include "QzLink/tsQRRdmMatch.h"
 #include "platform/HookSlot.h"
@@ -120,7 +122,6 @@ private:
     kbPool* Pool() const;
     std::vector<tsFixture*> Fixtures() const;
     std::vector<tsRdmDevice*> Devices() const;
-    bool InPool(const tsRdmDevice* device) const;
     std::string UserName() const;
     void FlushAtExit();
 
@@ -144,4 +145,12 @@ private:
     std::vector<tsQzLink::NoteLine> m_LogQueue;
     tsPendingNoteList m_Pending;
     std::vector<tsRdmDevice*> m_Found; ///< not owned; checked against the pool before use
+    std::unordered_set<const tsRdmDevice*> m_FoundSet; ///< what m_Found lists, to look up
+    /// The pool's rewrite version when m_Found was last checked: until the pool drops an
+    /// object, every device found is still in it.
+    std::uint64_t m_FoundChecked = 0;
+    const kbPool* m_FoundPool = nullptr;
+    // The passes run every few seconds: the pool is cast once per change, not per pass.
+    mutable kbPoolTypeIndex<tsFixture> m_FixtureIndex;
+    mutable kbPoolTypeIndex<tsRdmDevice> m_DeviceIndex;
 };

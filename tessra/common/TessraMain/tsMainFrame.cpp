@@ -1327,6 +1327,11 @@ void tsMainFrame::OnClose(wxCloseEvent& event)
 
 void tsMainFrame::SuspendNetworkInput(bool suspend)
 {
+    // The show is being replaced or merged: the web remote answers "busy" meanwhile.
+    if (m_WebRemote != nullptr)
+    {
+        m_WebRemote->GetController().SetBusy(suspend);
+    }
     if (suspend)
     {
         gNetworkInputSuspended = true;

@@ -26,6 +26,7 @@
 #include "TessraMain/tsPoolTicker.h"
 #include "TessraMain/tsShowCommands.h"
 #include "TessraMain/tsWxReceiverEvents.h"
+#include "TessraObjects/Fixtures/tsFixtureRdmWatch.h"
 
 class kbPool;
 class kbScreenFit;
@@ -298,9 +299,11 @@ public:
     void TakeUniverseRequests();
     void OnArtPollReply(tsArtPollReplyEvent& event);
 
-private:
-    /// The web remote's waiting requests, served now.
+    /// The web remote's waiting requests, served now (also between the steps of a load:
+    /// while the network input is suspended the show's requests are answered "busy").
     void ServeWebRemote();
+
+private:
     /// The library's download addresses and its progress while a transfer runs.
     void InstallLibraryServices();
     void StartLibraryVersionCheck();
@@ -428,6 +431,7 @@ private:
     /// While the pool's objects tick: the network items, collected at the first lookup.
     bool m_InObjectTicks = false;
     tsPoolTicker m_PoolTicker;
+    tsFixtureRdmWatch m_RdmWatch;
     tsDisplayOfWindow m_DisplayOfWindow{*this};
     std::optional<std::vector<tsNetworkItem*>> m_TickNetworkItems;
     tsPlacement m_Placement;

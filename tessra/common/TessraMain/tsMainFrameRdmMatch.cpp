@@ -131,26 +131,6 @@ void tsMainFrame::OpenRdmDeviceListPage()
 
 void tsMainFrame::CheckFixtureRdmMatches()
 {
-    if (!gSettings.SaveRDMMatch.Get() || gObjectPool == nullptr)
-    {
-        return;
-    }
-    kbObjectWithPropertiesPool fixtures;
-    gObjectPool->GetFilteredObjects(&fixtures, "GenericDescription==Fixture");
-    kbObjectWithPropertiesPool devices;
-    if (gRdmDevicesDiscovered)
-    {
-        gObjectPool->GetFilteredObjects(&devices, "GenericDescription==RDM Device");
-    }
-    if (devices.empty())
-    {
-        return;
-    }
-    for (kbObjectWithProperties* object : fixtures)
-    {
-        if (auto* fixture = dynamic_cast<tsFixture*>(object))
-        {
-            fixture->UpdateRdmMatchState(devices);
-        }
-    }
+    m_RdmWatch.SetPool(gObjectPool);
+    m_RdmWatch.Run();
 }

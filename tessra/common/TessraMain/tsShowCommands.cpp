@@ -5,12 +5,12 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include <wx/config.h>
 #include <wx/filedlg.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
-#include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
 #include "Dialog/kbAppSignals.h"
@@ -98,12 +98,51 @@ bool tsShowCommands::Save(const wxString& given)
 
 std::size_t tsShowCommands::Digest(const wxXmlDocument& document)
 {
-    wxMemoryOutputStream out;
-    document.Save(out, wxXML_NO_INDENTATION);
-    const wxStreamBuffer* buffer = out.GetOutputStreamBuffer();
-    return std::hash<std::string_view>()(
-        std::string_view(static_cast<const char*>(buffer->GetBufferStart()),
-                         static_cast<std::size_t>(out.GetSize())));
+    // From the tree itself, not its text: writing out a show of 100,000 fixtures to compare
+    // it took longer than building it. Every name, value and text goes in with its length and
+    // each node with its type and the end of its children, so two trees that would be saved
+    // differently differ here too.
+    std::size_t digest = 0;
+    const auto mix = [&digest](std::size_t value)
+    { digest ^= value + 0x9e3779b97f4a7c15ULL + (digest << 6) + (digest >> 2); };
+    const auto text = [&mix](const wxString& value)
+    {
+        mix(value.length());
+        mix(std::hash<std::wstring_view>()(std::wstring_view(value.wc_str(), value.length())));
+    };
+    std::vector<const wxXmlNode*> pending;
+    if (document.GetRoot() != nullptr)
+    {
+        pending.push_back(document.GetRoot());
+    }
+    while (!pending.empty())
+    {
+        const wxXmlNode* node = pending.back();
+        pending.pop_back();
+        if (node == nullptr)
+        {
+            mix(0); // the end of a node's children
+            continue;
+        }
+        mix(static_cast<std::size_t>(node->GetType()) + 1);
+        text(node->GetName());
+        text(node->GetContent());
+        for (const wxXmlAttribute* a = node->GetAttributes(); a != nullptr; a = a->GetNext())
+        {
+            text(a->GetName());
+            text(a->GetValue());
+        }
+        mix(0);
+        // Children in their order: pushed last to first, with the end mark beneath them.
+        pending.push_back(nullptr);
+        const std::size_t first = pending.size();
+        for (const wxXmlNode* child = node->GetChildren(); child != nullptr; child = child->GetNext())
+        {
+            pending.push_back(child);
+        }
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+    }
+    return digest;
 }
 
 std::size_t tsShowCommands::Digest() const
@@ -189,6 +228,7 @@ void tsShowCommands::StartNewShow()
     else
     {
         m_Frame.ClearShow();
+        m_Frame.ServeWebRemote();
         m_Frame.ApplyDefaultLayout(tsMainFrame::LayoutAutomatic);
     }
     // A new show must not save the sections kept from the file it replaces.
@@ -248,7 +288,9 @@ bool tsShowCommands::LoadFile(const wxString& given)
                       wxOK);
     }
     m_Frame.ApplyDefaultLayout(tsMainFrame::LayoutAutomatic);
+    m_Frame.ServeWebRemote();
     m_Frame.ClearShow();
+    m_Frame.ServeWebRemote();
     m_Frame.ResetToolBarForShow();
     m_Frame.SetShowFilePath(path);
     // A close signal waits until the load has stopped at the next section (not while a
@@ -267,7 +309,11 @@ bool tsShowCommands::LoadFile(const wxString& given)
         }
         complete = tsShowFile::LoadSections(
             *opened.document->GetRoot(), m_Sections, context,
-            [&progress](int value, const wxString& message) { progress.SetProgress(value, message); },
+            [&progress, this](int value, const wxString& message)
+            {
+                progress.SetProgress(value, message);
+                m_Frame.ServeWebRemote();
+            },
             [&progress] { return progress.WasCancelled() || kbCloseRequested(); });
         if (gObjectPool != nullptr)
         {

@@ -178,9 +178,14 @@ TEST_F(FilterListTest, ThreeSelectedRowsRebuildTheGridOnceAndAnAskFirstEditAsksO
     EXPECT_EQ(m_Grid->GetPropertyByName("GenericLevel")->GetValue().GetLong(), 42);
 }
 
+// The bracket's end drops the rows without a word to their objects: a selected row's object
+// stays selected, and its new row shows it so.
 TEST_F(FilterListTest, PoolUpdateBracketRebuildsTheListOnceAtItsEnd)
 {
     Fill(10);
+    SelectRow(3);
+    Thing* chosen = RowThing(3);
+    ASSERT_TRUE(chosen->IsSelected());
     const int before = m_List->GetRebuildCount();
     m_Pool.BeginUpdate();
     EXPECT_TRUE(m_List->IsUpdating());
@@ -199,6 +204,10 @@ TEST_F(FilterListTest, PoolUpdateBracketRebuildsTheListOnceAtItsEnd)
     EXPECT_FALSE(ListensTo(*first));
     PumpEvents(100);
     EXPECT_EQ(m_List->GetRebuildCount(), before + 1);
+    EXPECT_TRUE(chosen->IsSelected());
+    const long row = m_List->m_List->FindObjectRow(chosen);
+    ASSERT_GE(row, 0);
+    EXPECT_NE(m_List->m_List->GetItemState(row, wxLIST_STATE_SELECTED), 0);
     delete first;
 }
 
@@ -653,9 +662,10 @@ TEST_F(FilterListTest, ALargeRebuildMakesItsRowsInSlicesAndSkipsObjectsGoneMeanw
 TEST_F(FilterListTest, ABulkChangeOnALargePoolFiltersInSlicesAndGivesWayToALaterOne)
 {
     Fill(3);
-    m_List->SetFilter("GenericID>5000");
-    ASSERT_TRUE(PumpUntil([&] { return !m_List->IsFilling(); }, 30000));
     const auto count = static_cast<unsigned>(kbFilterList::kRowsAtOnce * 4);
+    const unsigned threshold = count * 5 / 8;
+    m_List->SetFilter(wxString::Format("GenericID>%u", threshold));
+    ASSERT_TRUE(PumpUntil([&] { return !m_List->IsFilling(); }, 30000));
     const auto shownIds = [&]
     {
         std::vector<unsigned> ids;
@@ -678,7 +688,7 @@ TEST_F(FilterListTest, ABulkChangeOnALargePoolFiltersInSlicesAndGivesWayToALater
     const int rebuilds = m_List->GetRebuildCount();
     ASSERT_TRUE(PumpUntil([&] { return !m_List->IsFilling(); }, 30000));
     std::vector<unsigned> expected;
-    for (unsigned id = 5001; id <= count; ++id)
+    for (unsigned id = threshold + 1; id <= count; ++id)
     {
         expected.push_back(id);
     }

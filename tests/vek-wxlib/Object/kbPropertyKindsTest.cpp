@@ -264,6 +264,39 @@ TEST_F(PropertyKindsTest, UniquenessTable)
     }
 }
 
+// The holder of a value is another object of the owner's class, read from the pool's index
+// by class: one that joined after the last look is found, one that left is not, and objects
+// of another class with a property of the same name never hold it.
+TEST_F(PropertyKindsTest, HolderOfAValueIsAnotherObjectOfTheOwnersClass)
+{
+    struct Other final : Item
+    {
+        using Item::Item;
+    };
+    kbPool pool;
+    std::vector<std::unique_ptr<Item>> items;
+    const auto add = [&](std::unique_ptr<Item> item)
+    {
+        items.push_back(std::move(item));
+        pool.Add(items.back().get(), false);
+        return items.back().get();
+    };
+    Item* owner = add(std::make_unique<Item>("Fixture", 1));
+    owner->m_Id.SetPool(&pool);
+    Item* two = add(std::make_unique<Item>("Fixture", 2));
+    add(std::make_unique<Other>("Fixture", 3));
+    EXPECT_EQ(owner->m_Id.HolderOf(2), two);
+    EXPECT_EQ(owner->m_Id.HolderOf(1), nullptr) << "the owner holds its own value";
+    EXPECT_EQ(owner->m_Id.HolderOf(3), nullptr) << "another class";
+    Item* later = add(std::make_unique<Item>("Fixture", 4));
+    EXPECT_EQ(owner->m_Id.HolderOf(4), later) << "joined after the last look";
+    pool.Remove(two, false);
+    EXPECT_EQ(owner->m_Id.HolderOf(2), nullptr) << "left the pool";
+    two->m_Id.SetValue(5);
+    later->m_Id.SetValue(2);
+    EXPECT_EQ(owner->m_Id.HolderOf(2), later) << "values are read at each look";
+}
+
 TEST_F(PropertyKindsTest, SequenceNumbersAMultiObjectEdit)
 {
     std::vector<std::unique_ptr<Item>> items;

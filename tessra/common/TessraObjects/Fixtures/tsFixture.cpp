@@ -570,7 +570,8 @@ void tsFixture::LoadFixtureFromXml(tsFixture* fixture, wxXmlNode* element)
     wxString uid = fixture->m_RdmUidText.GetValue();
     if (!uid.empty())
     {
-        fixture->m_RdmUidText.m_Flags &= ~static_cast<std::uint32_t>(kbPROP_HIDDEN);
+        // Through SetRdmUidText, so that the fixtures with a UID are sought again.
+        fixture->SetRdmUidText(uid, true);
         if (!uid.EndsWith("*"))
         {
             fixture->m_RdmUidText.SetValue(uid + "*");

@@ -227,6 +227,9 @@ public:
     void SetRdmUid(std::uint64_t value) { m_RdmUidValue = value; }
     /// The "RDM UID" text; shown or hidden (an empty text is always hidden).
     void SetRdmUidText(const wxString& text, bool shown);
+    /// Counts the texts given by SetRdmUidText and the show file, in every fixture: a list of
+    /// the fixtures with a UID is read again when it moved.
+    static std::uint64_t RdmUidTextChanges();
     bool IsRdmUidShown() const;
     /// The 5 s match check: a remembered or lost match waits with a trailing "*" until a
     /// device of that UID is Online and free again, then links through its match check.

@@ -8,8 +8,19 @@
 #include "TessraObjects/Fixtures/tsFixtureContext.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 
+namespace
+{
+std::uint64_t gRdmUidTextChanges = 0;
+} // namespace
+
+std::uint64_t tsFixture::RdmUidTextChanges()
+{
+    return gRdmUidTextChanges;
+}
+
 void tsFixture::SetRdmUidText(const wxString& text, bool shown)
 {
+    ++gRdmUidTextChanges;
     m_RdmUidText.SetValue(text);
     if (shown && !text.empty())
     {

@@ -204,6 +204,46 @@ TEST_F(WebRemoteShowTest, UniverseListMatchesTheGeneralFilter)
     }
 }
 
+// A list of one kind reads the objects of that kind alone: the rows are those the filter of
+// the whole pool gives (a condition written twice, which only the whole pool answers), for
+// every kind, also after objects joined and left.
+TEST_F(WebRemoteShowTest, AKindsListIsTheWholePoolsFilterOfIt)
+{
+    for (int i = 0; i < 40; ++i)
+    {
+        AddUniverse(i % 2, static_cast<std::uint32_t>(100 + i), wxString::Format("U%d", i));
+    }
+    const auto compare = [&](const char* when)
+    {
+        for (const auto& [kind, text] :
+             {std::pair{tsWebRemoteKind::Fixture, "Fixture"}, {tsWebRemoteKind::Group, "Group"},
+              {tsWebRemoteKind::NetworkItem, "Network Item"},
+              {tsWebRemoteKind::Universe, "Universe"}})
+        {
+            SCOPED_TRACE(std::string(when) + ": " + text);
+            const std::string condition = std::string("GenericDescription==") + text;
+            const auto fast = m_Show->FilterObjects(kind, condition);
+            const auto whole = m_Show->FilterObjects(kind, condition + "+" + condition);
+            ASSERT_EQ(fast.size(), whole.size());
+            EXPECT_FALSE(fast.empty());
+            for (std::size_t i = 0; i < fast.size(); ++i)
+            {
+                EXPECT_EQ(fast[i].id, whole[i].id);
+                EXPECT_EQ(fast[i].name, whole[i].name);
+                EXPECT_EQ(fast[i].description, text);
+            }
+        }
+    };
+    compare("as loaded");
+    m_Context.m_Pool.Remove(m_Dimmer, true);
+    AddUniverse(0, 1, "Late");
+    compare("after a removal and an addition");
+    EXPECT_EQ(m_Show->FindFixture(13), nullptr) << "removed";
+    ASSERT_NE(m_Show->FindFixture(12), nullptr);
+    m_Context.m_Pool.Add(m_Dimmer);
+    EXPECT_NE(m_Show->FindFixture(13), nullptr) << "back at the end";
+}
+
 TEST_F(WebRemoteShowTest, MacrosAndTestsComeFromTheLibrary)
 {
     EXPECT_EQ(Ask("/macros.xml", {{"object_type", "Fixture"}, {"object_id", "12"}}),

@@ -421,4 +421,37 @@ TEST_F(ControllerHttpTest, RequestsThatChangeTheShowNeedTheRemoteHeader)
     // Written only by the requests that carried the header.
     EXPECT_EQ(m_Model.fixtures[0]->note, "x");
 }
+// While the show is replaced the five resources are answered "busy" at once and nothing is
+// done; the page's own files are served; afterwards the show answers again.
+TEST_F(ControllerHttpTest, ABusyShowAnswersItsResourcesWithServiceUnavailable)
+{
+    const std::string busy = "HTTP/1.1 503 Service Unavailable";
+    const char* const targets[] = {
+        "/filteredlist.xml?filter=GenericDescription%3D%3DFixture",
+        "/macros.xml?object_type=Fixture&object_id=12",
+        "/tests.xml",
+        "/note.xml?object_id=12&command_type=get",
+        "/note.xml?object_id=12&new_note=busy",
+        "/command.xml?object_type=Fixture&object_id=12&action=release",
+    };
+    m_Controller->SetBusy(true);
+    for (const char* target : targets)
+    {
+        SCOPED_TRACE(target);
+        m_Model.journal.clear();
+        EXPECT_EQ(Change(target).raw.substr(0, busy.size()), busy);
+        testing_support::PumpEvents(20);
+        EXPECT_TRUE(m_Model.journal.empty());
+    }
+    EXPECT_EQ(webtest::Get(m_Port, "/").body, "page");
+    EXPECT_NE(m_Model.fixtures[0]->note, "busy");
+    m_Controller->SetBusy(false);
+    for (const char* target : targets)
+    {
+        SCOPED_TRACE(target);
+        // Answered as before the load (a note written gets no XML: Not Found).
+        EXPECT_NE(Change(target).raw.substr(0, busy.size()), busy);
+    }
+    EXPECT_EQ(m_Model.fixtures[0]->note, "busy");
+}
 } // namespace

@@ -13,6 +13,7 @@
 #include "MainFrameFixture.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
+#include "Object/kbUndoController.h"
 #include "ReadOnlyFolder.h"
 #include "ShowTestObject.h"
 #include "Socket/tsArtNetReceiveThread.h"
@@ -307,6 +308,15 @@ TEST_F(tsShowCommandsTest, SaveChangesIsAskedOnlyForAChangedShow)
     Build();
     const std::string path = SavedShow("tour.tsl");
     Object* added = nullptr;
+    // An edit as the grid makes it: the old value kept as one undo step, then the new one.
+    const auto rename = [](const char* name)
+    {
+        kbProperty* p = gObjectPool->GetObjects().front()->FindPropertyByLabel("Name");
+        ASSERT_NE(p, nullptr);
+        gUndoController->BeginUndoStep();
+        gUndoController->AddUndoValue(p, p->GetValueCopy());
+        p->SetValueFromVariant(wxVariant(name));
+    };
     const struct
     {
         const char* what;
@@ -325,8 +335,20 @@ TEST_F(tsShowCommandsTest, SaveChangesIsAskedOnlyForAChangedShow)
          },
          false},
         {"the file loaded again", [&] { m_Frame->LoadShowFile(path); }, false},
+        {"a name edited", [&] { rename("renamed"); }, true},
+        {"the edit undone", [] { gUndoController->Undo(); }, false},
+        {"the undo redone", [] { gUndoController->Redo(); }, true},
+        {"edited back to its name", [&] { rename("x"); }, false},
         {"an object removed", [&] { gObjectPool->Remove(gObjectPool->GetObjects().back(), true); },
          true},
+        {"a new show, not saved",
+         [&]
+         {
+             m_Sink.Answer(wxNO);
+             Commands().New();
+         },
+         false},
+        {"an object of the new show", [&] { Add("Group", "Group", 8); }, true},
     };
     for (const auto& s : steps)
     {

@@ -1,6 +1,7 @@
 // Matching RDM devices with patched fixtures: the link on both sides, what is sent to bring
 // address and personality in line, the automatic pairing, and how a match is forgotten,
 // remembered and taken up again.
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureContext.h"
+#include "TessraObjects/Fixtures/tsFixtureRdmWatch.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Ports/tsOutputPortProperty.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
@@ -471,6 +473,88 @@ TEST_F(RdmMatching, FixtureMenuSelectsAndRemovesTheMatchedDevice)
         EXPECT_EQ(f->GetRdmUid(), 0u);
         EXPECT_FALSE(f->IsRdmUidShown());
     }
+}
+
+// The main window's pass over the fixtures with a UID, from indexes: it does what the walk of
+// every fixture and device did (a lost match marked, taken up when its device answers, a
+// remembered one linked to a device that comes later, a match made meanwhile followed), and
+// what it looks at does not grow with fixtures that hold no UID.
+TEST_F(RdmMatching, ThePeriodicPassFollowsThePoolFromIndexes)
+{
+    gSettings.SaveRDMMatch.Set(true);
+    gRdmDevicesDiscovered = true;
+    tsRdmDevice* first = AddDevice(1, 17);
+    tsFixture* matched = AddFixture(2, 17);
+    first->CheckFixtureMatch(matched, false, false, false);
+    tsFixture* remembered = AddFixture(3, 50);
+    remembered->SetRdmUidText("1234-00000002*", true);
+    remembered->SetRdmUid(0x123400000002ull);
+    tsFixture* later = AddFixture(4, 90);
+    for (unsigned id = 10; id < 60; ++id)
+    {
+        AddFixture(id, 0);
+    }
+    tsFixtureRdmWatch watch;
+    watch.SetPool(&m_Pool);
+    watch.Run();
+    const std::size_t looked = watch.LastLooked();
+    const std::uint64_t scans = watch.FixtureScans();
+    EXPECT_LE(looked, 4u) << "two fixtures, the one device of their UIDs and the unchecked one";
+
+    for (unsigned id = 100; id < 1100; ++id)
+    {
+        AddFixture(id, 0);
+    }
+    watch.Run();
+    EXPECT_LE(watch.LastLooked(), 3u);
+    EXPECT_EQ(watch.FixtureScans(), scans) << "fixtures appended are read alone";
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> step;
+        tsRdmDevice* matchedDevice;
+        const char* matchedText;
+        tsRdmDevice* rememberedDevice;
+    } steps[] = {
+        {"the matched device lost",
+         [&] { first->FindProperty("GenericStatus")->SetValueFromVariant(wxVariant(2L)); },
+         nullptr, "1234-00000001*", nullptr},
+        {"the remembered fixture's device comes", [&] { AddDevice(2, 50); }, nullptr,
+         "1234-00000001*", nullptr},
+        {"the lost device answers again",
+         [&] { first->FindProperty("GenericStatus")->SetValueFromVariant(wxVariant(1L)); },
+         first, "1234-00000001", nullptr},
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(s.what);
+        s.step();
+        watch.Run();
+        EXPECT_EQ(matched->GetMatchedRdmDevice(), s.matchedDevice);
+        EXPECT_EQ(matched->GetRdmUidText(), s.matchedText);
+    }
+    ASSERT_NE(remembered->GetMatchedRdmDevice(), nullptr);
+    EXPECT_EQ(remembered->GetMatchedRdmDevice()->GetUidNumber(), 0x123400000002ull);
+    EXPECT_TRUE(remembered->GetMatchedRdmDevice()->m_MatchChecked);
+
+    // A match made between passes (the fixture had no UID): the next passes follow it.
+    tsRdmDevice* third = AddDevice(3, 90);
+    watch.Run();
+    third->CheckFixtureMatch(later, false, false, false);
+    watch.Run();
+    EXPECT_GT(watch.FixtureScans(), scans);
+    third->FindProperty("GenericStatus")->SetValueFromVariant(wxVariant(2L));
+    watch.Run();
+    EXPECT_EQ(later->GetMatchedRdmDevice(), nullptr);
+    EXPECT_EQ(later->GetRdmUidText(), "1234-00000003*");
+
+    // Objects that left the pool and went are not looked at again.
+    m_Pool.Remove(later, false, true, true);
+    m_Pool.Remove(third, false, true, true);
+    watch.Run();
+    EXPECT_LE(watch.LastLooked(), 5u);
+    EXPECT_EQ(matched->GetMatchedRdmDevice(), first);
 }
 
 } // namespace objects_rdm_matching_test
