@@ -54,7 +54,7 @@ struct VEKNodeRdmRig
         tsNetworkItem::Services() = tsNetworkItemServices();
         tsNetworkItem::Services().pool = &pool;
         tsVEKNode::NodeServices() = tsVEKNodeServices();
-        tsVeknetSession::SocketLink() = [](std::span<const std::uint8_t>, std::uint32_t)
+        tsVEKNode::NodeServices().send = [](std::span<const std::uint8_t>, std::uint32_t)
         { return true; };
         for (int n = 0; n < Nodes; ++n)
         {
