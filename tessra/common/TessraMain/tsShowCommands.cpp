@@ -1,16 +1,15 @@
 #include "TessraMain/tsShowCommands.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <string_view>
 
 #include <wx/config.h>
 #include <wx/filedlg.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
-#include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
 #include "Dialog/kbAppSignals.h"
@@ -96,14 +95,63 @@ bool tsShowCommands::Save(const wxString& given)
     return true;
 }
 
+namespace
+{
+/// FNV-1a over the texts of a built document: what its save would write, told apart as well,
+/// without the save's conversion to UTF-8 (most of a large show's digest).
+class TreeDigest
+{
+public:
+    void Text(const wxString& text)
+    {
+        const wxStringCharType* units = text.wx_str();
+        const std::size_t length = text.length();
+        for (std::size_t i = 0; i < length; ++i)
+        {
+            Unit(static_cast<std::uint32_t>(units[i]));
+        }
+        Mark(0x1F);
+    }
+    /// Separators below any character a text holds after them, so no two trees mix up.
+    void Mark(std::uint32_t mark) { Unit(0x110000u + mark); }
+    void Node(const wxXmlNode& node)
+    {
+        Mark(static_cast<std::uint32_t>(node.GetType()));
+        Text(node.GetName());
+        Text(node.GetContent());
+        for (const wxXmlAttribute* a = node.GetAttributes(); a != nullptr; a = a->GetNext())
+        {
+            Mark(0x1E);
+            Text(a->GetName());
+            Text(a->GetValue());
+        }
+        Mark(0x1D);
+        for (const wxXmlNode* child = node.GetChildren(); child != nullptr;
+             child = child->GetNext())
+        {
+            Node(*child);
+        }
+        Mark(0x1C);
+    }
+    std::size_t Value() const { return static_cast<std::size_t>(m_Hash); }
+
+private:
+    void Unit(std::uint32_t unit) { m_Hash = (m_Hash ^ unit) * 0x100000001B3ull; }
+
+    std::uint64_t m_Hash = 0xCBF29CE484222325ull;
+};
+} // namespace
+
 std::size_t tsShowCommands::Digest(const wxXmlDocument& document)
 {
-    wxMemoryOutputStream out;
-    document.Save(out, wxXML_NO_INDENTATION);
-    const wxStreamBuffer* buffer = out.GetOutputStreamBuffer();
-    return std::hash<std::string_view>()(
-        std::string_view(static_cast<const char*>(buffer->GetBufferStart()),
-                         static_cast<std::size_t>(out.GetSize())));
+    TreeDigest digest;
+    digest.Text(document.GetVersion());
+    digest.Text(document.GetFileEncoding());
+    if (const wxXmlNode* root = document.GetDocumentNode())
+    {
+        digest.Node(*root);
+    }
+    return digest.Value();
 }
 
 std::size_t tsShowCommands::Digest() const
