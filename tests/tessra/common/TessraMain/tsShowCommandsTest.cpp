@@ -52,6 +52,14 @@ protected:
             });
     }
     tsShowCommands& Commands() { return m_Frame->GetShowCommands(); }
+    /// The last pooled object's name set to name.
+    static void Rename(const char* name)
+    {
+        ASSERT_FALSE(gObjectPool->GetObjects().empty());
+        kbProperty* property = gObjectPool->GetObjects().back()->FindPropertyByLabel("Name");
+        ASSERT_NE(property, nullptr);
+        property->SetValueFromVariant(wxVariant(wxString(name)));
+    }
     Object* Add(const char* element, const char* description, int id = 0)
     {
         auto* o = new Object(element, description, id, "x");
@@ -325,6 +333,8 @@ TEST_F(tsShowCommandsTest, SaveChangesIsAskedOnlyForAChangedShow)
          },
          false},
         {"the file loaded again", [&] { m_Frame->LoadShowFile(path); }, false},
+        {"a name changed by one character", [] { Rename("xy"); }, true},
+        {"the name given back", [] { Rename("x"); }, false},
         {"an object removed", [&] { gObjectPool->Remove(gObjectPool->GetObjects().back(), true); },
          true},
     };
