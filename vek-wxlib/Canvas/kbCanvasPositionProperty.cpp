@@ -8,6 +8,7 @@
 #include <wx/xml/xml.h>
 
 #include "Canvas/kbCanvasObjectWithProperties.h"
+#include "Object/kbFixedText.h"
 #include "Object/kbPropertyMessages.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(kbCanvasPositionProperty, kbObject);
@@ -16,7 +17,7 @@ namespace
 {
 wxString Format2(float v)
 {
-    return wxString::FromCDouble(static_cast<double>(v), 2);
+    return kbFixedText(static_cast<double>(v), 2);
 }
 
 // The cell's text; works also for a cell that is not (yet) on a grid.

@@ -7,6 +7,7 @@
 #include <wx/propgrid/props.h>
 #include <wx/xml/xml.h>
 
+#include "Object/kbFixedText.h"
 #include "Object/kbTlvStream.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(kbFloatProperty, kbObject);
@@ -68,7 +69,7 @@ void kbFloatProperty::UpdatePGProperty(wxPGProperty* cell)
 
 void kbFloatProperty::SaveToXml(wxXmlNode* element)
 {
-    element->AddAttribute(GetXmlName(), wxString::FromCDouble(m_Value, 6));
+    element->AddAttribute(GetXmlName(), kbFixedText(m_Value, 6));
 }
 
 void kbFloatProperty::SetValueFromCopy(const kbValueCopy* copy)
@@ -119,7 +120,7 @@ void kbFloatProperty::CopyFrom(const kbProperty* other)
 
 void kbFloatProperty::WriteTlv(kbTlvStream& block)
 {
-    const std::string text = wxString::FromCDouble(m_Value, 6).ToStdString();
+    const std::string text = kbFixedText(m_Value, 6).ToStdString();
     block.WriteItem(static_cast<std::uint32_t>(m_TlvId),
                     reinterpret_cast<const std::uint8_t*>(text.data()),
                     static_cast<std::uint32_t>(text.size()));

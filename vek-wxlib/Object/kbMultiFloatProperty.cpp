@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "Object/kbFixedText.h"
 #include "Object/kbTlvStream.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(kbMultiFloatProperty, kbObject);
@@ -22,7 +23,7 @@ bool kbMultiFloatProperty::Parse(const wxString& text, float& value)
 
 void kbMultiFloatProperty::WriteItem(kbTlvStream& block, std::uint32_t tag, float v)
 {
-    const std::string text = wxString::FromCDouble(v, 6).ToStdString();
+    const std::string text = kbFixedText(v, 6).ToStdString();
     block.WriteItem(tag, reinterpret_cast<const std::uint8_t*>(text.data()),
                     static_cast<std::uint32_t>(text.size()));
 }

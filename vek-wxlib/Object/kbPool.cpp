@@ -149,21 +149,26 @@ void kbPool::DeleteObjects(const kbObjectWithPropertiesPool& objects)
 
 void kbPool::Clear(bool notify, bool deleteObjects, bool deselect)
 {
-    while (!m_Objects.empty())
+    // The list is taken out whole: erasing each object from the front moved all the others
+    // (a show of 100,000 objects took seconds).
+    if (deselect)
     {
-        kbObjectWithProperties* object = m_Objects.front();
-        if (deselect)
+        DeselectAll(notify);
+    }
+    kbObjectWithPropertiesPool objects;
+    objects.swap(m_Objects);
+    Changed();
+    if (deleteObjects)
+    {
+        // A duplicate entry must not be deleted twice.
+        std::unordered_set<const kbObjectWithProperties*> deleted;
+        deleted.reserve(objects.size());
+        for (kbObjectWithProperties* object : objects)
         {
-            object->SetSelected(false, notify, false);
-        }
-        m_Objects.erase(m_Objects.begin());
-        Changed();
-        if (deleteObjects)
-        {
-            // A duplicate entry must not be deleted twice.
-            m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object),
-                            m_Objects.end());
-            delete object;
+            if (deleted.insert(object).second)
+            {
+                delete object;
+            }
         }
     }
     if (notify)

@@ -247,7 +247,7 @@ wxString kbProperty::ToXmlName(const wxString& text) const
 
 wxString kbProperty::GetXmlCategoryName() const
 {
-    return GetCategory().empty() ? wxString() : MakeXmlName(GetCategory());
+    return m_Names->GetXmlCategoryName();
 }
 
 void kbProperty::UpdateXmlName(const wxString&)
@@ -354,7 +354,7 @@ bool kbProperty::LoadFromXml(wxXmlNode* element)
     {
         return ReadXmlAttribute(element);
     }
-    const wxString childName = GetXmlCategoryName();
+    const wxString& childName = m_Names->GetXmlCategoryName();
     for (wxXmlNode* child = element->GetChildren(); child != nullptr; child = child->GetNext())
     {
         if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == childName)
@@ -367,10 +367,12 @@ bool kbProperty::LoadFromXml(wxXmlNode* element)
 
 bool kbProperty::ReadXmlAttribute(wxXmlNode* element)
 {
-    const wxString text = element != nullptr ? element->GetAttribute(GetXmlName()) : wxString();
+    // One walk of the attributes finds the value and whether the file gives it.
+    wxString text;
+    const bool given = element != nullptr && element->GetAttribute(GetXmlName(), &text);
     // A value the file does not give is no value the load changed.
     std::optional<kbLoadNotes::Quiet> quiet;
-    if (element == nullptr || !element->HasAttribute(GetXmlName()))
+    if (!given)
     {
         quiet.emplace();
     }

@@ -227,6 +227,10 @@ const kbPropertyNames* kbPropertyNames::AcquireLocked(Table* table, const Key& k
     name.append(key.namePrefix).append(key.nameRest);
     names->m_Name = wxString(std::move(name));
     names->m_Category = wxString(key.category.data(), key.category.size());
+    if (!names->m_Category.empty())
+    {
+        names->m_XmlCategory = kbProperty::MakeXmlName(names->m_Category);
+    }
     names->m_XmlFromLabel = key.xmlName == nullptr;
     names->m_XmlName =
         key.xmlName == nullptr ? kbProperty::MakeXmlName(names->m_Label) : *key.xmlName;

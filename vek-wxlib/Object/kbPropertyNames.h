@@ -21,6 +21,9 @@ public:
     const wxString& GetLabel() const { return m_Label; }
     const wxString& GetCategory() const { return m_Category; }
     const wxString& GetXmlName() const { return m_XmlName; }
+    /// The XML element name of the category (kbProperty::MakeXmlName of it; empty without
+    /// one), made with the entry: a load asks it of every property of every object.
+    const wxString& GetXmlCategoryName() const { return m_XmlCategory; }
     /// True when the XML name was made from this entry's own label.
     bool IsXmlNameFromLabel() const { return m_XmlFromLabel; }
 
@@ -63,6 +66,7 @@ private:
     wxString m_Label;
     wxString m_Category;
     wxString m_XmlName;
+    wxString m_XmlCategory;
     std::size_t m_Hash = 0;
     mutable std::size_t m_Holders = 0;
     /// Where Place took this entry last (held by it).

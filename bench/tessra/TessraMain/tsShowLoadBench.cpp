@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <wx/filename.h>
 #include <wx/init.h>
@@ -120,30 +121,58 @@ void BM_ShowLoadObjects(benchmark::State& state)
     LoadShow rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     double showTime = 0;
     double xmlTime = 0;
+    double readTime = 0;
     std::size_t loaded = 0;
+    // One untimed round first: the heap's first growth (page faults) fell on whichever read
+    // came first, and the show's load comes first in each round.
+    {
+        const tsShowFile::Opened opened = tsShowFile::Read(rig.path);
+        rig.show.pool.BeginUpdate();
+        tsShowFile::LoadSections(*opened.document->GetRoot(), rig.sections, rig.context, {});
+        rig.show.pool.EndUpdate(false);
+        tsShowClear::DeleteObjects(rig.show.pool);
+        rig.show.library.ClearFixtures();
+        wxXmlDocument document;
+        benchmark::DoNotOptimize(document.Load(rig.path));
+    }
     for (auto _ : state)
     {
         auto t = std::chrono::steady_clock::now();
-        const tsShowFile::Opened opened = tsShowFile::Read(rig.path);
+        tsShowFile::Opened opened = tsShowFile::Read(rig.path);
+        readTime += Seconds(t);
         rig.show.pool.BeginUpdate();
         tsShowFile::LoadSections(*opened.document->GetRoot(), rig.sections, rig.context, {});
         rig.show.pool.EndUpdate(false);
         showTime += Seconds(t);
         state.PauseTiming();
+        // As the program lets go of the document after the load: the reference's parse
+        // then has the same heap to work in as the next round's read.
+        opened.document.reset();
         loaded = rig.show.pool.GetObjects().size();
         tsShowClear::DeleteObjects(rig.show.pool);
         rig.show.library.ClearFixtures();
+        // The teardown's frees are settled untimed: the allocator merges freed blocks at the
+        // next large request, which was always the show's read (its file buffer).
+        malloc_trim(0);
         state.ResumeTiming();
         t = std::chrono::steady_clock::now();
-        wxXmlDocument document;
-        benchmark::DoNotOptimize(document.Load(rig.path));
+        auto document = std::make_unique<wxXmlDocument>();
+        benchmark::DoNotOptimize(document->Load(rig.path));
         xmlTime += Seconds(t);
+        // Its frees are settled untimed too, before the next round's read.
+        state.PauseTiming();
+        document.reset();
+        malloc_trim(0);
+        state.ResumeTiming();
     }
     state.counters["load_ms"] =
         benchmark::Counter(showTime * 1000, benchmark::Counter::kAvgIterations);
     state.counters["xml_ms"] =
         benchmark::Counter(xmlTime * 1000, benchmark::Counter::kAvgIterations);
     state.counters["ratio_to_xml"] = showTime / xmlTime;
+    // Of load_ms, the file's read and parse with its bounds' scan (tsShowFile::Read).
+    state.counters["read_ms"] =
+        benchmark::Counter(readTime * 1000, benchmark::Counter::kAvgIterations);
     state.counters["objects"] = static_cast<double>(loaded);
 }
 } // namespace

@@ -183,6 +183,7 @@ void tsResourceTree::ForgetObjects()
         const_cast<kbObjectWithProperties*>(object)->RemoveReference(this);
     }
     m_Items.clear();
+    m_Senders.clear();
     for (auto& order : m_Order)
     {
         order.clear();
@@ -270,6 +271,7 @@ void tsResourceTree::Rebuild(const kbObjectWithPropertiesPool& objects)
     // Objects no longer shown lose their item; the ones shown again get a new one.
     std::unordered_map<const kbObjectWithProperties*, wxTreeItemId> previous;
     previous.swap(m_Items);
+    m_Senders.clear();
     ResetItems();
     // Sorted before they are appended (stable, so equal objects keep the pool's order): the
     // order lists then mirror the children, which later inserts rely on.
@@ -283,12 +285,11 @@ void tsResourceTree::Rebuild(const kbObjectWithPropertiesPool& objects)
     }
     for (int i = 0; i < CategoryCount; ++i)
     {
-        std::vector<kbObjectWithProperties*>& order = m_Order[i];
+        std::deque<kbObjectWithProperties*>& order = m_Order[i];
         std::stable_sort(order.begin(), order.end(),
                          [](kbObjectWithProperties* a, kbObjectWithProperties* b)
                          { return a->Compare(b) < 0; });
-        std::vector<kbObjectWithProperties*> shown;
-        shown.reserve(order.size());
+        std::deque<kbObjectWithProperties*> shown;
         for (kbObjectWithProperties* object : order)
         {
             if (AppendObject(object, i).IsOk())
@@ -345,6 +346,7 @@ void tsResourceTree::StartRebuild(kbObjectWithPropertiesPool candidates, SliceFi
         const_cast<kbObjectWithProperties*>(object)->RemoveReference(this);
     }
     m_Items.clear();
+    m_Senders.clear();
     m_OrderValid = false;
     Freeze();
     ResetItems();
@@ -459,7 +461,6 @@ bool tsResourceTree::RebuildSlice()
             {
                 m_Fill.sorting = false;
                 m_Fill.next = 0;
-                m_Order[m_Fill.category].reserve(pending.size());
             }
             else
             {
@@ -519,15 +520,14 @@ wxTreeItemId tsResourceTree::AppendObject(kbObjectWithProperties* object, int ca
     if (item.IsOk())
     {
         // Only objects with an item are listened to: ForgetObjects must reach them all.
-        object->AddReference(this);
-        m_Items[object] = item;
+        Listen(object, item, category);
     }
     return item;
 }
 
 wxTreeItemId tsResourceTree::InsertSorted(kbObjectWithProperties* object, int category)
 {
-    std::vector<kbObjectWithProperties*>& order = m_Order[category];
+    std::deque<kbObjectWithProperties*>& order = m_Order[category];
     const auto at = std::upper_bound(order.begin(), order.end(), object,
                                      [](kbObjectWithProperties* a, kbObjectWithProperties* b)
                                      { return a->Compare(b) < 0; });
@@ -550,8 +550,7 @@ wxTreeItemId tsResourceTree::InsertSorted(kbObjectWithProperties* object, int ca
             m_OrderValid = false;
             if (item.IsOk())
             {
-                object->AddReference(this);
-                m_Items[object] = item;
+                Listen(object, item, category);
             }
             return item;
         }
@@ -563,11 +562,18 @@ wxTreeItemId tsResourceTree::InsertSorted(kbObjectWithProperties* object, int ca
     }
     if (item.IsOk())
     {
-        object->AddReference(this);
-        m_Items[object] = item;
+        Listen(object, item, category);
         order.insert(at, object);
     }
     return item;
+}
+
+void tsResourceTree::Listen(kbObjectWithProperties* object, const wxTreeItemId& item,
+                            int category)
+{
+    object->AddReference(this);
+    m_Items[object] = item;
+    m_Senders[static_cast<const wxObject*>(object)] = Listened{object, category};
 }
 
 bool tsResourceTree::InsertObjects(const kbObjectWithPropertiesPool& objects)
@@ -733,26 +739,34 @@ void tsResourceTree::OnObjectRelabel(wxCommandEvent& event)
 
 void tsResourceTree::OnObjectDeleted(wxCommandEvent& event)
 {
-    // Only the base part is left of the sender: compare addresses, never call it.
+    // Only the base part is left of the sender: found by its address, never called.
     const auto* sender = event.GetEventObject();
-    for (auto it = m_Items.begin(); it != m_Items.end(); ++it)
+    const auto listened = m_Senders.find(sender);
+    if (listened != m_Senders.end())
     {
-        if (static_cast<const wxObject*>(it->first) == sender)
+        const kbObjectWithProperties* gone = listened->second.object;
+        const int category = listened->second.category;
+        m_Senders.erase(listened);
+        const auto it = m_Items.find(gone);
+        const wxTreeItemId item = it != m_Items.end() ? it->second : wxTreeItemId();
+        if (it != m_Items.end())
         {
-            const wxTreeItemId item = it->second;
-            const kbObjectWithProperties* gone = it->first;
             m_Items.erase(it);
-            for (auto& order : m_Order)
+        }
+        if (category >= 0 && category < CategoryCount)
+        {
+            std::deque<kbObjectWithProperties*>& order = m_Order[category];
+            const auto at = std::find(order.begin(), order.end(), gone);
+            if (at != order.end())
             {
-                std::erase(order, gone);
+                order.erase(at);
             }
-            if (!m_Busy && item.IsOk())
-            {
-                m_Busy = true;
-                Delete(item);
-                m_Busy = false;
-            }
-            break;
+        }
+        if (!m_Busy && item.IsOk())
+        {
+            m_Busy = true;
+            Delete(item);
+            m_Busy = false;
         }
     }
     if (m_Pool != nullptr && sender == m_Pool)

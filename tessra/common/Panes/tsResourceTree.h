@@ -5,6 +5,7 @@
 // categories' add entries and the objects' own entries, opens list pages and object views,
 // removes objects and is a drag source. User-interface thread only.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -110,6 +111,8 @@ private:
     void OnObjectSelected(wxCommandEvent& event);
     void OnObjectDeselected(wxCommandEvent& event);
     void OnObjectDeleted(wxCommandEvent& event);
+    /// Listens to a shown object and finds it by its item and by its base address.
+    void Listen(kbObjectWithProperties* object, const wxTreeItemId& item, int category);
     void SyncObjectToItem(wxCommandEvent& event, bool select);
     bool IsObjectItem(const wxTreeItemId& item) const;
     wxTreeItemId AppendObject(kbObjectWithProperties* object, int category);
@@ -145,8 +148,17 @@ private:
     bool m_Syncing = false;
     wxTreeItemId m_ContextItem;
     std::unordered_map<const kbObjectWithProperties*, wxTreeItemId> m_Items;
-    /// Each category's objects in the order of its children, for sorted inserts.
-    std::vector<kbObjectWithProperties*> m_Order[CategoryCount];
+    /// What a deleted object's notice finds it by (its base address, all that is left of it)
+    /// and the category it was shown in: a delete is told once per object, so no walk.
+    struct Listened
+    {
+        const kbObjectWithProperties* object = nullptr;
+        int category = -1;
+    };
+    std::unordered_map<const wxObject*, Listened> m_Senders;
+    /// Each category's objects in the order of its children, for sorted inserts. Deques:
+    /// objects go in about their order, and the front goes without moving the rest.
+    std::deque<kbObjectWithProperties*> m_Order[CategoryCount];
     bool m_OrderValid = false;
     Hooks m_Hooks;
     Fill m_Fill;

@@ -115,25 +115,56 @@ bool tsAcnSocket::ChangeMembership(std::uint32_t universe, bool join)
                 continue;
             }
             ++m_ExtraCount[index];
-            m_Members.emplace(key, index);
+            m_Members.emplace(key, Member{index, ++m_Joins});
         }
-        else
+        else if (it != m_Members.end() && !Leave(it))
         {
-            if (it == m_Members.end())
-            {
-                continue;
-            }
-            if (!m_Extra[it->second]->LeaveGroup(group, address))
-            {
-                all = false;
-            }
-            // An emptied socket goes, so a show that shrank holds no idle sockets.
-            if (--m_ExtraCount[it->second] == 0)
-            {
-                m_Extra[it->second].reset();
-            }
-            m_Members.erase(it);
+            all = false;
         }
     }
     return all;
+}
+
+bool tsAcnSocket::Leave(std::map<MemberKey, Member>::iterator member)
+{
+    const std::size_t index = member->second.socket;
+    const bool left = m_Extra[index]->LeaveGroup(member->first.first, member->first.second);
+    // An emptied socket goes, so a show that shrank holds no idle sockets.
+    if (--m_ExtraCount[index] == 0)
+    {
+        m_Extra[index].reset();
+    }
+    m_Members.erase(member);
+    return left;
+}
+
+void tsAcnSocket::LeaveUniverses(const std::vector<std::uint32_t>& universes)
+{
+    std::lock_guard lock(m_Mutex);
+    std::vector<std::map<MemberKey, Member>::iterator> going;
+    for (std::uint32_t universe : universes)
+    {
+        if (universe < tsSacnCodec::MinUniverse || universe > tsSacnCodec::MaxUniverse)
+        {
+            continue;
+        }
+        const std::uint32_t group =
+            tsSacnCodec::UniverseGroup(static_cast<std::uint16_t>(universe));
+        for (std::uint32_t address : m_LocalAddresses)
+        {
+            const auto it = m_Members.find(std::make_pair(group, address));
+            if (it != m_Members.end())
+            {
+                going.push_back(it);
+            }
+        }
+    }
+    std::sort(going.begin(), going.end(),
+              [](const auto& a, const auto& b) { return a->second.joined > b->second.joined; });
+    // A universe the show holds twice is left once.
+    going.erase(std::unique(going.begin(), going.end()), going.end());
+    for (const auto& member : going)
+    {
+        Leave(member);
+    }
 }

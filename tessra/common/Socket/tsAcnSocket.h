@@ -35,12 +35,24 @@ public:
     /// 1-63999 (nothing joined) or when any request failed (the others are still made).
     bool JoinUniverse(std::uint32_t universe);
     bool LeaveUniverse(std::uint32_t universe);
+    /// LeaveUniverse for each, the latest joined first: the system finds a group by walking
+    /// its list from the latest joined, so a show's end leaves 16,000 groups in a moment
+    /// (in the order joined, each leave walked all the others).
+    void LeaveUniverses(const std::vector<std::uint32_t>& universes);
     std::size_t Memberships() const;
     std::size_t MembershipSockets() const;
 
 private:
     static constexpr std::size_t NoSocket = static_cast<std::size_t>(-1);
     bool ChangeMembership(std::uint32_t universe, bool join);
+    using MemberKey = std::pair<std::uint32_t, std::uint32_t>;
+    struct Member
+    {
+        std::size_t socket = 0;
+        std::uint64_t joined = 0; ///< the join's place in the order of joins
+    };
+    /// Drops one membership; the caller holds the lock.
+    bool Leave(std::map<MemberKey, Member>::iterator member);
     /// The index in m_Extra of a socket with room for one more membership; NoSocket when
     /// none could be made.
     std::size_t SocketWithRoom();
@@ -50,7 +62,8 @@ private:
     std::vector<std::unique_ptr<tsStandardBaseSocket>> m_Extra;
     std::vector<std::size_t> m_ExtraCount;
     /// {group, interface} -> the socket index in m_Extra holding it
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> m_Members;
+    std::map<MemberKey, Member> m_Members;
+    std::uint64_t m_Joins = 0;
     std::vector<std::uint32_t> m_LocalAddresses;
     bool m_MulticastTtlFailed = false;
     mutable std::mutex m_Mutex;

@@ -78,6 +78,7 @@
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
 #include "TessraObjects/Base/tsSingleTypeList.h"
+#include "Socket/tsAcnSocket.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Universes/tsUniverseListDirectory.h"
 #include "TessraObjects/Universes/tsUniverseOverrideFrame.h"
@@ -409,10 +410,7 @@ tsMainFrame::~tsMainFrame()
         // Universes first, as ClearShow does: a universe reads its members when it goes.
         kbObjectWithPropertiesPool universes;
         gObjectPool->GetFilteredObjects(&universes, "GenericDescription==Universe");
-        for (kbObjectWithProperties* universe : universes)
-        {
-            gObjectPool->Remove(universe, false, false, true);
-        }
+        gObjectPool->DeleteObjects(universes);
         gObjectPool->Clear(false, true, false);
     }
     ReleaseObjectLists();
@@ -1404,6 +1402,23 @@ void tsMainFrame::ClearShow()
         m_NodeDispatcher->Detach(); // its known list goes with the items; refilled below
     }
 
+    if (tsAcnSocket* acn = m_Network.Acn())
+    {
+        // The groups go at once, the latest joined first, before each universe would leave
+        // its own in the order they were joined (a walk of all the others for each).
+        std::vector<std::uint32_t> groups;
+        for (kbObjectWithProperties* object : gObjectPool->GetObjectsOfKind("Universe"))
+        {
+            const auto* universe = dynamic_cast<const tsUniverse*>(object);
+            // What the universe itself leaves as it goes.
+            if (universe != nullptr && !universe->IsViewUniverse() &&
+                universe->ReceiveKeyType() == tsUniverseTypes::Sacn)
+            {
+                groups.push_back(universe->ReceiveKeyNumber());
+            }
+        }
+        acn->LeaveUniverses(groups);
+    }
     tsShowClear::DeleteObjects(*gObjectPool);
     if (m_NodeDispatcher != nullptr)
     {

@@ -1,6 +1,7 @@
 #include "TessraMain/tsShowCommands.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>

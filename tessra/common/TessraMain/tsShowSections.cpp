@@ -347,6 +347,24 @@ bool tsShowSections::SetReader(const wxString& element, Reader reader)
     return true;
 }
 
+namespace
+{
+/// The pool's objects that pass filter; a filter of one kind is read from the pool's kind
+/// index, not by a filter of the whole pool for each section of each save and digest.
+kbObjectWithPropertiesPool SectionObjects(kbPool& pool, const wxString& filter)
+{
+    wxString kind;
+    if (filter.StartsWith("GenericDescription==", &kind) && !kind.Contains(",") &&
+        !kind.Contains("="))
+    {
+        return pool.GetObjectsOfKind(kind);
+    }
+    kbObjectWithPropertiesPool objects;
+    pool.GetFilteredObjects(&objects, filter);
+    return objects;
+}
+} // namespace
+
 tsShowSections::Writer tsShowSections::PoolWriter(const wxString& filter)
 {
     return [filter](wxXmlNode* section, tsShowContext& c)
@@ -355,9 +373,7 @@ tsShowSections::Writer tsShowSections::PoolWriter(const wxString& filter)
         {
             return;
         }
-        kbObjectWithPropertiesPool objects;
-        c.pool->GetFilteredObjects(&objects, filter);
-        SaveObjectsToXml(section, objects);
+        SaveObjectsToXml(section, SectionObjects(*c.pool, filter));
     };
 }
 
@@ -370,9 +386,7 @@ tsShowSections::Writer tsShowSections::SortedPoolWriter(const wxString& filter,
         {
             return;
         }
-        kbObjectWithPropertiesPool objects;
-        c.pool->GetFilteredObjects(&objects, filter);
-        SaveObjectsSortedToXml(section, objects, grouping, true);
+        SaveObjectsSortedToXml(section, SectionObjects(*c.pool, filter), grouping, true);
     };
 }
 

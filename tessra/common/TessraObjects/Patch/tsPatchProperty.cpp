@@ -1,5 +1,6 @@
 #include "TessraObjects/Patch/tsPatchProperty.h"
 
+#include <charconv>
 #include <cmath>
 
 #include <wx/intl.h>
@@ -540,8 +541,15 @@ void tsPatchProperty::SaveToXml(wxXmlNode* parent)
     // Made without a parent: that constructor would put it in front of the earlier parts.
     auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, ToXmlName(m_PartName));
     parent->AddChild(element);
+    // Written by hand, not through a format and a narrow-text conversion: a save writes
+    // these for every fixture of the show.
     auto add = [element](const char* name, int value)
-    { element->AddAttribute(name, wxString::Format("%d", value)); };
+    {
+        char digits[16];
+        const auto written = std::to_chars(digits, digits + sizeof digits, value);
+        element->AddAttribute(wxString::FromAscii(name),
+                              wxString::FromAscii(digits, static_cast<size_t>(written.ptr - digits)));
+    };
     add("Patch_Mode", m_Mode);
     if (m_Mode == PatchToUniverse)
     {

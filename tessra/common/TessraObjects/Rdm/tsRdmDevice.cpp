@@ -478,7 +478,7 @@ tsRdmDevice::~tsRdmDevice()
     if (m_TypeRecord != nullptr)
     {
         m_Engine.HandOverTypeRecord();
-        std::erase(m_TypeRecord->m_Devices, this);
+        m_TypeRecord->ForgetDevice(this);
         m_TypeRecord = nullptr;
     }
     // A sub-device leaves its root's list; a root's sub-devices forget their root.

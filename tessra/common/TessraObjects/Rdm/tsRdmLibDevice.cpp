@@ -141,7 +141,7 @@ tsRdmLibDevice* tsRdmLibDeviceList::FindOrAddType(tsRdmDevice* device,
         tsRdmLibDevice* previous = device->GetTypeRecord();
         if (previous != nullptr && previous != found)
         {
-            std::erase(previous->m_Devices, device);
+            previous->ForgetDevice(device);
             if (previous->m_FillingDevice == device)
             {
                 previous->m_FillingDevice = nullptr;
@@ -156,6 +156,16 @@ tsRdmLibDevice* tsRdmLibDeviceList::FindOrAddType(tsRdmDevice* device,
         }
     }
     return found;
+}
+
+void tsRdmLibDevice::ForgetDevice(const tsRdmDevice* device)
+{
+    // Listed once (see Find): the first match is the only one.
+    const auto at = std::find(m_Devices.begin(), m_Devices.end(), device);
+    if (at != m_Devices.end())
+    {
+        m_Devices.erase(at);
+    }
 }
 
 void tsRdmLibDeviceList::Clear()

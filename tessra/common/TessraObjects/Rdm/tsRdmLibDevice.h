@@ -5,6 +5,7 @@
 // model, software version, current personality and whether the devices are sub-devices.
 // User-interface thread only.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -93,6 +94,8 @@ public:
     void MarkReceived(std::uint32_t pid);
     bool IsReceived(std::uint32_t pid) const;
     void ClearReceived();
+    /// Takes a device out of m_Devices, keeping the others' order.
+    void ForgetDevice(const tsRdmDevice* device);
 
     bool m_PersonalitiesComplete = false;
     std::int32_t m_SupportedRead = 0;
@@ -114,7 +117,10 @@ public:
     std::uint16_t m_ManufacturerId = 0;
     std::uint16_t m_ProductCategory = 0;
     tsRdmDevice* m_FillingDevice = nullptr;
-    std::vector<tsRdmDevice*> m_Devices;
+    /// In the order the devices took the record. A deque: devices go in about the order they
+    /// came (a show's end deletes 60,000 of one type), and the front goes without moving the
+    /// rest.
+    std::deque<tsRdmDevice*> m_Devices;
     wxString m_ManufacturerLabel;
     wxString m_ModelDescription;
     wxString m_SoftwareVersionLabel;

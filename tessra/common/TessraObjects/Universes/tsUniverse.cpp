@@ -207,31 +207,34 @@ const tsUniverseServices& tsUniverse::Services()
 
 void tsUniverse::InitProperties(bool enableLogging, std::uint32_t minimumLogTime)
 {
+    // Wide texts and the choices made once: a 16,000-universe show converted each narrow
+    // text and built the choices for every universe, a third of its load.
+    static const wxPGChoices Choices = TypeChoices();
     m_HexAtCreation = gSettings.ArtNetHex;
-    SetElementName("Universe");
+    SetElementName(L"Universe");
 
-    m_GenericCategory.Init(this, "Generic");
-    m_Id.Init(this, "ID", wxString(), kbPROP_COLUMN | kbPROP_DISABLED, 1);
-    m_Name.Init(this, "Name", wxString(), kbPROP_COLUMN, "New Universe");
-    m_Type.Init(this, "Universe Type", wxString(), kbPROP_COLUMN | kbPROP_TELL_OWNER, TypeChoices(),
+    m_GenericCategory.Init(this, L"Generic");
+    m_Id.Init(this, L"ID", wxString(), kbPROP_COLUMN | kbPROP_DISABLED, 1);
+    m_Name.Init(this, L"Name", wxString(), kbPROP_COLUMN, L"New Universe");
+    m_Type.Init(this, L"Universe Type", wxString(), kbPROP_COLUMN | kbPROP_TELL_OWNER, Choices,
                 tsUniverseTypes::ArtNet);
-    m_Location.Init(this, "Location", wxString(), kbPROP_COLUMN, wxString());
+    m_Location.Init(this, L"Location", wxString(), kbPROP_COLUMN, wxString());
     const std::uint32_t liveText = kbPROP_COLUMN | kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_NO_XML;
-    m_Sender.Init(this, "Sender", wxString(), liveText, "-");
-    m_Info.Init(this, "Info", wxString(), liveText, "-");
-    m_Description.Init(this, "Description", wxString(), kbPROP_DISABLED, "Universe");
-    m_UniverseColour.Init(this, "Universe Color", wxString(), kbPROP_TELL_OWNER,
+    m_Sender.Init(this, L"Sender", wxString(), liveText, L"-");
+    m_Info.Init(this, L"Info", wxString(), liveText, L"-");
+    m_Description.Init(this, L"Description", wxString(), kbPROP_DISABLED, L"Universe");
+    m_UniverseColour.Init(this, L"Universe Color", wxString(), kbPROP_TELL_OWNER,
                           DefaultUniverseColour);
-    m_PlanCategory.Init(this, "Plan view");
-    m_PlanColour.Init(this, "Color", wxString(), 0, DefaultUniverseColour);
+    m_PlanCategory.Init(this, L"Plan view");
+    m_PlanColour.Init(this, L"Color", wxString(), 0, DefaultUniverseColour);
     // The base made the position; as a property it reaches the grid and the show file.
-    m_Position.Init(this, "Position", false, 0);
-    m_LoggingCategory.Init(this, "Universe Logging");
-    m_LogEnable.Init(this, "Enable Logging", wxString(), kbPROP_TELL_OWNER, enableLogging);
-    m_LogTime.Init(this, "Minimum Log Time", wxString(), kbPROP_TELL_OWNER, minimumLogTime);
-    m_SendersCategory.Init(this, "Muliple Senders");
+    m_Position.Init(this, L"Position", false, 0);
+    m_LoggingCategory.Init(this, L"Universe Logging");
+    m_LogEnable.Init(this, L"Enable Logging", wxString(), kbPROP_TELL_OWNER, enableLogging);
+    m_LogTime.Init(this, L"Minimum Log Time", wxString(), kbPROP_TELL_OWNER, minimumLogTime);
+    m_SendersCategory.Init(this, L"Muliple Senders");
     m_SendersCategory.m_Flags |= kbPROP_HIDDEN;
-    m_ExpectedSenders.Init(this, "Expected Senders", wxString(), kbPROP_HIDDEN, 1);
+    m_ExpectedSenders.Init(this, L"Expected Senders", wxString(), kbPROP_HIDDEN, 1);
 
     for (kbProperty* p : std::initializer_list<kbProperty*>{
              &m_GenericCategory, &m_Id, &m_Name, &m_Type, &m_Location, &m_Sender, &m_Info,
@@ -241,7 +244,7 @@ void tsUniverse::InitProperties(bool enableLogging, std::uint32_t minimumLogTime
         AddProperty(p);
         if (p == &m_Id)
         {
-            m_Id.SetName("GenericUniverseID");
+            m_Id.SetName(L"GenericUniverseID");
         }
     }
     m_IdDisplayOffset = m_HexAtCreation ? 0 : 1;
@@ -895,14 +898,14 @@ int tsUniverse::LoadUniverses(const wxXmlNode* section, kbPool& pool, HeldUniver
         universe->LoadFromXml(child);
         // The kind is no user value: a file without it must not make a universe that the
         // universe list and the filters then miss.
-        universe->m_Description.SetValue("Universe");
+        universe->m_Description.SetValue(L"Universe");
         if (universe->m_LogEnable.GetValue())
         {
             universe->InitFrameRing();
         }
         const int type = universe->GetUniverseType();
         const std::uint32_t number = universe->GetId();
-        const wxString name = wxString::Format("Universe \"%s\"", universe->GetName());
+        const wxString name = L"Universe \"" + universe->GetName() + L"\"";
         kbLoadNotes::Describe(universe.get(), name);
         if (universe->m_Id.LastReadFailed())
         {

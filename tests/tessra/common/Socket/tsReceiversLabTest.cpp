@@ -282,3 +282,45 @@ TEST_F(ReceiversLab, SacnMembershipsSpreadOverSocketsOfTwentyGroups)
     Lab::Stop(s);
 }
 } // namespace
+
+namespace
+{
+// A show's end leaves its universes' groups in one call: each listed group once (a number
+// listed twice, one never joined and ones outside 1-63999 change nothing), the emptied
+// sockets close, and what was not listed keeps arriving.
+TEST_F(ReceiversLab, SacnGroupsOfAShowsUniversesAreLeftInOneCall)
+{
+    std::unique_ptr<tsAcnSocket> acn;
+    std::vector<std::uint32_t> going = {45, 45, 0, 64000, 100};
+    for (std::uint32_t u = 2; u <= 44; ++u)
+    {
+        going.push_back(u);
+    }
+    ASSERT_TRUE(m_Lab.RunInHost(2,
+                                [&]
+                                {
+                                    acn = std::make_unique<tsAcnSocket>(
+                                        std::vector<std::uint32_t>{Lab::Address(2)});
+                                    for (std::uint32_t u = 1; u <= 45; ++u)
+                                    {
+                                        ASSERT_TRUE(acn->JoinUniverse(u)) << u;
+                                    }
+                                    acn->LeaveUniverses(going);
+                                }));
+    EXPECT_EQ(1u, acn->Memberships());
+    EXPECT_EQ(1u, acn->MembershipSockets());
+
+    UniverseTable table;
+    RecordingUniverse u1;
+    table.Put(1, tsUniverseType::Sacn, &u1);
+    RecordingEvents events;
+    tsACNReceiveThread thread(*acn, table, events);
+    ASSERT_TRUE(thread.Start());
+    const pid_t s = m_Lab.Spawn(1, Sender() + " sacn 0.0.0.0 --universe 1 --universes 2 "
+                                              "--priority 100 --fps 20");
+    ASSERT_TRUE(u1.WaitFor(2, 10000)) << "the group not listed still delivers";
+    ASSERT_TRUE(m_Lab.RunInHost(2, [&] { EXPECT_TRUE(acn->JoinUniverse(45)); }));
+    EXPECT_EQ(2u, acn->Memberships());
+    Lab::Stop(s);
+}
+} // namespace

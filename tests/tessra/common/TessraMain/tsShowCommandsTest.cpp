@@ -53,6 +53,14 @@ protected:
             });
     }
     tsShowCommands& Commands() { return m_Frame->GetShowCommands(); }
+    /// The last pooled object's name set to name.
+    static void Rename(const char* name)
+    {
+        ASSERT_FALSE(gObjectPool->GetObjects().empty());
+        kbProperty* property = gObjectPool->GetObjects().back()->FindPropertyByLabel("Name");
+        ASSERT_NE(property, nullptr);
+        property->SetValueFromVariant(wxVariant(wxString(name)));
+    }
     Object* Add(const char* element, const char* description, int id = 0)
     {
         auto* o = new Object(element, description, id, "x");
@@ -339,6 +347,8 @@ TEST_F(tsShowCommandsTest, SaveChangesIsAskedOnlyForAChangedShow)
         {"the edit undone", [] { gUndoController->Undo(); }, false},
         {"the undo redone", [] { gUndoController->Redo(); }, true},
         {"edited back to its name", [&] { rename("x"); }, false},
+        {"a name changed by one character", [] { Rename("xy"); }, true},
+        {"the name given back", [] { Rename("x"); }, false},
         {"an object removed", [&] { gObjectPool->Remove(gObjectPool->GetObjects().back(), true); },
          true},
         {"a new show, not saved",

@@ -1,6 +1,7 @@
 // A device's conversation with a scripted responder through a node port: the refresh and its
 // order, the type record shared by devices of one type, loss and the black list.
 #include <algorithm>
+#include <deque>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -268,7 +269,7 @@ TEST_F(RdmRefresh, ATypeRecordListsEachOfItsDevicesOnceThroughRereadsAndChanges)
     }
     const tsRdmLibDevice* shared = second->GetTypeRecord();
     m_Pool.Remove(second, true, true, true);
-    EXPECT_EQ(std::vector<tsRdmDevice*>{first}, shared->m_Devices) << "a device gone leaves it";
+    EXPECT_EQ(std::deque<tsRdmDevice*>{first}, shared->m_Devices) << "a device gone leaves it";
 }
 
 TEST_F(RdmRefresh, ACountPastTheLastSubDeviceNumberMakesNoMoreThan512)

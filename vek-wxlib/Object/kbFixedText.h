@@ -1,0 +1,20 @@
+#pragma once
+// A number written with a fixed count of decimals, as wxString::FromCDouble writes it (the
+// C locale's "%.*f", exact and correctly rounded), without its string stream: a save writes
+// two for every object on the plan, and the stream was a tenth of a 100,000-fixture save.
+#include <charconv>
+#include <system_error>
+
+#include <wx/string.h>
+
+inline wxString kbFixedText(double value, int decimals)
+{
+    char text[400];
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    if (written.ec != std::errc())
+    {
+        return wxString::FromCDouble(value, decimals);
+    }
+    return wxString::FromAscii(text, static_cast<size_t>(written.ptr - text));
+}
