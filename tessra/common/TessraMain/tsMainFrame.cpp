@@ -52,8 +52,9 @@
 #include "Dialog/tsNodeDialogs.h"
 #include "Dialog/tsNodeTemplateDialogs.h"
 #include "TessraMain/tsShowClear.h"
-#include "TessraMain/tsShowFile.h"
-#include "TessraMain/tsShowSections.h"
+#include "Show/tsShow.h"
+#include "Show/tsShowFile.h"
+#include "Show/tsShowSections.h"
 #include "Settings/tsGlobals.h"
 #include "TessraMain/tsLog.h"
 #include "Object/kbBeatTimer.h"
@@ -162,10 +163,10 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
         tsRdmControllerUid::Install(*m_Config);
     }
 
+    m_Show = std::make_unique<tsShow>();
+    AttachShowGlobals();
     SetShowFilePath(wxString());
-    gUndoController = new kbUndoController();
     CreateMenuBar();
-    gObjectPool = new kbPool(kbPool::kUnlimited);
     CreateObjectLists();
     InstallEditServices();
     InstallUpdateChannel();
@@ -197,6 +198,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     }
     m_FixtureLibrary->SetDialogHandler(&m_Dialogs);
     gFixtureLibrary = m_FixtureLibrary.get();
+    m_Show->SetLibrary(m_FixtureLibrary.get());
     InstallLibraryServices();
     m_SettingsDialog->Bind(wxEVT_CLOSE_WINDOW,
                            [this](wxCloseEvent& event)
@@ -255,7 +257,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     m_Network.OpenSockets();
     InstallQzLink();
     tsFileUploader::Hooks exchangeHooks;
-    exchangeHooks.showFilePath = [this] { return m_ShowFilePath; };
+    exchangeHooks.showFilePath = [this] { return m_Show->Path(); };
     // A downloaded show replaces the open one only after the same question as Open.
     exchangeHooks.openShow = [this](const wxString& path) { m_ShowCommands.OpenAfterAsking(path); };
     exchangeHooks.reloadLibrary = [this] {
@@ -277,7 +279,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
                           [] { return gUniverseTimer->Start(tsUniverseTimer::DefaultPriority); });
     // The receive threads stamp frames with the clock: it is in the services before they run.
     InstallUniverseServices();
-    m_Network.StartThreads(*m_Threads, *m_UniverseDirectory, m_TakeOverDevices.get(),
+    m_Network.StartThreads(*m_Threads, m_Show->UniverseDirectory(), m_TakeOverDevices.get(),
                            gSettings.EnableMA2Net.Get(), gSettings.EnableMA3Net.Get(),
                            localAddresses);
     // The console listeners follow the pool's console items.
@@ -362,6 +364,7 @@ tsMainFrame::~tsMainFrame()
     {
         gPSNController = nullptr;
     }
+    m_Show->SetPsn(nullptr);
     m_Aui.UnInit();
     // The pool's views go before the pool.
     if (m_TabPanel != nullptr && GetChildren().Find(m_TabPanel) != nullptr)
@@ -396,31 +399,11 @@ tsMainFrame::~tsMainFrame()
     {
         gMainFrame = nullptr;
     }
-    if (gObjectPool != nullptr)
-    {
-        // The lists let go first: a dying network item walks the universe list.
-        for (tsSingleTypeList* list : {gUniverseList, gNetworkItemList})
-        {
-            if (list != nullptr)
-            {
-                list->Clear();
-            }
-        }
-        // Universes first, as ClearShow does: a universe reads its members when it goes.
-        kbObjectWithPropertiesPool universes;
-        gObjectPool->GetFilteredObjects(&universes, "GenericDescription==Universe");
-        for (kbObjectWithProperties* universe : universes)
-        {
-            gObjectPool->Remove(universe, false, false, true);
-        }
-        gObjectPool->Clear(false, true, false);
-    }
+    m_Show->Clear();
     ReleaseObjectLists();
     ReleaseEditServices();
-    delete gObjectPool;
-    gObjectPool = nullptr;
-    delete gUndoController;
-    gUndoController = nullptr;
+    DetachShowGlobals();
+    m_Show.reset();
     // Show fixtures held its library fixtures: it goes after the pool.
     if (gFixtureLibrary == m_FixtureLibrary.get())
     {
@@ -440,16 +423,25 @@ void tsMainFrame::EndWorkers()
     platform::EndAllOrExit(*m_Threads, std::chrono::milliseconds(WorkerEndBoundMs));
 }
 
+void tsMainFrame::AttachShowGlobals()
+{
+    gObjectPool = &m_Show->Pool();
+    gUndoController = &m_Show->Undo();
+    gUniverseList = &m_Show->Universes();
+    gNetworkItemList = &m_Show->NetworkItems();
+}
+
+void tsMainFrame::DetachShowGlobals()
+{
+    gObjectPool = nullptr;
+    gUndoController = nullptr;
+    gUniverseList = nullptr;
+    gNetworkItemList = nullptr;
+    gShowFilePath.clear();
+}
+
 void tsMainFrame::CreateObjectLists()
 {
-    gUniverseList = new tsSingleTypeList(this, "Universe", gObjectPool);
-    gObjectPool->AddReference(gUniverseList);
-    gNetworkItemList = new tsSingleTypeList(this, "Network Item", gObjectPool);
-    gObjectPool->AddReference(gNetworkItemList);
-    // The receive threads find universes through the list, under its lock.
-    m_UniverseDirectory = std::make_unique<tsUniverseListDirectory>(
-        gUniverseList->GetObjects(), [] { gUniverseList->Lock(); }, [] { gUniverseList->Unlock(); },
-        [] { return gUniverseList->GetChangeCount(); });
     tsUniverse::SetShowUniverses(&gUniverseList->GetObjects(),
                                  [] { return gUniverseList->GetChangeCount(); });
     InstallUniverseServices();
@@ -488,8 +480,7 @@ void tsMainFrame::CreateObjectLists()
     m_TakeOverDevices = std::make_unique<tsVEKNodeTakeOverList>(*gNetworkItemList);
 
     // Fixtures find the pool, the universes and the maker's nodes through it.
-    m_FixtureContext = std::make_unique<tsFixtureShowContext>(gObjectPool);
-    tsFixtureContext::Install(m_FixtureContext.get());
+    tsFixtureContext::Install(&m_Show->FixtureContext());
     tsGroup::SetNamePrompt(
         [](wxWindow* parent, const wxString& title, const wxString& label, wxString& text)
         { return tsStringDialog::Ask(parent, title, label, text); });
@@ -635,25 +626,11 @@ void tsMainFrame::ReleaseObjectLists()
     ClearFixturePresentation();
     ClearUniversePresentation();
     tsFixtureContext::Install(nullptr);
-    m_FixtureContext.reset();
     tsUniverse::SetServices({});
     tsUniverse::SetShowUniverses(nullptr);
     tsNetworkItem::Services() = {};
     tsNetworkItemLookup::SetPlacement({});
     m_TakeOverDevices.reset();
-    m_UniverseDirectory.reset();
-    for (tsSingleTypeList** list : {&gUniverseList, &gNetworkItemList})
-    {
-        if (*list != nullptr)
-        {
-            if (gObjectPool != nullptr)
-            {
-                gObjectPool->RemoveReference(*list);
-            }
-            delete *list;
-            *list = nullptr;
-        }
-    }
 }
 
 void tsMainFrame::CreateMenuBar()
@@ -1004,14 +981,14 @@ wxString tsMainFrame::ComposeTitle(const wxString& showFilePath, bool rdmEnabled
 
 void tsMainFrame::SetShowFilePath(const wxString& path)
 {
-    m_ShowFilePath = path;
+    m_Show->SetPath(path);
     gShowFilePath = path;
     UpdateTitle();
 }
 
 void tsMainFrame::UpdateTitle()
 {
-    SetTitle(ComposeTitle(m_ShowFilePath, gRdmEnabled));
+    SetTitle(ComposeTitle(m_Show->Path(), gRdmEnabled));
 }
 
 void tsMainFrame::ApplyDockArt()
@@ -1169,6 +1146,7 @@ void tsMainFrame::StartPositionTracking(const std::vector<std::uint32_t>& localA
         m_PsnOwner = std::make_unique<tsPSNController>();
         gPSNController = m_PsnOwner.get();
     }
+    m_Show->SetPsn(gPSNController);
     // The tracker list follows the pool also while reception is off, so trackers of a show
     // are saved again whatever the setting.
     gPSNController->AttachPool(gObjectPool);
@@ -1274,7 +1252,7 @@ void tsMainFrame::OnClose(wxCloseEvent& event)
     }
     if (m_Config != nullptr)
     {
-        m_Config->Write("LastShow", m_ShowFilePath);
+        m_Config->Write("LastShow", m_Show->Path());
         tsSettings::FlushStore(*m_Config);
     }
     SuspendNetworkInput(true);
@@ -1526,8 +1504,8 @@ void tsMainFrame::ProcessClosedDialog()
         m_LastShowPath.clear();
     }
     // The offered file may be gone: the show file path follows the offer either way.
-    SetShowFilePath(answer == wxYES ? m_ShowFilePath : m_LastShowPath);
-    if (gSettings.UseDefaultLayout.Get() && m_ShowFilePath.empty())
+    SetShowFilePath(answer == wxYES ? m_Show->Path() : m_LastShowPath);
+    if (gSettings.UseDefaultLayout.Get() && m_Show->Path().empty())
     {
         ApplyDefaultLayout(LayoutAutomatic);
     }

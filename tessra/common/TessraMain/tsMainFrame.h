@@ -15,6 +15,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "Show/tsShow.h"
 #include "Control/tsWebRemoteShowServer.h"
 #include "TessraMain/tsDescriptorWatch.h"
 #include "TessraMain/tsDisplayOfWindow.h"
@@ -43,7 +44,7 @@ class tsPSNController;
 class tsRequestUniverseEvent;
 class tsSettingsDialog;
 class tsFixtureShowContext;
-class tsUniverseListDirectory;
+
 class tsNodeDialogs;
 class tsVEKNodeDispatcher;
 class tsVEKNodeTakeOverList;
@@ -100,9 +101,11 @@ public:
 
     void UpdateTitle();
     void ApplyDockArt();
-    wxString GetShowFileName() const { return ShowFileName(m_ShowFilePath); }
+    wxString GetShowFileName() const { return ShowFileName(m_Show->Path()); }
     void SetShowFilePath(const wxString& path);
-    const wxString& GetShowFilePath() const { return m_ShowFilePath; }
+    const wxString& GetShowFilePath() const { return m_Show->Path(); }
+    /// The open show, which every command and view of this window is handed.
+    tsShow& GetShow() { return *m_Show; }
     const wxString& GetLastShowPath() const { return m_LastShowPath; }
 
     void AddFloatingPane(wxWindow* window);
@@ -369,6 +372,9 @@ private:
     void AgePositionTrackers(std::int32_t elapsedMs);
     void StartPositionTracking(const std::vector<std::uint32_t>& localAddresses);
     /// The pool's per-type lists and what universes need of the program.
+    /// Points the process-wide show values at the show's members, and clears them again.
+    void AttachShowGlobals();
+    void DetachShowGlobals();
     void CreateObjectLists();
     void InstallUniverseServices();
     void InstallNetworkItemServices();
@@ -392,7 +398,7 @@ private:
     // Declared before every worker's owner: the workers leave it as they end.
     std::unique_ptr<platform::ThreadList> m_OwnThreads;
     platform::ThreadList* m_Threads = nullptr;
-    wxString m_ShowFilePath;
+    std::unique_ptr<tsShow> m_Show;
     wxString m_LastShowPath;
     tsSettingsDialog* m_SettingsDialog = nullptr;
     // Every dialog shown while the window lives is kept on the screen.
@@ -402,11 +408,9 @@ private:
     wxFileHistory m_RecentFiles;
     tsWxReceiverEvents m_ReceiverEvents;
     tsNetworkInput m_Network;
-    std::unique_ptr<tsUniverseListDirectory> m_UniverseDirectory;
     std::unique_ptr<tsVEKNodeDispatcher> m_NodeDispatcher;
     std::unique_ptr<tsNodeDialogs> m_NodeDialogs;
     std::unique_ptr<tsVEKNodeTakeOverList> m_TakeOverDevices;
-    std::unique_ptr<tsFixtureShowContext> m_FixtureContext;
     std::unique_ptr<tsFixtureLibrary> m_FixtureLibrary;
     std::shared_ptr<tsLibraryVersionCheck> m_LibraryCheck; // shared: the type is private
     std::unique_ptr<tsPSNController> m_PsnOwner;

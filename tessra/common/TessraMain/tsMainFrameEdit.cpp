@@ -109,7 +109,7 @@ void tsMainFrame::OnPrint(wxCommandEvent&)
 {
     if (gObjectPool != nullptr)
     {
-        PrintPoolTable(this, "Tessra Print Sheet", m_ShowFilePath, gObjectPool->GetObjects(), true,
+        PrintPoolTable(this, "Tessra Print Sheet", m_Show->Path(), gObjectPool->GetObjects(), true,
                        true, nullptr);
     }
 }

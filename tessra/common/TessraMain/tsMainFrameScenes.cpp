@@ -11,7 +11,7 @@
 #include "Dialog/tsToolWizard.h"
 #include "Object/kbPool.h"
 #include "Settings/tsGlobals.h"
-#include "TessraMain/tsShowSections.h"
+#include "Show/tsShowSections.h"
 #include "TessraObjects/Scenes/tsScene.h"
 #include "TessraObjects/Scenes/tsToolObject.h"
 #include "TessraObjects/Universes/tsUniverse.h"

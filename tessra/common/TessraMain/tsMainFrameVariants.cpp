@@ -102,7 +102,7 @@ void tsMainFrame::OnExportCsv(wxCommandEvent&)
     }
     // The path as chosen: no extension is added.
     tsCsvExport::WriteReported(save.GetPath(),
-                               tsCsvExport::Compose(*gObjectPool, m_ShowFilePath, sections));
+                               tsCsvExport::Compose(*gObjectPool, m_Show->Path(), sections));
 }
 
 void tsMainFrame::OnPublishZip(wxCommandEvent&)

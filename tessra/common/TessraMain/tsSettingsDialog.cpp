@@ -25,7 +25,7 @@
 
 #include "Dialog/kbMessageSink.h"
 #include "Update/kbFileDownloader.h"
-#include "TessraMain/tsShowFile.h"
+#include "Show/tsShowFile.h"
 #include "Object/kbPool.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"

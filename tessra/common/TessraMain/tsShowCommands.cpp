@@ -23,7 +23,8 @@
 #include "Settings/tsGlobals.h"
 #include "TessraMain/tsLog.h"
 #include "TessraMain/tsMainFrame.h"
-#include "TessraMain/tsShowFile.h"
+#include "Show/tsShow.h"
+#include "Show/tsShowFile.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "Object/kbObject.h"
 #include "Settings/tsSettings.h"
@@ -47,13 +48,18 @@ tsShowCommands::tsShowCommands(tsMainFrame& frame)
 
 tsShowContext tsShowCommands::Context() const
 {
-    tsShowContext c;
-    c.pool = gObjectPool;
+    tsShowContext c = m_Frame.GetShow().Context();
+    // The program-wide library and listener, whichever are installed now.
     c.library = gFixtureLibrary;
     c.psn = gPSNController;
     c.parent = &m_Frame;
     c.docking = &m_Frame.GetDockingManager();
     return c;
+}
+
+bool tsShowCommands::IsReadOnly() const
+{
+    return m_Frame.GetShow().IsReadOnly();
 }
 
 wxString tsShowCommands::Choose(const tsFileRequest& request)
@@ -241,8 +247,8 @@ bool tsShowCommands::LoadFile(const wxString& given)
     // A save of this show that was killed left its temporary file beside it.
     tsShowFile::RemoveStaleTemporaries(path);
     BeginReplacingShow(path);
-    m_ReadOnly = opened.readOnly;
-    if (m_ReadOnly)
+    m_Frame.GetShow().SetReadOnly(opened.readOnly);
+    if (opened.readOnly)
     {
         kbShowMessage(_("This is a read only file. Nodes can't be programmed."), _("Message"),
                       wxOK);

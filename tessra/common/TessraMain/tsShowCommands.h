@@ -13,7 +13,7 @@
 
 #include <wx/string.h>
 
-#include "TessraMain/tsShowSections.h"
+#include "Show/tsShowSections.h"
 
 class kbLoadNotes;
 class wxXmlDocument;
@@ -58,7 +58,7 @@ public:
     /// Replaces the show by the file's (empty path: a new show). A file that cannot be used
     /// leaves the current show, its path, undo and placement as they were.
     void Load(const wxString& path);
-    bool IsReadOnly() const { return m_ReadOnly; }
+    bool IsReadOnly() const;
 
     void New();
     void Open();
@@ -118,7 +118,6 @@ private:
     std::size_t Digest() const;
     static std::size_t Digest(const wxXmlDocument& document);
 
-    bool m_ReadOnly = false;
     /// The digest of the show when it was last loaded, saved or begun.
     std::optional<std::size_t> m_SavedDigest;
 };

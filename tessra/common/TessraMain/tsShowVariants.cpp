@@ -19,9 +19,9 @@
 #include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
 #include "TessraMain/tsMainFrame.h"
-#include "TessraMain/tsShowArchive.h"
+#include "Show/tsShowArchive.h"
 #include "TessraMain/tsShowCommands.h"
-#include "TessraMain/tsShowFile.h"
+#include "Show/tsShowFile.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "TessraObjects/Fixtures/tsGroup.h"
@@ -236,7 +236,7 @@ void tsShowCommands::SavePartial()
 
 void tsShowCommands::LoadPartial(const wxString& given)
 {
-    if (m_ReadOnly)
+    if (IsReadOnly())
     {
         kbShowMessage(_("Nodes can't be programmed."), _(kPartialCaption), wxOK);
         return;

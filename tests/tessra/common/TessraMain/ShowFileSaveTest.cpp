@@ -12,7 +12,7 @@
 #include "Settings/tsGlobals.h"
 #include "TessraMain/tsMainFrame.h"
 #include "TessraMain/tsShowCommands.h"
-#include "TessraMain/tsShowFile.h"
+#include "Show/tsShowFile.h"
 #include "support/TestPaths.h"
 
 using namespace testing_support;

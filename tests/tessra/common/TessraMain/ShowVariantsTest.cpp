@@ -20,7 +20,7 @@
 #include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
 #include "ShowTestObject.h"
-#include "TessraMain/tsShowArchive.h"
+#include "Show/tsShowArchive.h"
 #include "TessraMain/tsShowCommands.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"

@@ -1,4 +1,4 @@
-#include "TessraMain/tsShowSections.h"
+#include "Show/tsShowSections.h"
 
 #include <utility>
 
@@ -8,7 +8,7 @@
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbObjectXml.h"
 #include "Object/kbPool.h"
-#include "Panes/tsPropertyGridWithPool.h"
+#include "PropertyGridBaseClasses/kbPropertyGrid.h"
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/Tracking/tsPSNController.h"
 #include "TessraObjects/Tracking/tsPSNTrackerXml.h"

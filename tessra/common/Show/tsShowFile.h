@@ -8,8 +8,8 @@
 
 #include <wx/string.h>
 
-#include "TessraMain/tsShowFileBounds.h"
-#include "TessraMain/tsShowSections.h"
+#include "Show/tsShowFileBounds.h"
+#include "Show/tsShowSections.h"
 
 class wxInputStream;
 class wxXmlDocument;

@@ -1,4 +1,4 @@
-#include "TessraMain/tsShowArchive.h"
+#include "Show/tsShowArchive.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
