@@ -268,8 +268,6 @@ void tsShowCommands::LoadPartial(const wxString& given)
     {
         return;
     }
-    kbPool* previous = tsNetworkItem::Services().pool;
-    tsNetworkItem::Services().pool = gObjectPool;
     std::vector<tsVEKNode*> toWrite;
     {
         // Network input stays off while devices are replaced; the writes go out after it.
@@ -279,11 +277,11 @@ void tsShowCommands::LoadPartial(const wxString& given)
         {
             if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "NetworkItems")
             {
-                tsNetworkItemLookup::LoadNetworkItems(child, true, &toWrite);
+                tsNetworkItemLookup::LoadNetworkItems(child, m_Frame.GetShow().Pool(), true,
+                                                      &toWrite);
             }
         }
     }
-    tsNetworkItem::Services().pool = previous;
     for (tsVEKNode* node : toWrite)
     {
         node->StartWriteConfig(true);
@@ -416,7 +414,7 @@ void tsShowCommands::Import()
             gObjectPool->BeginUpdate();
             before.insert(gObjectPool->GetObjects().begin(), gObjectPool->GetObjects().end());
         }
-        for (const wxXmlNode* child = opened.document->GetRoot()->GetChildren(); child != nullptr;
+        for (wxXmlNode* child = opened.document->GetRoot()->GetChildren(); child != nullptr;
              child = child->GetNext())
         {
             const std::vector<wxString>& importable = tsShowSections::ImportableSections();
