@@ -101,7 +101,6 @@
 #include "platform/Clock.h"
 #include "platform/ConfigStore.h"
 
-
 tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                          const wxSize& size, long style, const platform::Clock* clock,
                          platform::ThreadList* threads)
@@ -109,9 +108,10 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
       m_Clock(clock != nullptr ? *clock : platform::SteadyClock::Instance()),
       m_OwnThreads(threads != nullptr ? nullptr : std::make_unique<platform::ThreadList>()),
       m_Threads(threads != nullptr ? threads : m_OwnThreads.get()),
+      m_Show(std::make_unique<tsShow>()),
       m_RecentFiles(tsCommandTable::RecentFileCount, tsCommandTable::FirstRecentFileId),
       m_ReceiverEvents(*this), m_Network(m_ReceiverEvents, m_ReceiverEvents),
-      m_Timer(this, MainTimerId), m_Tick(m_Clock), m_ShowCommands(*this)
+      m_Timer(this, MainTimerId), m_Tick(m_Clock), m_ShowCommands(*this, *m_Show)
 {
     gScaleFactor = 1.0f;
     gScaleFactor = tsComputeScaleFactor();
@@ -163,7 +163,6 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
         tsRdmControllerUid::Install(*m_Config);
     }
 
-    m_Show = std::make_unique<tsShow>();
     AttachShowGlobals();
     SetShowFilePath(wxString());
     CreateMenuBar();
@@ -186,7 +185,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
         gLog->AddMessage(problem);
     }
 
-    m_SettingsDialog = new tsSettingsDialog(this, _("Preferences"), m_Config);
+    m_SettingsDialog = new tsSettingsDialog(this, _("Preferences"), m_Config, &m_Show->Pool());
     InstallSettingsServices();
     // The settings hold the library's paths from here on.
     m_FixtureLibrary = std::make_unique<tsFixtureLibrary>(this);
@@ -223,10 +222,10 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     // The plan and universe views must be known before the first tab panel asks for them.
     RegisterViewPageKinds();
     // The grid over the pool becomes gPropertyGrid and the object lists' grid.
-    m_PropertyGrid = tsWorkspacePanes::CreatePropertyGrid(this, gObjectPool);
+    m_PropertyGrid = tsWorkspacePanes::CreatePropertyGrid(this, &m_Show->Pool());
     m_PropertyGrid->SetName(kPropertyGridPane);
     Bind(kbEVT_POOL_CHANGED, &tsMainFrame::OnPoolChanged, this);
-    gObjectPool->AddReference(this);
+    m_Show->Pool().AddReference(this);
 
     SetBackgroundColour(::GetBackgroundColour());
     SetForegroundColour(::GetTextColour());
@@ -289,7 +288,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     {
         if (listener != nullptr && listener->GetPool() == nullptr)
         {
-            listener->AttachPool(gObjectPool);
+            listener->AttachPool(&m_Show->Pool());
         }
     }
 
@@ -382,10 +381,7 @@ tsMainFrame::~tsMainFrame()
         m_PropertyGrid = nullptr;
     }
     tsTabPanel::SetDocument(nullptr, nullptr);
-    if (gObjectPool != nullptr)
-    {
-        gObjectPool->RemoveReference(this);
-    }
+    m_Show->Pool().RemoveReference(this);
     if (m_Config != nullptr)
     {
         m_RecentFiles.Save(*m_Config);
@@ -437,20 +433,19 @@ void tsMainFrame::DetachShowGlobals()
     gUndoController = nullptr;
     gUniverseList = nullptr;
     gNetworkItemList = nullptr;
-    gShowFilePath.clear();
 }
 
 void tsMainFrame::CreateObjectLists()
 {
-    tsUniverse::SetShowUniverses(&gUniverseList->GetObjects(),
-                                 [] { return gUniverseList->GetChangeCount(); });
+    tsUniverse::SetShowUniverses(&m_Show->Universes().GetObjects(),
+                                 [this] { return m_Show->Universes().GetChangeCount(); });
     InstallUniverseServices();
     InstallNetworkItemServices();
 
     // The maker's devices: datagrams reach them through the dispatcher, requests go out
     // through the socket, and the take-over thread walks their list.
     m_NodeDispatcher = std::make_unique<tsVEKNodeDispatcher>();
-    m_NodeDispatcher->Attach(gObjectPool);
+    m_NodeDispatcher->Attach(&m_Show->Pool());
     if (tsMakerSocket* maker = m_Network.Maker())
     {
         maker->SetRouter(m_NodeDispatcher.get());
@@ -477,7 +472,7 @@ void tsMainFrame::CreateObjectLists()
     // Save Template and Load Template of the devices' context menu choose their files here.
     tsNodeTemplateDialogs::Install(this);
     InstallNodeMenuServices();
-    m_TakeOverDevices = std::make_unique<tsVEKNodeTakeOverList>(*gNetworkItemList);
+    m_TakeOverDevices = std::make_unique<tsVEKNodeTakeOverList>(m_Show->NetworkItems());
 
     // Fixtures find the pool, the universes and the maker's nodes through it.
     tsFixtureContext::Install(&m_Show->FixtureContext());
@@ -491,16 +486,16 @@ void tsMainFrame::CreateObjectLists()
     // Switch ports edit their Art-Net filter list in its dialog.
     tsSwitchPortFilter::SetEditor(&tsSwitchPortArtNetFilterDialog::Edit);
     // The object commands' wizards.
-    InstallProgramWizards(gObjectPool);
-    InstallFixturePresentation(gObjectPool, [this] { return GetTabPanel(); });
+    InstallProgramWizards(&m_Show->Pool());
+    InstallFixturePresentation(&m_Show->Pool(), [this] { return GetTabPanel(); });
     InstallUniversePresentation([this] { return GetTabPanel(); });
 }
 
 void tsMainFrame::InstallNetworkItemServices()
 {
     tsNetworkItemServices& services = tsNetworkItem::Services();
-    // Discovery reads the pool from here (it does not fall back to gObjectPool).
-    services.pool = gObjectPool;
+    // Discovery reads the pool from here.
+    services.pool = &m_Show->Pool();
     services.log = [](const wxString& text, const kbObjectWithProperties* sender, bool alert)
     {
         if (gLog != nullptr)
@@ -564,11 +559,8 @@ void tsMainFrame::InstallUniverseServices()
         if (!m_TickNetworkItems)
         {
             m_TickNetworkItems.emplace();
-            if (gObjectPool != nullptr)
-            {
-                tsNetworkItemLookup::CollectNetworkItems(gObjectPool->GetObjects(),
-                                                         *m_TickNetworkItems);
-            }
+            tsNetworkItemLookup::CollectNetworkItems(m_Show->Pool().GetObjects(),
+                                                     *m_TickNetworkItems);
         }
         for (tsNetworkItem* item : *m_TickNetworkItems)
         {
@@ -582,30 +574,26 @@ void tsMainFrame::InstallUniverseServices()
     services.network = &m_Network;
     services.clock = gUniverseTimer;
     services.wakeUniverse = [this](tsUniverse* universe) { m_PoolTicker.Wake(universe); };
-    services.pool = gObjectPool;
+    services.pool = &m_Show->Pool();
     services.placeNewObject = [this](tsUniverse* universe)
     {
         const tsPlanPosition at = PlaceNewObject(tsPlacement::Kind::Universe);
         universe->SetPosition(at.x, at.y, false);
     };
-    services.appendToUniverseList = [](tsUniverse* universe)
+    services.appendToUniverseList = [this](tsUniverse* universe)
     {
-        if (gUniverseList == nullptr || gUniverseList->Contains(universe))
+        if (m_Show->Universes().Contains(universe))
         {
             return false;
         }
-        gUniverseList->AppendUnlessListed(universe);
+        m_Show->Universes().AppendUnlessListed(universe);
         return true;
     };
     services.nextPaletteIndex = [] { return gNextUniverseColour++; };
     // Changed overrides go to every maker's node; its ports take the universes they output.
-    services.handOffOverrides = [](const tsUniverseOverrideFrame& frame)
+    services.handOffOverrides = [this](const tsUniverseOverrideFrame& frame)
     {
-        if (gNetworkItemList == nullptr)
-        {
-            return;
-        }
-        for (kbObjectWithProperties* object : gNetworkItemList->GetObjects())
+        for (kbObjectWithProperties* object : m_Show->NetworkItems().GetObjects())
         {
             auto* node = dynamic_cast<tsVEKNode*>(object);
             if (node != nullptr && node->IsVEKNode())
@@ -764,7 +752,7 @@ void tsMainFrame::RetireTabPanel(wxWindow* window)
 void tsMainFrame::OnPoolChanged(wxCommandEvent& event)
 {
     event.Skip();
-    if (gPropertyGrid == nullptr || gObjectPool == nullptr)
+    if (gPropertyGrid == nullptr)
     {
         return;
     }
@@ -784,7 +772,7 @@ void tsMainFrame::OnPoolChanged(wxCommandEvent& event)
     {
         // A queued notice may come after the object went: only a pooled one is touched.
         auto* object = static_cast<kbObjectWithProperties*>(event.GetClientData());
-        if (object != nullptr && gObjectPool->Contains(object))
+        if (object != nullptr && m_Show->Pool().Contains(object))
         {
             own(object);
         }
@@ -800,7 +788,7 @@ void tsMainFrame::OnPoolChanged(wxCommandEvent& event)
     }
     else if (event.GetInt() == kbPOOL_END_UPDATE)
     {
-        for (kbObjectWithProperties* object : gObjectPool->GetObjects())
+        for (kbObjectWithProperties* object : m_Show->Pool().GetObjects())
         {
             own(object);
         }
@@ -982,7 +970,6 @@ wxString tsMainFrame::ComposeTitle(const wxString& showFilePath, bool rdmEnabled
 void tsMainFrame::SetShowFilePath(const wxString& path)
 {
     m_Show->SetPath(path);
-    gShowFilePath = path;
     UpdateTitle();
 }
 
@@ -1048,15 +1035,15 @@ void tsMainFrame::RunTick()
         // Started only once the window runs, so nothing at start-up waits on the network.
         if (m_WebRemote == nullptr)
         {
-            m_WebRemote = tsStartWebRemote(
-                &gSettings, gObjectPool,
-                [](const wxString& text, const kbObjectWithProperties* sender)
-                {
-                    if (gLog != nullptr)
-                    {
-                        gLog->AddMessage(text, sender, false);
-                    }
-                });
+            m_WebRemote =
+                tsStartWebRemote(&gSettings, &m_Show->Pool(),
+                                 [](const wxString& text, const kbObjectWithProperties* sender)
+                                 {
+                                     if (gLog != nullptr)
+                                     {
+                                         gLog->AddMessage(text, sender, false);
+                                     }
+                                 });
         }
     }
     if (gAutoProgramTimeMs > 0)
@@ -1077,15 +1064,12 @@ void tsMainFrame::RunTick()
     {
         m_SacnDetection->OnTimer(duties.elapsedMs);
     }
-    if (gObjectPool != nullptr)
-    {
-        // Every object of the pool but the sleeping universes, in pool order.
-        m_PoolTicker.SetPool(gObjectPool);
-        m_InObjectTicks = true;
-        m_PoolTicker.Tick(duties.elapsedMs);
-        m_InObjectTicks = false;
-        m_TickNetworkItems.reset();
-    }
+    // Every object of the pool but the sleeping universes, in pool order.
+    m_PoolTicker.SetPool(&m_Show->Pool());
+    m_InObjectTicks = true;
+    m_PoolTicker.Tick(duties.elapsedMs);
+    m_InObjectTicks = false;
+    m_TickNetworkItems.reset();
     if (duties.reapplyDockArt)
     {
         ApplyDockArt();
@@ -1124,15 +1108,12 @@ void tsMainFrame::RunTick()
         m_Network.Maker()->SendVlanList();
         m_Network.Maker()->SendUniverseList();
         CheckFixtureRdmMatches();
-        if (gNetworkItemList != nullptr)
+        // Every item that speaks the maker's protocol is asked for its port status.
+        for (kbObjectWithProperties* object : m_Show->NetworkItems().GetObjects())
         {
-            // Every item that speaks the maker's protocol is asked for its port status.
-            for (kbObjectWithProperties* object : gNetworkItemList->GetObjects())
+            if (auto* node = dynamic_cast<tsVEKNode*>(object))
             {
-                if (auto* node = dynamic_cast<tsVEKNode*>(object))
-                {
-                    node->RequestPortStatus();
-                }
+                node->RequestPortStatus();
             }
         }
     }
@@ -1149,7 +1130,7 @@ void tsMainFrame::StartPositionTracking(const std::vector<std::uint32_t>& localA
     m_Show->SetPsn(gPSNController);
     // The tracker list follows the pool also while reception is off, so trackers of a show
     // are saved again whatever the setting.
-    gPSNController->AttachPool(gObjectPool);
+    gPSNController->AttachPool(&m_Show->Pool());
     if (!gSettings.EnablePSN.Get())
     {
         return;
@@ -1173,7 +1154,7 @@ void tsMainFrame::HandleUniverseRequest(int number, int type)
     // A refused number (outside the type's range, or past the limit of universes from the
     // network) stays marked as asked, so its packets post no further request; a made
     // universe is found by the next packet.
-    if (tsUniverse::FindOrCreateFromNetwork(number, type) != nullptr || gObjectPool == nullptr)
+    if (tsUniverse::FindOrCreateFromNetwork(number, type) != nullptr)
     {
         m_ReceiverEvents.RequestHandled(number, type);
     }
@@ -1246,10 +1227,7 @@ void tsMainFrame::OnClose(wxCloseEvent& event)
         m_Closing = 0;
         return;
     }
-    if (gObjectPool != nullptr)
-    {
-        gObjectPool->RemoveAllReferences();
-    }
+    m_Show->Pool().RemoveAllReferences();
     if (m_Config != nullptr)
     {
         m_Config->Write("LastShow", m_Show->Path());
@@ -1286,10 +1264,7 @@ void tsMainFrame::OnClose(wxCloseEvent& event)
     }
     // Stop wakes each blocked receive, so the close never waits for traffic.
     m_Network.StopThreads();
-    if (gObjectPool != nullptr)
-    {
-        gObjectPool->RemoveAllReferences();
-    }
+    m_Show->Pool().RemoveAllReferences();
     if (m_SettingsDialog != nullptr)
     {
         m_SettingsDialog->StoreAll();
@@ -1344,18 +1319,11 @@ void tsMainFrame::SuspendNetworkInput(bool suspend)
 
 void tsMainFrame::ClearShow()
 {
-    if (gObjectPool == nullptr)
-    {
-        return;
-    }
-    gObjectPool->DeselectAll(true);
+    m_Show->Pool().DeselectAll(true);
     UnmatchAllRdmDevices();
-    if (gUndoController != nullptr)
-    {
-        gUndoController->Clear();
-    }
+    m_Show->Undo().Clear();
     // The lists drop their members before the objects go (the removals below send nothing).
-    for (tsSingleTypeList* list : {gUniverseList, gNetworkItemList})
+    for (tsSingleTypeList* list : {&m_Show->Universes(), &m_Show->NetworkItems()})
     {
         if (list != nullptr)
         {
@@ -1372,10 +1340,10 @@ void tsMainFrame::ClearShow()
         m_NodeDispatcher->Detach(); // its known list goes with the items; refilled below
     }
 
-    tsShowClear::DeleteObjects(*gObjectPool);
+    tsShowClear::DeleteObjects(m_Show->Pool());
     if (m_NodeDispatcher != nullptr)
     {
-        m_NodeDispatcher->Attach(gObjectPool);
+        m_NodeDispatcher->Attach(&m_Show->Pool());
     }
     if (gFixtureLibrary != nullptr)
     {
@@ -1629,17 +1597,10 @@ void tsMainFrame::OnShowChatPanel(wxCommandEvent&)
 
 void tsMainFrame::OnSaveLayout(wxCommandEvent&)
 {
-    if (gObjectPool != nullptr)
-    {
-        AddLayoutDialog(m_Aui, *gObjectPool);
-    }
+    AddLayoutDialog(m_Aui, m_Show->Pool());
 }
 
 void tsMainFrame::OnLoadLayout(wxCommandEvent& event)
 {
-    if (gObjectPool == nullptr)
-    {
-        return;
-    }
-    m_LayoutsApplied = ApplyLayoutsWithShortcut(*gObjectPool, event.GetId() - 6068, m_Aui);
+    m_LayoutsApplied = ApplyLayoutsWithShortcut(m_Show->Pool(), event.GetId() - 6068, m_Aui);
 }

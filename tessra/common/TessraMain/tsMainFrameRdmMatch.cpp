@@ -131,16 +131,16 @@ void tsMainFrame::OpenRdmDeviceListPage()
 
 void tsMainFrame::CheckFixtureRdmMatches()
 {
-    if (!gSettings.SaveRDMMatch.Get() || gObjectPool == nullptr)
+    if (!gSettings.SaveRDMMatch.Get())
     {
         return;
     }
     kbObjectWithPropertiesPool fixtures;
-    gObjectPool->GetFilteredObjects(&fixtures, "GenericDescription==Fixture");
+    m_Show->Pool().GetFilteredObjects(&fixtures, "GenericDescription==Fixture");
     kbObjectWithPropertiesPool devices;
     if (gRdmDevicesDiscovered)
     {
-        gObjectPool->GetFilteredObjects(&devices, "GenericDescription==RDM Device");
+        m_Show->Pool().GetFilteredObjects(&devices, "GenericDescription==RDM Device");
     }
     if (devices.empty())
     {

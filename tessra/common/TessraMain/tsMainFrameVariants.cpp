@@ -23,12 +23,8 @@
 
 void tsMainFrame::OnCheckPatch(wxCommandEvent&)
 {
-    if (gObjectPool == nullptr)
-    {
-        return;
-    }
     const std::vector<wxString> messages =
-        tsPatchCheck::Run(gObjectPool->GetObjects(), tsUniverse::ShowUniverseList());
+        tsPatchCheck::Run(m_Show->Pool().GetObjects(), tsUniverse::ShowUniverseList());
     if (messages.empty())
     {
         auto* dialog = new kbMessageDialog(this, wxID_ANY, _("Check Patch Result"),
@@ -63,10 +59,6 @@ void tsMainFrame::OnCheckPatch(wxCommandEvent&)
 
 void tsMainFrame::OnExportCsv(wxCommandEvent&)
 {
-    if (gObjectPool == nullptr)
-    {
-        return;
-    }
     wxDialog choice(this, wxID_ANY, _("Select Items"), wxDefaultPosition, wxDefaultSize,
                     wxDEFAULT_DIALOG_STYLE, "dialog");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -102,7 +94,7 @@ void tsMainFrame::OnExportCsv(wxCommandEvent&)
     }
     // The path as chosen: no extension is added.
     tsCsvExport::WriteReported(save.GetPath(),
-                               tsCsvExport::Compose(*gObjectPool, m_Show->Path(), sections));
+                               tsCsvExport::Compose(m_Show->Pool(), m_Show->Path(), sections));
 }
 
 void tsMainFrame::OnPublishZip(wxCommandEvent&)

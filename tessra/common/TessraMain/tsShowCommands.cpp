@@ -41,14 +41,14 @@ wxString ShowDialog(wxWindow* parent, const tsFileRequest& request)
 }
 } // namespace
 
-tsShowCommands::tsShowCommands(tsMainFrame& frame)
-    : m_Frame(frame), m_Sections(tsShowSections::Standard())
+tsShowCommands::tsShowCommands(tsMainFrame& frame, tsShow& show)
+    : m_Frame(frame), m_Show(show), m_Sections(tsShowSections::Standard())
 {
 }
 
 tsShowContext tsShowCommands::Context() const
 {
-    tsShowContext c = m_Frame.GetShow().Context();
+    tsShowContext c = m_Show.Context();
     // The program-wide library and listener, whichever are installed now.
     c.library = gFixtureLibrary;
     c.psn = gPSNController;
@@ -59,7 +59,7 @@ tsShowContext tsShowCommands::Context() const
 
 bool tsShowCommands::IsReadOnly() const
 {
-    return m_Frame.GetShow().IsReadOnly();
+    return m_Show.IsReadOnly();
 }
 
 wxString tsShowCommands::Choose(const tsFileRequest& request)
@@ -161,35 +161,29 @@ void tsShowCommands::BeginReplacingShow(const wxString& path)
         gLog->Clear();
     }
     m_Frame.ResetPlacement();
-    if (gUndoController != nullptr)
-    {
-        gUndoController->Clear();
-    }
+    m_Show.Undo().Clear();
     m_Frame.SuspendNetworkInput(true);
 }
 
 void tsShowCommands::StartNewShow()
 {
-    gShowFilePath.clear();
+    m_Show.SetPath(wxString());
     BeginReplacingShow(wxString());
 
     kbObjectWithPropertiesPool layouts;
-    if (gObjectPool != nullptr)
-    {
-        gObjectPool->GetFilteredObjects(&layouts, "GenericDescription==Layout");
-    }
+    m_Show.Pool().GetFilteredObjects(&layouts, "GenericDescription==Layout");
     const bool keep = !layouts.empty() && kbShowMessage(_("Keep Layouts?"), _("Layouts"),
                                                         wxYES_NO | wxICON_QUESTION) == wxYES;
     if (keep)
     {
         for (kbObjectWithProperties* layout : layouts)
         {
-            gObjectPool->Remove(layout, false, true, false);
+            m_Show.Pool().Remove(layout, false, true, false);
         }
         m_Frame.ClearShow();
         for (kbObjectWithProperties* layout : layouts)
         {
-            gObjectPool->Add(layout, true, true);
+            m_Show.Pool().Add(layout, true, true);
         }
     }
     else
@@ -247,7 +241,7 @@ bool tsShowCommands::LoadFile(const wxString& given)
     // A save of this show that was killed left its temporary file beside it.
     tsShowFile::RemoveStaleTemporaries(path);
     BeginReplacingShow(path);
-    m_Frame.GetShow().SetReadOnly(opened.readOnly);
+    m_Show.SetReadOnly(opened.readOnly);
     if (opened.readOnly)
     {
         kbShowMessage(_("This is a read only file. Nodes can't be programmed."), _("Message"),
@@ -267,18 +261,12 @@ bool tsShowCommands::LoadFile(const wxString& given)
         progress.Show();
         progress.Raise();
         tsShowContext context = Context();
-        if (gObjectPool != nullptr)
-        {
-            gObjectPool->BeginUpdate();
-        }
+        m_Show.Pool().BeginUpdate();
         complete = tsShowFile::LoadSections(
             *opened.document->GetRoot(), m_Sections, context,
             [&progress](int value, const wxString& message) { progress.SetProgress(value, message); },
             [&progress] { return progress.WasCancelled() || kbCloseRequested(); });
-        if (gObjectPool != nullptr)
-        {
-            gObjectPool->EndUpdate(false);
-        }
+        m_Show.Pool().EndUpdate(false);
         if (complete)
         {
             NoteDuplicateFixtureIds();
@@ -303,10 +291,10 @@ bool tsShowCommands::LoadFile(const wxString& given)
     return true;
 }
 
-void tsShowCommands::NoteDuplicateFixtureIds()
+void tsShowCommands::NoteDuplicateFixtureIds() const
 {
     // Scenes, tools and groups address fixtures by ID: a shared one drives the wrong fixture.
-    const std::vector<unsigned> ids = tsIdAllocator::DuplicateFixtureIds(gObjectPool);
+    const std::vector<unsigned> ids = tsIdAllocator::DuplicateFixtureIds(&m_Show.Pool());
     if (ids.empty())
     {
         return;
@@ -480,9 +468,9 @@ void tsShowCommands::SaveAs()
     m_Frame.ResumeMainTimer(wasRunning);
 }
 
-bool tsShowCommands::HasShow()
+bool tsShowCommands::HasShow() const
 {
-    return gObjectPool != nullptr && gObjectPool->GetCount() > 0;
+    return m_Show.Pool().GetCount() > 0;
 }
 
 bool tsShowCommands::ConfirmClose()

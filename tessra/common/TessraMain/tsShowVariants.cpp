@@ -194,13 +194,10 @@ wxString tsShowCommands::OpenArchive(const wxString& path)
 void tsShowCommands::SavePartial()
 {
     std::vector<kbObjectWithProperties*> devices;
-    if (gObjectPool != nullptr)
-    {
-        kbObjectWithPropertiesPool selected;
-        gObjectPool->GetSelectedObjects(&selected, wxString());
-        std::copy_if(selected.begin(), selected.end(), std::back_inserter(devices),
-                     [](kbObjectWithProperties* o) { return dynamic_cast<tsVEKNode*>(o); });
-    }
+    kbObjectWithPropertiesPool selected;
+    m_Show.Pool().GetSelectedObjects(&selected, wxString());
+    std::copy_if(selected.begin(), selected.end(), std::back_inserter(devices),
+                 [](kbObjectWithProperties* o) { return dynamic_cast<tsVEKNode*>(o); });
     if (devices.empty())
     {
         kbShowMessage(_("Please first select one or more network items."),
@@ -277,8 +274,7 @@ void tsShowCommands::LoadPartial(const wxString& given)
         {
             if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "NetworkItems")
             {
-                tsNetworkItemLookup::LoadNetworkItems(child, m_Frame.GetShow().Pool(), true,
-                                                      &toWrite);
+                tsNetworkItemLookup::LoadNetworkItems(child, m_Show.Pool(), true, &toWrite);
             }
         }
     }
@@ -409,11 +405,8 @@ void tsShowCommands::Import()
     {
         tsShowContext context = Context();
         std::unordered_set<const kbObjectWithProperties*> before;
-        if (gObjectPool != nullptr)
-        {
-            gObjectPool->BeginUpdate();
-            before.insert(gObjectPool->GetObjects().begin(), gObjectPool->GetObjects().end());
-        }
+        m_Show.Pool().BeginUpdate();
+        before.insert(m_Show.Pool().GetObjects().begin(), m_Show.Pool().GetObjects().end());
         for (wxXmlNode* child = opened.document->GetRoot()->GetChildren(); child != nullptr;
              child = child->GetNext())
         {
@@ -439,11 +432,8 @@ void tsShowCommands::Import()
                 DebugPrint("Import: no reader for " + child->GetName() + ", section skipped\n");
             }
         }
-        if (gObjectPool != nullptr)
-        {
-            RenumberImported(before, *gObjectPool);
-            gObjectPool->EndUpdate(true);
-        }
+        RenumberImported(before, m_Show.Pool());
+        m_Show.Pool().EndUpdate(true);
     }
     m_Frame.Refresh();
     ReportLoadNotes(path, notes,

@@ -68,7 +68,7 @@ TEST_F(ShowFileSaveTest, UnwritableTargetsFailWithAMessageAndLeaveTheOldFile)
         EXPECT_NE(m_Sink.Shown().back().text.Find("could not be saved"), wxNOT_FOUND);
         EXPECT_EQ(ReadFileText(c.standing), before);
         EXPECT_EQ(m_Frame->GetShowFilePath(), good);
-        EXPECT_EQ(gShowFilePath, good);
+        EXPECT_EQ(m_Frame->GetShowFilePath(), good);
         EXPECT_EQ(m_Frame->GetRecentFiles().GetCount(), 1u);
         EXPECT_EQ(m_Frame->GetConfigStore()->Read("LastShow", wxString()), good);
     }

@@ -96,7 +96,7 @@ TEST_F(tsShowCommandsTest, SaveAsksForANameAndRecordsOnlyAWrittenFile)
     const wxString written = gala + ".tsl";
     EXPECT_TRUE(wxFileExists(written));
     EXPECT_EQ(m_Frame->GetShowFilePath(), written);
-    EXPECT_EQ(gShowFilePath, written);
+    EXPECT_EQ(m_Frame->GetShowFilePath(), written);
     EXPECT_EQ(LastShow(), written);
     EXPECT_EQ(m_Frame->GetRecentFiles().GetHistoryFile(0), written);
     EXPECT_EQ(m_Frame->GetTitle(), "Tessra v4 by VEK lighting - gala");
@@ -116,7 +116,7 @@ TEST_F(tsShowCommandsTest, SaveAsksForANameAndRecordsOnlyAWrittenFile)
     EXPECT_EQ(LastShow(), written);
     EXPECT_EQ(m_Frame->GetRecentFiles().GetCount(), 1u);
     EXPECT_EQ(m_Frame->GetShowFilePath(), written);
-    EXPECT_EQ(gShowFilePath, written);
+    EXPECT_EQ(m_Frame->GetShowFilePath(), written);
 }
 
 TEST_F(tsShowCommandsTest, FailedOpensKeepTheCurrentShow)
