@@ -17,7 +17,7 @@
 
 void tsMainFrame::InstallQzLink()
 {
-    m_QRNoteManager = std::make_unique<tsQRNoteManager>();
+    m_QRNoteManager = std::make_unique<tsQRNoteManager>(&m_Show->Pool());
     tsQRNoteManager::Hooks hooks;
     hooks.showName = [this] { return GetShowFileName(); };
     hooks.log = [](const wxString& text)
