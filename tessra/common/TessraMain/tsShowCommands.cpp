@@ -91,7 +91,8 @@ bool tsShowCommands::Save(const wxString& given)
         return false;
     }
     m_SavedDigest = Digest(*document);
-    m_Frame.SetShowFilePath(path);
+    m_Show.SetPath(path);
+    m_Frame.UpdateTitle();
     m_Frame.GetRecentFiles().AddFileToHistory(path);
     m_Frame.RefreshRecentMenu();
     if (wxConfigBase* config = m_Frame.GetConfigStore())
@@ -138,7 +139,7 @@ bool tsShowCommands::AskSaveChanges(const wxString& caption)
     }
     if (answer == wxYES)
     {
-        return Save(m_Frame.GetShowFilePath());
+        return Save(m_Show.Path());
     }
     return true;
 }
@@ -193,7 +194,8 @@ void tsShowCommands::StartNewShow()
     }
     // A new show must not save the sections kept from the file it replaces.
     m_Sections.ForgetKept();
-    m_Frame.SetShowFilePath(wxString());
+    m_Show.SetPath(wxString());
+    m_Frame.UpdateTitle();
     m_SavedDigest = Digest();
     m_Frame.SuspendNetworkInput(false);
 }
@@ -250,7 +252,8 @@ bool tsShowCommands::LoadFile(const wxString& given)
     m_Frame.ApplyDefaultLayout(tsMainFrame::LayoutAutomatic);
     m_Frame.ClearShow();
     m_Frame.ResetToolBarForShow();
-    m_Frame.SetShowFilePath(path);
+    m_Show.SetPath(path);
+    m_Frame.UpdateTitle();
     // A close signal waits until the load has stopped at the next section (not while a
     // box reports on the load afterwards).
     std::optional<kbCloseDeferral> closeWaits(std::in_place);
@@ -323,7 +326,8 @@ void tsShowCommands::StopLoading(const wxString& path)
     if (!closing)
     {
         // Stopped by the user: an empty new show, so the next save asks for a name.
-        m_Frame.SetShowFilePath(wxString());
+        m_Show.SetPath(wxString());
+        m_Frame.UpdateTitle();
     }
     // On a close signal the path stays, so "LastShow" still offers the file at the next start.
     m_Frame.UpdateTitle();
@@ -405,7 +409,7 @@ void tsShowCommands::Open()
     {
         return;
     }
-    const wxString path = Choose({_("Open file"), m_Frame.GetShowFilePath(), OpenWildcard, false});
+    const wxString path = Choose({_("Open file"), m_Show.Path(), OpenWildcard, false});
     m_Frame.ResumeMainTimer(true);
     if (!path.empty())
     {
@@ -440,9 +444,9 @@ void tsShowCommands::OpenAfterAsking(const wxString& path)
 
 void tsShowCommands::SaveCommand()
 {
-    if (!m_Frame.GetShowFilePath().empty())
+    if (!m_Show.Path().empty())
     {
-        Save(m_Frame.GetShowFilePath());
+        Save(m_Show.Path());
         return;
     }
     const bool wasRunning = m_Frame.PauseMainTimer();
@@ -457,7 +461,7 @@ void tsShowCommands::SaveCommand()
 void tsShowCommands::SaveAs()
 {
     const bool wasRunning = m_Frame.PauseMainTimer();
-    const wxString current = m_Frame.GetShowFilePath();
+    const wxString current = m_Show.Path();
     const wxString path =
         Choose({_("Save file as"), current.empty() ? wxString() : wxFileName(current).GetFullName(),
                 ShowWildcard, true});

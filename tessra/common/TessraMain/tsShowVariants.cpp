@@ -129,7 +129,7 @@ wxString FolderOfSetting(const wxString& location)
 
 void tsShowCommands::Publish()
 {
-    const wxString showFile = m_Frame.GetShowFilePath();
+    const wxString showFile = m_Show.Path();
     if (showFile.empty() || !wxFileName::FileExists(showFile))
     {
         // Only a saved show can be published: say so rather than do nothing.
@@ -247,7 +247,7 @@ void tsShowCommands::LoadPartial(const wxString& given)
             return;
         }
         const bool wasRunning = m_Frame.PauseMainTimer();
-        path = Choose({_("Open file"), m_Frame.GetShowFilePath(), ShowWildcard, false});
+        path = Choose({_("Open file"), m_Show.Path(), ShowWildcard, false});
         m_Frame.ResumeMainTimer(wasRunning);
         if (path.empty())
         {
@@ -389,7 +389,7 @@ void tsShowCommands::Import()
     const std::optional<std::vector<wxString>> chosen =
         m_SectionChooser ? m_SectionChooser() : ChooseSections(&m_Frame);
     const wxString path =
-        chosen ? Choose({_("Open import file"), m_Frame.GetShowFilePath(), ShowWildcard, false})
+        chosen ? Choose({_("Open import file"), m_Show.Path(), ShowWildcard, false})
                : wxString();
     m_Frame.ResumeMainTimer(wasRunning);
     if (path.empty() || !wxFileName::FileExists(path))
