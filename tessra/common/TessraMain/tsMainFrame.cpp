@@ -1465,7 +1465,7 @@ void tsMainFrame::ProcessClosedDialog()
     }
     if (answer == wxYES)
     {
-        LoadShowFile(m_LastShowPath);
+        m_ShowCommands.Load(m_LastShowPath);
     }
     else
     {
@@ -1525,7 +1525,7 @@ void tsMainFrame::OnOpenRecentFile(wxCommandEvent& event)
 
 void tsMainFrame::OnUpdateNetworkItems(wxCommandEvent&)
 {
-    if (IsShowReadOnly())
+    if (m_Show->IsReadOnly())
     {
         return;
     }
@@ -1535,7 +1535,7 @@ void tsMainFrame::OnUpdateNetworkItems(wxCommandEvent&)
 
 bool tsMainFrame::CanProgramNetworkItems() const
 {
-    return !IsShowReadOnly();
+    return !m_Show->IsReadOnly();
 }
 
 void tsMainFrame::OnExit(wxCommandEvent&)

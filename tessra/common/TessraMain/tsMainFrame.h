@@ -101,9 +101,7 @@ public:
 
     void UpdateTitle();
     void ApplyDockArt();
-    wxString GetShowFileName() const { return ShowFileName(m_Show->Path()); }
     void SetShowFilePath(const wxString& path);
-    const wxString& GetShowFilePath() const { return m_Show->Path(); }
     /// The open show, which every command and view of this window is handed.
     tsShow& GetShow() { return *m_Show; }
     const wxString& GetLastShowPath() const { return m_LastShowPath; }
@@ -121,15 +119,7 @@ public:
     void ResetPlacement() { m_Placement.Reset(); }
 
     // The show file
-    bool SaveShowFile(const wxString& path) { return m_ShowCommands.Save(path); }
-    void LoadShowFile(const wxString& path) { m_ShowCommands.Load(path); }
     tsShowCommands& GetShowCommands() { return m_ShowCommands; }
-    bool IsShowReadOnly() const { return m_ShowCommands.IsReadOnly(); }
-    /// Unpacks a published show and answers its show file (empty: nothing to load).
-    wxString OpenZipAndSetPaths(const wxString& path) { return m_ShowCommands.OpenArchive(path); }
-    void SavePartialFile() { m_ShowCommands.SavePartial(); }
-    /// An empty path asks first; a tool's path loads at once.
-    void LoadPartialFile(const wxString& path) { m_ShowCommands.LoadPartial(path); }
     /// Stops or restarts the timer, receive threads, caches and the maker's socket around a
     /// replacement of the document; returns once no worker is inside a datagram.
     void SuspendNetworkInput(bool suspend);

@@ -86,7 +86,7 @@ void tsMainFrame::EnableProgramTool()
 {
     if (auto* bar = static_cast<tsToolBar*>(m_ToolBar))
     {
-        bar->EnableTool(ProgramNetworkItemsId, m_ProgrammingPossible && !IsShowReadOnly());
+        bar->EnableTool(ProgramNetworkItemsId, m_ProgrammingPossible && !m_Show->IsReadOnly());
     }
 }
 

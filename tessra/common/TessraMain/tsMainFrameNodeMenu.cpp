@@ -14,8 +14,8 @@
 void tsMainFrame::InstallNodeMenuServices()
 {
     tsVEKNodeServices& services = tsVEKNode::NodeServices();
-    services.showReadOnly = [this] { return IsShowReadOnly(); };
-    services.savePartialFile = [this] { SavePartialFile(); };
+    services.showReadOnly = [this] { return m_Show->IsReadOnly(); };
+    services.savePartialFile = [this] { m_ShowCommands.SavePartial(); };
     services.openPortView = &tsUniverseCanvas::OpenNodePortView;
     // Replace Node picks the new model with the add wizard in replace mode.
     services.replaceNodeWizard = [this](tsVEKNode&, wxWindow* parent,

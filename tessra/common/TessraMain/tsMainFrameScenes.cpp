@@ -37,7 +37,7 @@ void tsMainFrame::InstallSceneAndToolHooks()
     { return universe.CreateControlPanel(command); };
     tools.loadPartialFile = [this](const wxString& path)
     {
-        LoadPartialFile(path);
+        m_ShowCommands.LoadPartial(path);
         return true;
     };
     tsToolObject::SetServices(std::move(tools));

@@ -85,7 +85,7 @@ void tsMainFrame::OnExportCsv(wxCommandEvent&)
     const tsCsvSections sections{summary->GetValue(), universes->GetValue(), items->GetValue(),
                                  fixtures->GetValue()};
 
-    wxFileDialog save(this, _("Export file"), wxString(), GetShowFileName() + ".csv",
+    wxFileDialog save(this, _("Export file"), wxString(), ShowFileName(m_Show->Path()) + ".csv",
                       "csv files(*.csv)|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
                       wxDefaultPosition, wxDefaultSize, "filedlg");
     if (save.ShowModal() != wxID_OK)
@@ -104,12 +104,12 @@ void tsMainFrame::OnPublishZip(wxCommandEvent&)
 
 void tsMainFrame::OnPartiallySave(wxCommandEvent&)
 {
-    SavePartialFile();
+    m_ShowCommands.SavePartial();
 }
 
 void tsMainFrame::OnPartiallyLoad(wxCommandEvent&)
 {
-    LoadPartialFile(wxString());
+    m_ShowCommands.LoadPartial(wxString());
 }
 
 void tsMainFrame::OnImportShowFile(wxCommandEvent&)
