@@ -15,7 +15,7 @@
 #include <wx/init.h>
 
 #include "GeneratedFixtureLibrary.h"
-#include "TessraMain/tsShowArchive.h"
+#include "Show/tsShowArchive.h"
 
 namespace
 {

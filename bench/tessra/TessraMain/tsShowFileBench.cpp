@@ -17,7 +17,7 @@
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPool.h"
 #include "Object/kbStringProperty.h"
-#include "TessraMain/tsShowFile.h"
+#include "Show/tsShowFile.h"
 
 namespace
 {

@@ -22,8 +22,8 @@
 
 #include "Object/kbPool.h"
 #include "TessraMain/tsShowClear.h"
-#include "TessraMain/tsShowFile.h"
-#include "TessraMain/tsShowSections.h"
+#include "Show/tsShowFile.h"
+#include "Show/tsShowSections.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Patch/tsMultiPatchProperty.h"
 #include "tessra/ImportBenchShow.h"

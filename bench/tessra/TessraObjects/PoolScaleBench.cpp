@@ -60,7 +60,7 @@ struct Show
         }
         for (int v = 1; v <= Vlans; ++v)
         {
-            auto* vlan = new tsVLAN();
+            auto* vlan = new tsVLAN(&pool);
             vlan->SetVlanId(v);
             pool.Add(vlan, true);
         }

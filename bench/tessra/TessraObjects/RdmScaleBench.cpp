@@ -59,7 +59,7 @@ struct ScaleRig
         listeners = std::make_unique<bench_support::StartListeners>(&pool);
         for (int v = 1; v <= 4; ++v)
         {
-            auto* vlan = new tsVLAN();
+            auto* vlan = new tsVLAN(&pool);
             vlan->SetVlanId(v);
             pool.Add(vlan, true);
         }

@@ -88,7 +88,7 @@ tsTabPanelWizard::tsTabPanelWizard(wxWindow* parent, kbPool* pool)
 
 kbPool* tsTabPanelWizard::Pool() const
 {
-    return m_Pool != nullptr ? m_Pool : gObjectPool;
+    return m_Pool;
 }
 
 void tsTabPanelWizard::SetDefaultCaption(int tabType, int kind)

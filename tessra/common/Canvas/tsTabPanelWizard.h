@@ -49,9 +49,9 @@ public:
     static constexpr int ListKindCount = 13;
     static const std::array<ListKind, ListKindCount>& ListKinds();
 
-    /// The pool is where lists, views and the universe and device choices look (null: the
-    /// document's gObjectPool).
-    explicit tsTabPanelWizard(wxWindow* parent, kbPool* pool = nullptr);
+    /// The pool (the open show's, not owned) is where lists, views and the universe and device
+    /// choices look.
+    tsTabPanelWizard(wxWindow* parent, kbPool* pool);
 
     kbWizardPage* CreateWizardPage(int pageId, kbWizardPage* previous) override;
     /// Caption takes the default of a list type, a view type or the web page; others leave it.

@@ -177,7 +177,7 @@ tsWebRemoteShow::~tsWebRemoteShow() = default;
 
 kbPool* tsWebRemoteShow::Pool() const
 {
-    return m_Pool != nullptr ? m_Pool : gObjectPool;
+    return m_Pool;
 }
 
 kbObjectWithProperties* tsWebRemoteShow::FirstMatch(const wxString& filter) const

@@ -24,7 +24,7 @@ class tsWebRemoteShow final : public wxEvtHandler, public tsWebRemoteModel
 public:
     using Logger = tsFixtureWebRemote::Logger;
 
-    /// pool: not owned; null means gObjectPool as it is at each request. logger: where log
+    /// pool: the open show's, not owned (null: an empty show). logger: where log
     /// lines go (the program hands the application log, never with the alert sound); empty
     /// drops them.
     explicit tsWebRemoteShow(kbPool* pool = nullptr, Logger logger = {});

@@ -16,7 +16,7 @@ class tsSettings;
 class tsWebRemoteShowServer
 {
 public:
-    /// pool: null means gObjectPool at each request. root: empty means the "Web" folder
+    /// pool: the open show's (null: an empty show). root: empty means the "Web" folder
     /// beside the program. Not listening until ApplySettings.
     explicit tsWebRemoteShowServer(kbPool* pool = nullptr, const wxString& root = wxString(),
                                    tsWebRemoteShow::Logger logger = {});

@@ -149,9 +149,8 @@ void tsAutoGroupWizard::AddGroupForFilter(kbPool& pool, const wxString& name,
     }
 }
 
-void tsAutoGroupWizard::CreateGroups(kbPool* given)
+void tsAutoGroupWizard::CreateGroups(kbPool* pool)
 {
-    kbPool* pool = given != nullptr ? given : gObjectPool;
     if (m_Choices == 0 || pool == nullptr)
     {
         return;

@@ -33,8 +33,8 @@ public:
 
     kbWizardPage* CreateWizardPage(int pageId, kbWizardPage* previous) override;
 
-    /// Makes the chosen groups in the pool (the program's when null).
-    void CreateGroups(kbPool* pool = nullptr);
+    /// Makes the chosen groups in the open show's pool (null: none).
+    void CreateGroups(kbPool* pool);
     /// The first group of the list named exactly name, or none.
     static tsGroup* FindGroupByName(const std::vector<tsGroup*>& groups, const wxString& name);
     /// A filter value with every character the filter language reads escaped.

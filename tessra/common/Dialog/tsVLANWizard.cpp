@@ -9,7 +9,7 @@
 #include "Wizard/kbWizardPageTextCtrl.h"
 
 tsVLANWizard::tsVLANWizard(wxWindow* parent, kbPool* pool)
-    : kbWizard(parent, _("Add VLAN")), m_Vlan(std::make_unique<tsVLAN>())
+    : kbWizard(parent, _("Add VLAN")), m_Vlan(std::make_unique<tsVLAN>(pool))
 {
     m_Id = tsVLAN::NextFreeId(pool);
     // The VLAN starts at the proposed ID, so an entered ID that is taken moves on away from it.

@@ -79,7 +79,7 @@ wxString tsQRNoteManager::Folder() const
 
 kbPool* tsQRNoteManager::Pool() const
 {
-    return m_Pool != nullptr ? m_Pool : gObjectPool;
+    return m_Pool;
 }
 
 std::vector<tsFixture*> tsQRNoteManager::Fixtures() const

@@ -56,8 +56,8 @@ public:
         std::function<std::string()> userName;
     };
 
-    /// pool null: the document's pool.
-    explicit tsQRNoteManager(kbPool* pool = nullptr);
+    /// pool: the open show's (not owned; null: no fixtures to match).
+    explicit tsQRNoteManager(kbPool* pool);
     /// Writes what is still queued when a notes folder is set; counts it in the log otherwise.
     ~tsQRNoteManager();
     tsQRNoteManager(const tsQRNoteManager&) = delete;

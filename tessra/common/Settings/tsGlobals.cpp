@@ -13,7 +13,6 @@ bool gRdmRequestSent = false;
 bool gRdmDevicesDiscovered = false;
 int gAutoProgramTimeMs = -1;
 int gNextUniverseColour = 0;
-wxString gShowFilePath;
 kbPool* gObjectPool = nullptr;
 kbUndoController* gUndoController = nullptr;
 tsPSNController* gPSNController = nullptr;

@@ -24,7 +24,6 @@ extern bool gRdmDevicesDiscovered;
 /// Countdown of the automatic programming, -1 when off.
 extern int gAutoProgramTimeMs;
 extern int gNextUniverseColour;
-extern wxString gShowFilePath;
 /// The show's objects and the undo steps; made and deleted by the main window.
 extern kbPool* gObjectPool;
 extern kbUndoController* gUndoController;

@@ -14,7 +14,7 @@
 #include "Theme/tsDrawingResources.h"
 #include "Object/kbPool.h"
 #include "TabPanel/tsTabPanel.h"
-#include "TessraMain/tsShowSections.h"
+#include "Show/tsShowSections.h"
 #include "Object/kbObject.h"
 #include "Settings/tsSettings.h"
 #include "platform/HookSlot.h"

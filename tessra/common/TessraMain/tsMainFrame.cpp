@@ -52,8 +52,9 @@
 #include "Dialog/tsNodeDialogs.h"
 #include "Dialog/tsNodeTemplateDialogs.h"
 #include "TessraMain/tsShowClear.h"
-#include "TessraMain/tsShowFile.h"
-#include "TessraMain/tsShowSections.h"
+#include "Show/tsShow.h"
+#include "Show/tsShowFile.h"
+#include "Show/tsShowSections.h"
 #include "Settings/tsGlobals.h"
 #include "TessraMain/tsLog.h"
 #include "Object/kbBeatTimer.h"
@@ -101,7 +102,6 @@
 #include "platform/Clock.h"
 #include "platform/ConfigStore.h"
 
-
 tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                          const wxSize& size, long style, const platform::Clock* clock,
                          platform::ThreadList* threads)
@@ -109,9 +109,10 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
       m_Clock(clock != nullptr ? *clock : platform::SteadyClock::Instance()),
       m_OwnThreads(threads != nullptr ? nullptr : std::make_unique<platform::ThreadList>()),
       m_Threads(threads != nullptr ? threads : m_OwnThreads.get()),
+      m_Show(std::make_unique<tsShow>()),
       m_RecentFiles(tsCommandTable::RecentFileCount, tsCommandTable::FirstRecentFileId),
       m_ReceiverEvents(*this), m_Network(m_ReceiverEvents, m_ReceiverEvents),
-      m_Timer(this, MainTimerId), m_Tick(m_Clock), m_ShowCommands(*this)
+      m_Timer(this, MainTimerId), m_Tick(m_Clock), m_ShowCommands(*this, *m_Show)
 {
     gScaleFactor = 1.0f;
     gScaleFactor = tsComputeScaleFactor();
@@ -163,10 +164,9 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
         tsRdmControllerUid::Install(*m_Config);
     }
 
+    AttachShowGlobals();
     SetShowFilePath(wxString());
-    gUndoController = new kbUndoController();
     CreateMenuBar();
-    gObjectPool = new kbPool(kbPool::kUnlimited);
     CreateObjectLists();
     InstallEditServices();
     InstallUpdateChannel();
@@ -186,7 +186,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
         gLog->AddMessage(problem);
     }
 
-    m_SettingsDialog = new tsSettingsDialog(this, _("Preferences"), m_Config);
+    m_SettingsDialog = new tsSettingsDialog(this, _("Preferences"), m_Config, &m_Show->Pool());
     InstallSettingsServices();
     // The settings hold the library's paths from here on.
     m_FixtureLibrary = std::make_unique<tsFixtureLibrary>(this);
@@ -198,6 +198,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     }
     m_FixtureLibrary->SetDialogHandler(&m_Dialogs);
     gFixtureLibrary = m_FixtureLibrary.get();
+    m_Show->SetLibrary(m_FixtureLibrary.get());
     InstallLibraryServices();
     m_SettingsDialog->Bind(wxEVT_CLOSE_WINDOW,
                            [this](wxCloseEvent& event)
@@ -222,10 +223,10 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     // The plan and universe views must be known before the first tab panel asks for them.
     RegisterViewPageKinds();
     // The grid over the pool becomes gPropertyGrid and the object lists' grid.
-    m_PropertyGrid = tsWorkspacePanes::CreatePropertyGrid(this, gObjectPool);
+    m_PropertyGrid = tsWorkspacePanes::CreatePropertyGrid(this, &m_Show->Pool());
     m_PropertyGrid->SetName(kPropertyGridPane);
     Bind(kbEVT_POOL_CHANGED, &tsMainFrame::OnPoolChanged, this);
-    gObjectPool->AddReference(this);
+    m_Show->Pool().AddReference(this);
 
     SetBackgroundColour(::GetBackgroundColour());
     SetForegroundColour(::GetTextColour());
@@ -256,7 +257,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     m_Network.OpenSockets();
     InstallQzLink();
     tsFileUploader::Hooks exchangeHooks;
-    exchangeHooks.showFilePath = [this] { return m_ShowFilePath; };
+    exchangeHooks.showFilePath = [this] { return m_Show->Path(); };
     // A downloaded show replaces the open one only after the same question as Open.
     exchangeHooks.openShow = [this](const wxString& path) { m_ShowCommands.OpenAfterAsking(path); };
     exchangeHooks.reloadLibrary = [this] {
@@ -278,7 +279,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
                           [] { return gUniverseTimer->Start(tsUniverseTimer::DefaultPriority); });
     // The receive threads stamp frames with the clock: it is in the services before they run.
     InstallUniverseServices();
-    m_Network.StartThreads(*m_Threads, *m_UniverseDirectory, m_TakeOverDevices.get(),
+    m_Network.StartThreads(*m_Threads, m_Show->UniverseDirectory(), m_TakeOverDevices.get(),
                            gSettings.EnableMA2Net.Get(), gSettings.EnableMA3Net.Get(),
                            localAddresses);
     // The console listeners follow the pool's console items.
@@ -288,7 +289,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     {
         if (listener != nullptr && listener->GetPool() == nullptr)
         {
-            listener->AttachPool(gObjectPool);
+            listener->AttachPool(&m_Show->Pool());
         }
     }
 
@@ -363,6 +364,7 @@ tsMainFrame::~tsMainFrame()
     {
         gPSNController = nullptr;
     }
+    m_Show->SetPsn(nullptr);
     m_Aui.UnInit();
     // The pool's views go before the pool.
     if (m_TabPanel != nullptr && GetChildren().Find(m_TabPanel) != nullptr)
@@ -380,10 +382,7 @@ tsMainFrame::~tsMainFrame()
         m_PropertyGrid = nullptr;
     }
     tsTabPanel::SetDocument(nullptr, nullptr);
-    if (gObjectPool != nullptr)
-    {
-        gObjectPool->RemoveReference(this);
-    }
+    m_Show->Pool().RemoveReference(this);
     if (m_Config != nullptr)
     {
         m_RecentFiles.Save(*m_Config);
@@ -397,28 +396,11 @@ tsMainFrame::~tsMainFrame()
     {
         gMainFrame = nullptr;
     }
-    if (gObjectPool != nullptr)
-    {
-        // The lists let go first: a dying network item walks the universe list.
-        for (tsSingleTypeList* list : {gUniverseList, gNetworkItemList})
-        {
-            if (list != nullptr)
-            {
-                list->Clear();
-            }
-        }
-        // Universes first, as ClearShow does: a universe reads its members when it goes.
-        kbObjectWithPropertiesPool universes;
-        gObjectPool->GetFilteredObjects(&universes, "GenericDescription==Universe");
-        gObjectPool->DeleteObjects(universes);
-        gObjectPool->Clear(false, true, false);
-    }
+    m_Show->Clear();
     ReleaseObjectLists();
     ReleaseEditServices();
-    delete gObjectPool;
-    gObjectPool = nullptr;
-    delete gUndoController;
-    gUndoController = nullptr;
+    DetachShowGlobals();
+    m_Show.reset();
     // Show fixtures held its library fixtures: it goes after the pool.
     if (gFixtureLibrary == m_FixtureLibrary.get())
     {
@@ -438,25 +420,33 @@ void tsMainFrame::EndWorkers()
     platform::EndAllOrExit(*m_Threads, std::chrono::milliseconds(WorkerEndBoundMs));
 }
 
+void tsMainFrame::AttachShowGlobals()
+{
+    gObjectPool = &m_Show->Pool();
+    gUndoController = &m_Show->Undo();
+    gUniverseList = &m_Show->Universes();
+    gNetworkItemList = &m_Show->NetworkItems();
+}
+
+void tsMainFrame::DetachShowGlobals()
+{
+    gObjectPool = nullptr;
+    gUndoController = nullptr;
+    gUniverseList = nullptr;
+    gNetworkItemList = nullptr;
+}
+
 void tsMainFrame::CreateObjectLists()
 {
-    gUniverseList = new tsSingleTypeList(this, "Universe", gObjectPool);
-    gObjectPool->AddReference(gUniverseList);
-    gNetworkItemList = new tsSingleTypeList(this, "Network Item", gObjectPool);
-    gObjectPool->AddReference(gNetworkItemList);
-    // The receive threads find universes through the list, under its lock.
-    m_UniverseDirectory = std::make_unique<tsUniverseListDirectory>(
-        gUniverseList->GetObjects(), [] { gUniverseList->Lock(); }, [] { gUniverseList->Unlock(); },
-        [] { return gUniverseList->GetChangeCount(); });
-    tsUniverse::SetShowUniverses(&gUniverseList->GetObjects(),
-                                 [] { return gUniverseList->GetChangeCount(); });
+    tsUniverse::SetShowUniverses(&m_Show->Universes().GetObjects(),
+                                 [this] { return m_Show->Universes().GetChangeCount(); });
     InstallUniverseServices();
     InstallNetworkItemServices();
 
     // The maker's devices: datagrams reach them through the dispatcher, requests go out
     // through the socket, and the take-over thread walks their list.
     m_NodeDispatcher = std::make_unique<tsVEKNodeDispatcher>();
-    m_NodeDispatcher->Attach(gObjectPool);
+    m_NodeDispatcher->Attach(&m_Show->Pool());
     if (tsMakerSocket* maker = m_Network.Maker())
     {
         maker->SetRouter(m_NodeDispatcher.get());
@@ -488,11 +478,10 @@ void tsMainFrame::CreateObjectLists()
     // Save Template and Load Template of the devices' context menu choose their files here.
     tsNodeTemplateDialogs::Install(this);
     InstallNodeMenuServices();
-    m_TakeOverDevices = std::make_unique<tsVEKNodeTakeOverList>(*gNetworkItemList);
+    m_TakeOverDevices = std::make_unique<tsVEKNodeTakeOverList>(m_Show->NetworkItems());
 
     // Fixtures find the pool, the universes and the maker's nodes through it.
-    m_FixtureContext = std::make_unique<tsFixtureShowContext>(gObjectPool);
-    tsFixtureContext::Install(m_FixtureContext.get());
+    tsFixtureContext::Install(&m_Show->FixtureContext());
     tsGroup::SetNamePrompt(
         [](wxWindow* parent, const wxString& title, const wxString& label, wxString& text)
         { return tsStringDialog::Ask(parent, title, label, text); });
@@ -503,16 +492,16 @@ void tsMainFrame::CreateObjectLists()
     // Switch ports edit their Art-Net filter list in its dialog.
     tsSwitchPortFilter::SetEditor(&tsSwitchPortArtNetFilterDialog::Edit);
     // The object commands' wizards.
-    InstallProgramWizards(gObjectPool);
-    InstallFixturePresentation(gObjectPool, [this] { return GetTabPanel(); });
+    InstallProgramWizards(&m_Show->Pool());
+    InstallFixturePresentation(&m_Show->Pool(), [this] { return GetTabPanel(); });
     InstallUniversePresentation([this] { return GetTabPanel(); });
 }
 
 void tsMainFrame::InstallNetworkItemServices()
 {
     tsNetworkItemServices& services = tsNetworkItem::Services();
-    // Discovery reads the pool from here (it does not fall back to gObjectPool).
-    services.pool = gObjectPool;
+    // Discovery reads the pool from here.
+    services.pool = &m_Show->Pool();
     services.log = [](const wxString& text, const kbObjectWithProperties* sender, bool alert)
     {
         if (gLog != nullptr)
@@ -576,11 +565,8 @@ void tsMainFrame::InstallUniverseServices()
         if (!m_TickNetworkItems)
         {
             m_TickNetworkItems.emplace();
-            if (gObjectPool != nullptr)
-            {
-                tsNetworkItemLookup::CollectNetworkItems(gObjectPool->GetObjects(),
-                                                         *m_TickNetworkItems);
-            }
+            tsNetworkItemLookup::CollectNetworkItems(m_Show->Pool().GetObjects(),
+                                                     *m_TickNetworkItems);
         }
         for (tsNetworkItem* item : *m_TickNetworkItems)
         {
@@ -594,30 +580,26 @@ void tsMainFrame::InstallUniverseServices()
     services.network = &m_Network;
     services.clock = gUniverseTimer;
     services.wakeUniverse = [this](tsUniverse* universe) { m_PoolTicker.Wake(universe); };
-    services.pool = gObjectPool;
+    services.pool = &m_Show->Pool();
     services.placeNewObject = [this](tsUniverse* universe)
     {
         const tsPlanPosition at = PlaceNewObject(tsPlacement::Kind::Universe);
         universe->SetPosition(at.x, at.y, false);
     };
-    services.appendToUniverseList = [](tsUniverse* universe)
+    services.appendToUniverseList = [this](tsUniverse* universe)
     {
-        if (gUniverseList == nullptr || gUniverseList->Contains(universe))
+        if (m_Show->Universes().Contains(universe))
         {
             return false;
         }
-        gUniverseList->AppendUnlessListed(universe);
+        m_Show->Universes().AppendUnlessListed(universe);
         return true;
     };
     services.nextPaletteIndex = [] { return gNextUniverseColour++; };
     // Changed overrides go to every maker's node; its ports take the universes they output.
-    services.handOffOverrides = [](const tsUniverseOverrideFrame& frame)
+    services.handOffOverrides = [this](const tsUniverseOverrideFrame& frame)
     {
-        if (gNetworkItemList == nullptr)
-        {
-            return;
-        }
-        for (kbObjectWithProperties* object : gNetworkItemList->GetObjects())
+        for (kbObjectWithProperties* object : m_Show->NetworkItems().GetObjects())
         {
             auto* node = dynamic_cast<tsVEKNode*>(object);
             if (node != nullptr && node->IsVEKNode())
@@ -638,25 +620,11 @@ void tsMainFrame::ReleaseObjectLists()
     ClearFixturePresentation();
     ClearUniversePresentation();
     tsFixtureContext::Install(nullptr);
-    m_FixtureContext.reset();
     tsUniverse::SetServices({});
     tsUniverse::SetShowUniverses(nullptr);
     tsNetworkItem::Services() = {};
     tsNetworkItemLookup::SetPlacement({});
     m_TakeOverDevices.reset();
-    m_UniverseDirectory.reset();
-    for (tsSingleTypeList** list : {&gUniverseList, &gNetworkItemList})
-    {
-        if (*list != nullptr)
-        {
-            if (gObjectPool != nullptr)
-            {
-                gObjectPool->RemoveReference(*list);
-            }
-            delete *list;
-            *list = nullptr;
-        }
-    }
 }
 
 void tsMainFrame::CreateMenuBar()
@@ -790,7 +758,7 @@ void tsMainFrame::RetireTabPanel(wxWindow* window)
 void tsMainFrame::OnPoolChanged(wxCommandEvent& event)
 {
     event.Skip();
-    if (gPropertyGrid == nullptr || gObjectPool == nullptr)
+    if (gPropertyGrid == nullptr)
     {
         return;
     }
@@ -810,7 +778,7 @@ void tsMainFrame::OnPoolChanged(wxCommandEvent& event)
     {
         // A queued notice may come after the object went: only a pooled one is touched.
         auto* object = static_cast<kbObjectWithProperties*>(event.GetClientData());
-        if (object != nullptr && gObjectPool->Contains(object))
+        if (object != nullptr && m_Show->Pool().Contains(object))
         {
             own(object);
         }
@@ -826,7 +794,7 @@ void tsMainFrame::OnPoolChanged(wxCommandEvent& event)
     }
     else if (event.GetInt() == kbPOOL_END_UPDATE)
     {
-        for (kbObjectWithProperties* object : gObjectPool->GetObjects())
+        for (kbObjectWithProperties* object : m_Show->Pool().GetObjects())
         {
             own(object);
         }
@@ -1007,14 +975,13 @@ wxString tsMainFrame::ComposeTitle(const wxString& showFilePath, bool rdmEnabled
 
 void tsMainFrame::SetShowFilePath(const wxString& path)
 {
-    m_ShowFilePath = path;
-    gShowFilePath = path;
+    m_Show->SetPath(path);
     UpdateTitle();
 }
 
 void tsMainFrame::UpdateTitle()
 {
-    SetTitle(ComposeTitle(m_ShowFilePath, gRdmEnabled));
+    SetTitle(ComposeTitle(m_Show->Path(), gRdmEnabled));
 }
 
 void tsMainFrame::ApplyDockArt()
@@ -1074,15 +1041,15 @@ void tsMainFrame::RunTick()
         // Started only once the window runs, so nothing at start-up waits on the network.
         if (m_WebRemote == nullptr)
         {
-            m_WebRemote = tsStartWebRemote(
-                &gSettings, gObjectPool,
-                [](const wxString& text, const kbObjectWithProperties* sender)
-                {
-                    if (gLog != nullptr)
-                    {
-                        gLog->AddMessage(text, sender, false);
-                    }
-                });
+            m_WebRemote =
+                tsStartWebRemote(&gSettings, &m_Show->Pool(),
+                                 [](const wxString& text, const kbObjectWithProperties* sender)
+                                 {
+                                     if (gLog != nullptr)
+                                     {
+                                         gLog->AddMessage(text, sender, false);
+                                     }
+                                 });
         }
     }
     if (gAutoProgramTimeMs > 0)
@@ -1103,15 +1070,12 @@ void tsMainFrame::RunTick()
     {
         m_SacnDetection->OnTimer(duties.elapsedMs);
     }
-    if (gObjectPool != nullptr)
-    {
-        // Every object of the pool but the sleeping universes, in pool order.
-        m_PoolTicker.SetPool(gObjectPool);
-        m_InObjectTicks = true;
-        m_PoolTicker.Tick(duties.elapsedMs);
-        m_InObjectTicks = false;
-        m_TickNetworkItems.reset();
-    }
+    // Every object of the pool but the sleeping universes, in pool order.
+    m_PoolTicker.SetPool(&m_Show->Pool());
+    m_InObjectTicks = true;
+    m_PoolTicker.Tick(duties.elapsedMs);
+    m_InObjectTicks = false;
+    m_TickNetworkItems.reset();
     if (duties.reapplyDockArt)
     {
         ApplyDockArt();
@@ -1150,15 +1114,12 @@ void tsMainFrame::RunTick()
         m_Network.Maker()->SendVlanList();
         m_Network.Maker()->SendUniverseList();
         CheckFixtureRdmMatches();
-        if (gNetworkItemList != nullptr)
+        // Every item that speaks the maker's protocol is asked for its port status.
+        for (kbObjectWithProperties* object : m_Show->NetworkItems().GetObjects())
         {
-            // Every item that speaks the maker's protocol is asked for its port status.
-            for (kbObjectWithProperties* object : gNetworkItemList->GetObjects())
+            if (auto* node = dynamic_cast<tsVEKNode*>(object))
             {
-                if (auto* node = dynamic_cast<tsVEKNode*>(object))
-                {
-                    node->RequestPortStatus();
-                }
+                node->RequestPortStatus();
             }
         }
     }
@@ -1172,9 +1133,10 @@ void tsMainFrame::StartPositionTracking(const std::vector<std::uint32_t>& localA
         m_PsnOwner = std::make_unique<tsPSNController>();
         gPSNController = m_PsnOwner.get();
     }
+    m_Show->SetPsn(gPSNController);
     // The tracker list follows the pool also while reception is off, so trackers of a show
     // are saved again whatever the setting.
-    gPSNController->AttachPool(gObjectPool);
+    gPSNController->AttachPool(&m_Show->Pool());
     if (!gSettings.EnablePSN.Get())
     {
         return;
@@ -1198,7 +1160,7 @@ void tsMainFrame::HandleUniverseRequest(int number, int type)
     // A refused number (outside the type's range, or past the limit of universes from the
     // network) stays marked as asked, so its packets post no further request; a made
     // universe is found by the next packet.
-    if (tsUniverse::FindOrCreateFromNetwork(number, type) != nullptr || gObjectPool == nullptr)
+    if (tsUniverse::FindOrCreateFromNetwork(number, type) != nullptr)
     {
         m_ReceiverEvents.RequestHandled(number, type);
     }
@@ -1271,13 +1233,10 @@ void tsMainFrame::OnClose(wxCloseEvent& event)
         m_Closing = 0;
         return;
     }
-    if (gObjectPool != nullptr)
-    {
-        gObjectPool->RemoveAllReferences();
-    }
+    m_Show->Pool().RemoveAllReferences();
     if (m_Config != nullptr)
     {
-        m_Config->Write("LastShow", m_ShowFilePath);
+        m_Config->Write("LastShow", m_Show->Path());
         tsSettings::FlushStore(*m_Config);
     }
     SuspendNetworkInput(true);
@@ -1311,10 +1270,7 @@ void tsMainFrame::OnClose(wxCloseEvent& event)
     }
     // Stop wakes each blocked receive, so the close never waits for traffic.
     m_Network.StopThreads();
-    if (gObjectPool != nullptr)
-    {
-        gObjectPool->RemoveAllReferences();
-    }
+    m_Show->Pool().RemoveAllReferences();
     if (m_SettingsDialog != nullptr)
     {
         m_SettingsDialog->StoreAll();
@@ -1374,18 +1330,11 @@ void tsMainFrame::SuspendNetworkInput(bool suspend)
 
 void tsMainFrame::ClearShow()
 {
-    if (gObjectPool == nullptr)
-    {
-        return;
-    }
-    gObjectPool->DeselectAll(true);
+    m_Show->Pool().DeselectAll(true);
     UnmatchAllRdmDevices();
-    if (gUndoController != nullptr)
-    {
-        gUndoController->Clear();
-    }
+    m_Show->Undo().Clear();
     // The lists drop their members before the objects go (the removals below send nothing).
-    for (tsSingleTypeList* list : {gUniverseList, gNetworkItemList})
+    for (tsSingleTypeList* list : {&m_Show->Universes(), &m_Show->NetworkItems()})
     {
         if (list != nullptr)
         {
@@ -1407,7 +1356,7 @@ void tsMainFrame::ClearShow()
         // The groups go at once, the latest joined first, before each universe would leave
         // its own in the order they were joined (a walk of all the others for each).
         std::vector<std::uint32_t> groups;
-        for (kbObjectWithProperties* object : gObjectPool->GetObjectsOfKind("Universe"))
+        for (kbObjectWithProperties* object : m_Show->Pool().GetObjectsOfKind("Universe"))
         {
             const auto* universe = dynamic_cast<const tsUniverse*>(object);
             // What the universe itself leaves as it goes.
@@ -1419,10 +1368,10 @@ void tsMainFrame::ClearShow()
         }
         acn->LeaveUniverses(groups);
     }
-    tsShowClear::DeleteObjects(*gObjectPool);
+    tsShowClear::DeleteObjects(m_Show->Pool());
     if (m_NodeDispatcher != nullptr)
     {
-        m_NodeDispatcher->Attach(gObjectPool);
+        m_NodeDispatcher->Attach(&m_Show->Pool());
     }
     if (gFixtureLibrary != nullptr)
     {
@@ -1544,15 +1493,15 @@ void tsMainFrame::ProcessClosedDialog()
     }
     if (answer == wxYES)
     {
-        LoadShowFile(m_LastShowPath);
+        m_ShowCommands.Load(m_LastShowPath);
     }
     else
     {
         m_LastShowPath.clear();
     }
     // The offered file may be gone: the show file path follows the offer either way.
-    SetShowFilePath(answer == wxYES ? m_ShowFilePath : m_LastShowPath);
-    if (gSettings.UseDefaultLayout.Get() && m_ShowFilePath.empty())
+    SetShowFilePath(answer == wxYES ? m_Show->Path() : m_LastShowPath);
+    if (gSettings.UseDefaultLayout.Get() && m_Show->Path().empty())
     {
         ApplyDefaultLayout(LayoutAutomatic);
     }
@@ -1604,7 +1553,7 @@ void tsMainFrame::OnOpenRecentFile(wxCommandEvent& event)
 
 void tsMainFrame::OnUpdateNetworkItems(wxCommandEvent&)
 {
-    if (IsShowReadOnly())
+    if (m_Show->IsReadOnly())
     {
         return;
     }
@@ -1614,7 +1563,7 @@ void tsMainFrame::OnUpdateNetworkItems(wxCommandEvent&)
 
 bool tsMainFrame::CanProgramNetworkItems() const
 {
-    return !IsShowReadOnly();
+    return !m_Show->IsReadOnly();
 }
 
 void tsMainFrame::OnExit(wxCommandEvent&)
@@ -1676,17 +1625,10 @@ void tsMainFrame::OnShowChatPanel(wxCommandEvent&)
 
 void tsMainFrame::OnSaveLayout(wxCommandEvent&)
 {
-    if (gObjectPool != nullptr)
-    {
-        AddLayoutDialog(m_Aui, *gObjectPool);
-    }
+    AddLayoutDialog(m_Aui, m_Show->Pool());
 }
 
 void tsMainFrame::OnLoadLayout(wxCommandEvent& event)
 {
-    if (gObjectPool == nullptr)
-    {
-        return;
-    }
-    m_LayoutsApplied = ApplyLayoutsWithShortcut(*gObjectPool, event.GetId() - 6068, m_Aui);
+    m_LayoutsApplied = ApplyLayoutsWithShortcut(m_Show->Pool(), event.GetId() - 6068, m_Aui);
 }

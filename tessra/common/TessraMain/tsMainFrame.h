@@ -15,6 +15,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "Show/tsShow.h"
 #include "Control/tsWebRemoteShowServer.h"
 #include "TessraMain/tsDescriptorWatch.h"
 #include "TessraMain/tsDisplayOfWindow.h"
@@ -44,7 +45,7 @@ class tsPSNController;
 class tsRequestUniverseEvent;
 class tsSettingsDialog;
 class tsFixtureShowContext;
-class tsUniverseListDirectory;
+
 class tsNodeDialogs;
 class tsVEKNodeDispatcher;
 class tsVEKNodeTakeOverList;
@@ -101,9 +102,9 @@ public:
 
     void UpdateTitle();
     void ApplyDockArt();
-    wxString GetShowFileName() const { return ShowFileName(m_ShowFilePath); }
     void SetShowFilePath(const wxString& path);
-    const wxString& GetShowFilePath() const { return m_ShowFilePath; }
+    /// The open show, which every command and view of this window is handed.
+    tsShow& GetShow() { return *m_Show; }
     const wxString& GetLastShowPath() const { return m_LastShowPath; }
 
     void AddFloatingPane(wxWindow* window);
@@ -119,15 +120,7 @@ public:
     void ResetPlacement() { m_Placement.Reset(); }
 
     // The show file
-    bool SaveShowFile(const wxString& path) { return m_ShowCommands.Save(path); }
-    void LoadShowFile(const wxString& path) { m_ShowCommands.Load(path); }
     tsShowCommands& GetShowCommands() { return m_ShowCommands; }
-    bool IsShowReadOnly() const { return m_ShowCommands.IsReadOnly(); }
-    /// Unpacks a published show and answers its show file (empty: nothing to load).
-    wxString OpenZipAndSetPaths(const wxString& path) { return m_ShowCommands.OpenArchive(path); }
-    void SavePartialFile() { m_ShowCommands.SavePartial(); }
-    /// An empty path asks first; a tool's path loads at once.
-    void LoadPartialFile(const wxString& path) { m_ShowCommands.LoadPartial(path); }
     /// Stops or restarts the timer, receive threads, caches and the maker's socket around a
     /// replacement of the document; returns once no worker is inside a datagram.
     void SuspendNetworkInput(bool suspend);
@@ -372,6 +365,9 @@ private:
     void AgePositionTrackers(std::int32_t elapsedMs);
     void StartPositionTracking(const std::vector<std::uint32_t>& localAddresses);
     /// The pool's per-type lists and what universes need of the program.
+    /// Points the process-wide show values at the show's members, and clears them again.
+    void AttachShowGlobals();
+    void DetachShowGlobals();
     void CreateObjectLists();
     void InstallUniverseServices();
     void InstallNetworkItemServices();
@@ -395,7 +391,7 @@ private:
     // Declared before every worker's owner: the workers leave it as they end.
     std::unique_ptr<platform::ThreadList> m_OwnThreads;
     platform::ThreadList* m_Threads = nullptr;
-    wxString m_ShowFilePath;
+    std::unique_ptr<tsShow> m_Show;
     wxString m_LastShowPath;
     tsSettingsDialog* m_SettingsDialog = nullptr;
     // Every dialog shown while the window lives is kept on the screen.
@@ -405,14 +401,12 @@ private:
     wxFileHistory m_RecentFiles;
     tsWxReceiverEvents m_ReceiverEvents;
     tsNetworkInput m_Network;
-    std::unique_ptr<tsUniverseListDirectory> m_UniverseDirectory;
     std::unique_ptr<tsVEKNodeDispatcher> m_NodeDispatcher;
     /// Held while the devices may send: each device keeps a copy of the sender, and none
     /// goes out once the window starts to close.
     std::shared_ptr<int> m_DevicesSend;
     std::unique_ptr<tsNodeDialogs> m_NodeDialogs;
     std::unique_ptr<tsVEKNodeTakeOverList> m_TakeOverDevices;
-    std::unique_ptr<tsFixtureShowContext> m_FixtureContext;
     std::unique_ptr<tsFixtureLibrary> m_FixtureLibrary;
     std::shared_ptr<tsLibraryVersionCheck> m_LibraryCheck; // shared: the type is private
     std::unique_ptr<tsPSNController> m_PsnOwner;

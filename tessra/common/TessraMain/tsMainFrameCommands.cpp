@@ -102,7 +102,7 @@ void tsMainFrame::RunTreeCommand(int command, const wxPoint& position)
 {
     if (command == TreeAddDrawObject)
     {
-        AddDrawObject(this, position, gObjectPool);
+        AddDrawObject(this, position, &m_Show->Pool());
         return;
     }
     const int id = TreeCommandMenuId(command);
@@ -143,17 +143,14 @@ void tsMainFrame::OnHighlight(wxCommandEvent&)
     {
         tsFixture::ReleaseSelectedHighlights();
         // The RDM devices selected while it was on identify until they are told to stop.
-        if (gObjectPool != nullptr)
+        kbObjectWithPropertiesPool devices;
+        m_Show->Pool().GetFilteredObjects(&devices, "GenericDescription==RDM Device");
+        for (kbObjectWithProperties* object : devices)
         {
-            kbObjectWithPropertiesPool devices;
-            gObjectPool->GetFilteredObjects(&devices, "GenericDescription==RDM Device");
-            for (kbObjectWithProperties* object : devices)
+            auto* device = dynamic_cast<tsRdmDevice*>(object);
+            if (device != nullptr && device->IsSelected())
             {
-                auto* device = dynamic_cast<tsRdmDevice*>(object);
-                if (device != nullptr && device->IsSelected())
-                {
-                    device->Engine().SetIdentify(0, 10000);
-                }
+                device->Engine().SetIdentify(0, 10000);
             }
         }
         ShowHighlight(false);
@@ -169,12 +166,8 @@ void tsMainFrame::OnHighlight(wxCommandEvent&)
 
 void tsMainFrame::OnRemoveSelected(wxCommandEvent&)
 {
-    if (gObjectPool == nullptr)
-    {
-        return;
-    }
     kbObjectWithPropertiesPool selected;
-    gObjectPool->GetSelectedObjects(&selected);
+    m_Show->Pool().GetSelectedObjects(&selected);
     if (selected.empty())
     {
         return;
@@ -184,10 +177,10 @@ void tsMainFrame::OnRemoveSelected(wxCommandEvent&)
     SuspendNetworkInput(true);
     for (kbObjectWithProperties* object : selected)
     {
-        if (gObjectPool->Contains(object))
+        if (m_Show->Pool().Contains(object))
         {
             object->SetSelected(false, true);
-            gObjectPool->Remove(object, true, true, true);
+            m_Show->Pool().Remove(object, true, true, true);
         }
     }
     SuspendNetworkInput(false);
@@ -308,7 +301,8 @@ wxString tsMainFrame::GetShowSummary(const kbPool* pool)
 void tsMainFrame::OnGetFileInfo(wxCommandEvent&)
 {
     ApplyDockArt();
-    auto* dialog = new kbMessageDialog(this, wxID_ANY, _("Show Information"),
-                                       GetShowSummary(gObjectPool), wxOK, GetMessageBitmapXpm());
+    auto* dialog =
+        new kbMessageDialog(this, wxID_ANY, _("Show Information"), GetShowSummary(&m_Show->Pool()),
+                            wxOK, GetMessageBitmapXpm());
     m_Dialogs.AddDialog(dialog, true);
 }

@@ -43,9 +43,9 @@ int MenuIdOf(tsFilterList::Command command)
 
 void tsMainFrame::InstallEditServices()
 {
-    kbDrawObject::SetServices(gObjectPool, gUndoController);
+    kbDrawObject::SetServices(&m_Show->Pool(), &m_Show->Undo());
     // Relative picture paths follow the show file, wherever it is saved next.
-    kbDrawObjectImage::SetShowFilePath(&gShowFilePath);
+    kbDrawObjectImage::SetShowFilePath(&m_Show->Path());
     kbMessageDialog::SetDefaultPicture(GetMessageBitmapXpm());
     // A range error must reach the user, not the developer trace.
     kbSetPropertyMessageHandler([](const wxString& text, const wxString& caption)
@@ -91,30 +91,21 @@ void tsMainFrame::ReleaseEditServices()
 
 void tsMainFrame::OnUndo(wxCommandEvent&)
 {
-    if (gUndoController != nullptr)
-    {
-        gUndoController->Undo();
-    }
+    m_Show->Undo().Undo();
 }
 
 void tsMainFrame::OnRedo(wxCommandEvent&)
 {
-    if (gUndoController != nullptr)
-    {
-        gUndoController->Redo();
-    }
+    m_Show->Undo().Redo();
 }
 
 void tsMainFrame::OnPrint(wxCommandEvent&)
 {
-    if (gObjectPool != nullptr)
-    {
-        PrintPoolTable(this, "Tessra Print Sheet", m_ShowFilePath, gObjectPool->GetObjects(), true,
-                       true, nullptr);
-    }
+    PrintPoolTable(this, "Tessra Print Sheet", m_Show->Path(), m_Show->Pool().GetObjects(), true,
+                   true, nullptr);
 }
 
 void tsMainFrame::OnAddVlan(wxCommandEvent&)
 {
-    RunAddVlanWizard(this, gObjectPool);
+    RunAddVlanWizard(this, &m_Show->Pool());
 }

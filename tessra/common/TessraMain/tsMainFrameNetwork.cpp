@@ -65,13 +65,9 @@ void tsMainFrame::OnDetectSacnUniverses(wxCommandEvent&)
 
 int tsMainFrame::ProgramModifiedNodes(bool queueAll)
 {
-    if (gObjectPool == nullptr)
-    {
-        return 0;
-    }
     // Collected first: a write may post pool changes.
     std::vector<tsVEKNode*> nodes;
-    for (kbObjectWithProperties* object : gObjectPool->GetObjects())
+    for (kbObjectWithProperties* object : m_Show->Pool().GetObjects())
     {
         auto* node = dynamic_cast<tsVEKNode*>(object);
         if (node != nullptr && node->IsDeviceModified())
@@ -90,7 +86,7 @@ void tsMainFrame::EnableProgramTool()
 {
     if (auto* bar = static_cast<tsToolBar*>(m_ToolBar))
     {
-        bar->EnableTool(ProgramNetworkItemsId, m_ProgrammingPossible && !IsShowReadOnly());
+        bar->EnableTool(ProgramNetworkItemsId, m_ProgrammingPossible && !m_Show->IsReadOnly());
     }
 }
 
@@ -102,12 +98,8 @@ void tsMainFrame::RefreshNetworkInterfaces()
     }
     // A new adapter: its own broadcasts are ignored and sACN joins on it from now on.
     m_Network.SetLocalAddresses(GetLocalHostOrderAddresses());
-    if (gObjectPool == nullptr)
-    {
-        return;
-    }
     std::vector<std::uint32_t> numbers;
-    for (kbObjectWithProperties* object : gObjectPool->GetObjects())
+    for (kbObjectWithProperties* object : m_Show->Pool().GetObjects())
     {
         if (dynamic_cast<tsNetworkItem*>(object) != nullptr)
         {

@@ -14,14 +14,15 @@
 void tsMainFrame::InstallNodeMenuServices()
 {
     tsVEKNodeServices& services = tsVEKNode::NodeServices();
-    services.showReadOnly = [this] { return IsShowReadOnly(); };
-    services.savePartialFile = [this] { SavePartialFile(); };
+    services.showReadOnly = [this] { return m_Show->IsReadOnly(); };
+    services.savePartialFile = [this] { m_ShowCommands.SavePartial(); };
     services.openPortView = &tsUniverseCanvas::OpenNodePortView;
     // Replace Node picks the new model with the add wizard in replace mode.
-    services.replaceNodeWizard = [](tsVEKNode&, wxWindow* parent, const wxString& title) -> tsVEKNode*
+    services.replaceNodeWizard = [this](tsVEKNode&, wxWindow* parent,
+                                        const wxString& title) -> tsVEKNode*
     {
         std::unique_ptr<tsNetworkItem> chosen =
-            tsNetworkItemWizard::RunReplace(parent, title, gObjectPool);
+            tsNetworkItemWizard::RunReplace(parent, title, &m_Show->Pool());
         if (auto* node = dynamic_cast<tsVEKNode*>(chosen.get()))
         {
             chosen.release();

@@ -120,11 +120,11 @@ void BringIntoView(wxWindow* tabPanel, const std::vector<kbCanvasObjectWithPrope
 
 // Selected once in the pool: the panes (Properties, Control) listen to the pool's objects, so
 // an object selected before it joins is highlighted but shown by none of them.
-void AddSelected(kbObjectWithProperties* object, bool notify)
+void AddSelected(kbPool& pool, kbObjectWithProperties* object, bool notify)
 {
     // A mark made before it joined is dropped silently, so the selection below is a change.
     object->SetSelected(false, false);
-    if (!gObjectPool->Add(object, notify))
+    if (!pool.Add(object, notify))
     {
         delete object;
         return;
@@ -176,7 +176,7 @@ bool tsMainFrame::HasAutoGroupWizard() const
 void tsMainFrame::OnAddFixture(wxCommandEvent&)
 {
     const auto& run = tsObjectWizards::Installed().fixture;
-    if (!run || gObjectPool == nullptr)
+    if (!run)
     {
         return;
     }
@@ -213,7 +213,7 @@ void tsMainFrame::OnAddFixture(wxCommandEvent&)
         kbShowMessage(refusal, _("Message"), wxOK | wxCENTRE);
         return;
     }
-    gObjectPool->DeselectAll(true);
+    m_Show->Pool().DeselectAll(true);
     std::vector<int> ids;
     std::vector<kbCanvasObjectWithProperties*> placed;
     if (count == 1)
@@ -225,11 +225,11 @@ void tsMainFrame::OnAddFixture(wxCommandEvent&)
         fixture->UpdatePatch();
         const tsPlanPosition at = PlaceNewObject(tsPlacement::Kind::Fixture);
         fixture->SetPosition(at.x, at.y, false);
-        AddSelected(fixture, true);
+        AddSelected(m_Show->Pool(), fixture, true);
     }
     else
     {
-        gObjectPool->BeginUpdate();
+        m_Show->Pool().BeginUpdate();
         tsFixture* templ = result->fixture.get();
         tsFixture* previous = nullptr;
         bool patchFailed = false;
@@ -253,7 +253,7 @@ void tsMainFrame::OnAddFixture(wxCommandEvent&)
             copy->SetPosition(at.x, at.y, false);
             copy->SetSelected(true, true);
             ids.push_back(static_cast<int>(copy->GetId()));
-            if (!gObjectPool->Add(copy.get(), false))
+            if (!m_Show->Pool().Add(copy.get(), false))
             {
                 break;
             }
@@ -265,19 +265,19 @@ void tsMainFrame::OnAddFixture(wxCommandEvent&)
     {
         auto* group = new tsGroup(result->group, ids);
         kbObjectWithPropertiesPool groups;
-        gObjectPool->GetObjectsOfType(&groups, "Group");
+        m_Show->Pool().GetObjectsOfType(&groups, "Group");
         group->SetId(tsGroup::GetNextFreeId(groups));
-        if (!gObjectPool->Add(group, count == 1))
+        if (!m_Show->Pool().Add(group, count == 1))
         {
             delete group;
         }
     }
     if (count != 1)
     {
-        gObjectPool->EndUpdate(false);
+        m_Show->Pool().EndUpdate(false);
     }
     // A single fixture the pool refused is gone by now.
-    if (count != 1 || gObjectPool->Contains(placed.front()))
+    if (count != 1 || m_Show->Pool().Contains(placed.front()))
     {
         BringIntoView(GetTabPanel(), placed);
     }
@@ -286,7 +286,7 @@ void tsMainFrame::OnAddFixture(wxCommandEvent&)
 void tsMainFrame::OnAddNetworkItem(wxCommandEvent&)
 {
     const auto& run = tsObjectWizards::Installed().networkItems;
-    if (!run || gObjectPool == nullptr)
+    if (!run)
     {
         return;
     }
@@ -294,7 +294,7 @@ void tsMainFrame::OnAddNetworkItem(wxCommandEvent&)
     // The new items become the selection, as a new fixture does.
     if (!items.empty() && items.front() != nullptr)
     {
-        gObjectPool->DeselectAll(true);
+        m_Show->Pool().DeselectAll(true);
     }
     std::vector<kbCanvasObjectWithProperties*> placed;
     for (std::unique_ptr<tsNetworkItem>& item : items)
@@ -306,8 +306,8 @@ void tsMainFrame::OnAddNetworkItem(wxCommandEvent&)
         const tsPlanPosition at = PlaceNewObject(tsPlacement::Kind::NetworkItem);
         item->SetPosition(at.x, at.y, false);
         tsNetworkItem* added = item.release();
-        AddSelected(added, true);
-        if (gObjectPool->Contains(added))
+        AddSelected(m_Show->Pool(), added, true);
+        if (m_Show->Pool().Contains(added))
         {
             placed.push_back(added);
         }
@@ -323,7 +323,7 @@ void tsMainFrame::OnAddUniverse(wxCommandEvent&)
 void tsMainFrame::AddUniversesFromWizard(wxWindow* parent)
 {
     const auto& run = tsObjectWizards::Installed().universe;
-    if (!run || gObjectPool == nullptr)
+    if (!run)
     {
         return;
     }
@@ -333,14 +333,14 @@ void tsMainFrame::AddUniversesFromWizard(wxWindow* parent)
         return;
     }
     // The new universes become the selection, as a new fixture does.
-    gObjectPool->DeselectAll(true);
+    m_Show->Pool().DeselectAll(true);
     if (result->count <= 1)
     {
         tsUniverse* universe = result->universe.release();
         const tsPlanPosition at = PlaceNewObject(tsPlacement::Kind::Universe);
         universe->SetPosition(at.x, at.y, false);
-        AddSelected(universe, true);
-        if (gObjectPool->Contains(universe))
+        AddSelected(m_Show->Pool(), universe, true);
+        if (m_Show->Pool().Contains(universe))
         {
             BringIntoView(GetTabPanel(), {universe});
         }
@@ -369,7 +369,7 @@ void tsMainFrame::AddUniversesFromWizard(wxWindow* parent)
 wxArrayString tsMainFrame::AddImportUniversesFromWizard(wxWindow* parent, int count, int first)
 {
     const auto& run = tsObjectWizards::Installed().universe;
-    if (!run || gObjectPool == nullptr)
+    if (!run)
     {
         return {};
     }
@@ -391,7 +391,7 @@ wxArrayString tsMainFrame::AddImportUniversesFromWizard(wxWindow* parent, int co
     wxArrayString notes;
     std::vector<std::unique_ptr<tsUniverse>> made =
         tsImportRun::MakeImportUniverses(numbers, templ.GetUniverseType(), notes);
-    gObjectPool->DeselectAll(true);
+    m_Show->Pool().DeselectAll(true);
     AddNewUniverses(made, std::move(result->universe));
     return notes;
 }
@@ -400,7 +400,7 @@ void tsMainFrame::AddNewUniverses(std::vector<std::unique_ptr<tsUniverse>>& made
                                   std::unique_ptr<tsUniverse> templ)
 {
     std::vector<kbCanvasObjectWithProperties*> placed;
-    gObjectPool->BeginUpdate();
+    m_Show->Pool().BeginUpdate();
     tsUniverse* firstAdded = nullptr;
     for (std::unique_ptr<tsUniverse>& universe : made)
     {
@@ -412,7 +412,7 @@ void tsMainFrame::AddNewUniverses(std::vector<std::unique_ptr<tsUniverse>>& made
         const tsPlanPosition at = PlaceNewObject(tsPlacement::Kind::Universe);
         universe->SetPosition(at.x, at.y, false);
         universe->SetSelected(true, true);
-        if (!gObjectPool->Add(universe.get(), true))
+        if (!m_Show->Pool().Add(universe.get(), true))
         {
             break;
         }
@@ -429,7 +429,7 @@ void tsMainFrame::AddNewUniverses(std::vector<std::unique_ptr<tsUniverse>>& made
     {
         m_Network.Acn()->JoinUniverse(firstAdded->GetId());
     }
-    gObjectPool->EndUpdate(false);
+    m_Show->Pool().EndUpdate(false);
     BringIntoView(GetTabPanel(), placed);
 }
 
@@ -443,13 +443,9 @@ void tsMainFrame::OnAutoGenerateGroups(wxCommandEvent&)
 
 void tsMainFrame::OnUpdateIncludedFixtures(wxCommandEvent&)
 {
-    if (gObjectPool == nullptr)
-    {
-        return;
-    }
-    gObjectPool->DeselectAll(true);
+    m_Show->Pool().DeselectAll(true);
     kbObjectWithPropertiesPool fixtures;
-    gObjectPool->GetObjectsOfType(&fixtures, "Fixture");
+    m_Show->Pool().GetObjectsOfType(&fixtures, "Fixture");
     // Every value layer but a running macro, at once.
     for (kbObjectWithProperties* object : fixtures)
     {
@@ -477,12 +473,8 @@ void tsMainFrame::OnUpdateIncludedFixtures(wxCommandEvent&)
 
 void tsMainFrame::OnSetPassword(wxCommandEvent&)
 {
-    if (gObjectPool == nullptr)
-    {
-        return;
-    }
     kbObjectWithPropertiesPool selected;
-    gObjectPool->GetSelectedObjects(&selected, wxString());
+    m_Show->Pool().GetSelectedObjects(&selected, wxString());
     wxString oldPassword;
     wxString newPassword;
     for (kbObjectWithProperties* object : selected)

@@ -69,11 +69,11 @@ void tsMainFrame::CreatePanes()
     {
         tsVeknetSocket::Hooks hooks;
         chat->AttachHooks(hooks);
-        hooks.universes = [] { return tsNetworkInput::UniverseRecords(gObjectPool); };
-        hooks.vlans = []
+        hooks.universes = [this] { return tsNetworkInput::UniverseRecords(&m_Show->Pool()); };
+        hooks.vlans = [this]
         {
             std::vector<tsVeknetListRecord> records;
-            for (kbObjectWithProperties* object : tsVLAN::PoolVlans(gObjectPool))
+            for (kbObjectWithProperties* object : tsVLAN::PoolVlans(&m_Show->Pool()))
             {
                 const auto* vlan = static_cast<tsVLAN*>(object);
                 const wxColour c = vlan->GetColour();
@@ -85,7 +85,8 @@ void tsMainFrame::CreatePanes()
         maker->SetHooks(std::move(hooks));
     }
 
-    auto* resources = new tsFilterTree(this, wxID_ANY, gObjectPool, kResourceTreePane, wxString());
+    auto* resources =
+        new tsFilterTree(this, wxID_ANY, &m_Show->Pool(), kResourceTreePane, wxString());
     m_ResourceTree = resources;
     // A category opens its list in the window's first tab panel.
     tsResourceTree::Hooks treeHooks;

@@ -17,9 +17,9 @@
 
 void tsMainFrame::InstallQzLink()
 {
-    m_QRNoteManager = std::make_unique<tsQRNoteManager>();
+    m_QRNoteManager = std::make_unique<tsQRNoteManager>(&m_Show->Pool());
     tsQRNoteManager::Hooks hooks;
-    hooks.showName = [this] { return GetShowFileName(); };
+    hooks.showName = [this] { return ShowFileName(m_Show->Path()); };
     hooks.log = [](const wxString& text)
     {
         if (gLog != nullptr)

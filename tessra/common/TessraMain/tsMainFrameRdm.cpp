@@ -36,34 +36,31 @@ void tsMainFrame::ToggleRdm(bool offerAllowed)
             wxYES | wxNO);
         m_Dialogs.AddDialog(offer, true);
     }
-    if (gObjectPool != nullptr)
+    // The maker's nodes switch their ports' RDM one port after the other; other makers'
+    // devices carry RDM over Art-Net and are asked for their table of devices.
+    // By index: a request never changes the pool, but the list is the pool's own.
+    if (switchingOn)
     {
-        // The maker's nodes switch their ports' RDM one port after the other; other makers'
-        // devices carry RDM over Art-Net and are asked for their table of devices.
-        // By index: a request never changes the pool, but the list is the pool's own.
-        if (switchingOn)
+        gRdmEnabled = true;
+    }
+    const kbObjectWithPropertiesPool& objects = m_Show->Pool().GetObjects();
+    for (std::size_t i = 0; i < objects.size(); ++i)
+    {
+        if (auto* node = dynamic_cast<tsVEKNode*>(objects[i]))
         {
-            gRdmEnabled = true;
+            if (!switchingOn && node->Ports().Count() > 0)
+            {
+                node->Rdm().DisableOnAllPorts();
+            }
+            else if (switchingOn)
+            {
+                node->Rdm().EnableOnAllPorts();
+            }
         }
-        const kbObjectWithPropertiesPool& objects = gObjectPool->GetObjects();
-        for (std::size_t i = 0; i < objects.size(); ++i)
+        else if (auto* item = dynamic_cast<tsNetworkItem*>(objects[i]);
+                 item != nullptr && switchingOn && !item->IsVEKNode())
         {
-            if (auto* node = dynamic_cast<tsVEKNode*>(objects[i]))
-            {
-                if (!switchingOn && node->Ports().Count() > 0)
-                {
-                    node->Rdm().DisableOnAllPorts();
-                }
-                else if (switchingOn)
-                {
-                    node->Rdm().EnableOnAllPorts();
-                }
-            }
-            else if (auto* item = dynamic_cast<tsNetworkItem*>(objects[i]);
-                     item != nullptr && switchingOn && !item->IsVEKNode())
-            {
-                item->SendArtTodRequest();
-            }
+            item->SendArtTodRequest();
         }
     }
     gRdmEnabled = switchingOn;

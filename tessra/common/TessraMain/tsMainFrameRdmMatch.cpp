@@ -131,6 +131,6 @@ void tsMainFrame::OpenRdmDeviceListPage()
 
 void tsMainFrame::CheckFixtureRdmMatches()
 {
-    m_RdmWatch.SetPool(gObjectPool);
+    m_RdmWatch.SetPool(&m_Show->Pool());
     m_RdmWatch.Run();
 }

@@ -11,7 +11,7 @@
 #include "Dialog/tsToolWizard.h"
 #include "Object/kbPool.h"
 #include "Settings/tsGlobals.h"
-#include "TessraMain/tsShowSections.h"
+#include "Show/tsShowSections.h"
 #include "TessraObjects/Scenes/tsScene.h"
 #include "TessraObjects/Scenes/tsToolObject.h"
 #include "TessraObjects/Universes/tsUniverse.h"
@@ -20,9 +20,9 @@
 namespace
 {
 // A new scene or tool goes to the pool after OK; one the pool refuses is deleted.
-template <typename Object> void AddNew(Object* object)
+template <typename Object> void AddNew(kbPool& pool, Object* object)
 {
-    if (object != nullptr && (gObjectPool == nullptr || !gObjectPool->Add(object, true)))
+    if (object != nullptr && !pool.Add(object, true))
     {
         delete object;
     }
@@ -37,7 +37,7 @@ void tsMainFrame::InstallSceneAndToolHooks()
     { return universe.CreateControlPanel(command); };
     tools.loadPartialFile = [this](const wxString& path)
     {
-        LoadPartialFile(path);
+        m_ShowCommands.LoadPartial(path);
         return true;
     };
     tsToolObject::SetServices(std::move(tools));
@@ -79,14 +79,14 @@ void tsMainFrame::InstallSceneAndToolHooks()
         object->SetModifiedBy(nullptr, true);
         return true;
     };
-    hooks.addToPool = [](tsToolBarTool* tool)
-    { return gObjectPool != nullptr && gObjectPool->Add(tool->GetPoolObject(), true); };
-    hooks.deleteTool = [](tsToolBarTool* tool)
+    hooks.addToPool = [this](tsToolBarTool* tool)
+    { return m_Show->Pool().Add(tool->GetPoolObject(), true); };
+    hooks.deleteTool = [this](tsToolBarTool* tool)
     {
         kbObjectWithProperties* object = tool->GetPoolObject();
-        if (gObjectPool != nullptr && gObjectPool->Contains(object))
+        if (m_Show->Pool().Contains(object))
         {
-            gObjectPool->Remove(object, true, true, false);
+            m_Show->Pool().Remove(object, true, true, false);
         }
         delete object;
     };
@@ -140,12 +140,12 @@ void tsMainFrame::OnCaptureScene(wxCommandEvent&)
         kbObjectWithProperties* scene = wizard.ApplyToScene();
         // The new scene becomes the selection, so the Properties pane shows it: selected once
         // it is in the pool, whose listeners (the panes among them) it then has.
-        if (scene != nullptr && gObjectPool != nullptr)
+        if (scene != nullptr)
         {
-            gObjectPool->DeselectAll(true);
+            m_Show->Pool().DeselectAll(true);
         }
-        AddNew(scene);
-        if (scene != nullptr && gObjectPool != nullptr && gObjectPool->Contains(scene))
+        AddNew(m_Show->Pool(), scene);
+        if (scene != nullptr && m_Show->Pool().Contains(scene))
         {
             scene->SetSelected(true, true);
         }

@@ -36,9 +36,5 @@ void tsMainFrame::ReleaseSettingsServices()
 
 void tsMainFrame::OnUpdateLayout(wxCommandEvent& event)
 {
-    if (gObjectPool == nullptr)
-    {
-        return;
-    }
-    UpdateLayoutsWithShortcut(*gObjectPool, event.GetId() - 6078);
+    UpdateLayoutsWithShortcut(m_Show->Pool(), event.GetId() - 6078);
 }

@@ -21,7 +21,8 @@
 
 void tsMainFrame::InstallUpdateChannel()
 {
-    m_UpdateSocket = std::make_unique<tsUpdateSocket>(this);
+    m_UpdateSocket = std::make_unique<tsUpdateSocket>(this, nullptr, &m_Show->Pool(),
+                                                      &m_Show->NetworkItems());
     tsUpdateSocket::Hooks hooks;
     hooks.broadcasts = [this] { return GetBroadcastAddressNumbers(); };
     hooks.log = [](const wxString& text) {
@@ -100,7 +101,8 @@ void tsMainFrame::OnCheckFirmware(wxCommandEvent&)
         worker.join();
         return result;
     };
-    const bool fetched = gNetworkItemList != nullptr &&
-                         ShowFirmwareCheckDialog(this, gNetworkItemList->GetObjects(), options);
+    const bool fetched =
+        &m_Show->NetworkItems() != nullptr &&
+        ShowFirmwareCheckDialog(this, m_Show->NetworkItems().GetObjects(), options);
     DebugPrint(fetched ? "Firmware check: archive read\n" : "Firmware check: no archive\n");
 }

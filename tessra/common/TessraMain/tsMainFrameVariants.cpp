@@ -23,12 +23,8 @@
 
 void tsMainFrame::OnCheckPatch(wxCommandEvent&)
 {
-    if (gObjectPool == nullptr)
-    {
-        return;
-    }
     const std::vector<wxString> messages =
-        tsPatchCheck::Run(gObjectPool->GetObjects(), tsUniverse::ShowUniverseList());
+        tsPatchCheck::Run(m_Show->Pool().GetObjects(), tsUniverse::ShowUniverseList());
     if (messages.empty())
     {
         auto* dialog = new kbMessageDialog(this, wxID_ANY, _("Check Patch Result"),
@@ -63,10 +59,6 @@ void tsMainFrame::OnCheckPatch(wxCommandEvent&)
 
 void tsMainFrame::OnExportCsv(wxCommandEvent&)
 {
-    if (gObjectPool == nullptr)
-    {
-        return;
-    }
     wxDialog choice(this, wxID_ANY, _("Select Items"), wxDefaultPosition, wxDefaultSize,
                     wxDEFAULT_DIALOG_STYLE, "dialog");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -93,7 +85,7 @@ void tsMainFrame::OnExportCsv(wxCommandEvent&)
     const tsCsvSections sections{summary->GetValue(), universes->GetValue(), items->GetValue(),
                                  fixtures->GetValue()};
 
-    wxFileDialog save(this, _("Export file"), wxString(), GetShowFileName() + ".csv",
+    wxFileDialog save(this, _("Export file"), wxString(), ShowFileName(m_Show->Path()) + ".csv",
                       "csv files(*.csv)|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
                       wxDefaultPosition, wxDefaultSize, "filedlg");
     if (save.ShowModal() != wxID_OK)
@@ -102,7 +94,7 @@ void tsMainFrame::OnExportCsv(wxCommandEvent&)
     }
     // The path as chosen: no extension is added.
     tsCsvExport::WriteReported(save.GetPath(),
-                               tsCsvExport::Compose(*gObjectPool, m_ShowFilePath, sections));
+                               tsCsvExport::Compose(m_Show->Pool(), m_Show->Path(), sections));
 }
 
 void tsMainFrame::OnPublishZip(wxCommandEvent&)
@@ -112,12 +104,12 @@ void tsMainFrame::OnPublishZip(wxCommandEvent&)
 
 void tsMainFrame::OnPartiallySave(wxCommandEvent&)
 {
-    SavePartialFile();
+    m_ShowCommands.SavePartial();
 }
 
 void tsMainFrame::OnPartiallyLoad(wxCommandEvent&)
 {
-    LoadPartialFile(wxString());
+    m_ShowCommands.LoadPartial(wxString());
 }
 
 void tsMainFrame::OnImportShowFile(wxCommandEvent&)

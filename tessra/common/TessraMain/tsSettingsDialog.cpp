@@ -25,7 +25,7 @@
 
 #include "Dialog/kbMessageSink.h"
 #include "Update/kbFileDownloader.h"
-#include "TessraMain/tsShowFile.h"
+#include "Show/tsShowFile.h"
 #include "Object/kbPool.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
@@ -81,13 +81,13 @@ wxBitmap PageIcon(unsigned index)
 }
 
 /// RDM switched off in the preferences: every node of the maker stops RDM on its ports.
-void DisableRdmOnAllNodes()
+void DisableRdmOnAllNodes(kbPool* pool)
 {
-    if (gObjectPool == nullptr)
+    if (pool == nullptr)
     {
         return;
     }
-    const kbObjectWithPropertiesPool& objects = gObjectPool->GetObjects();
+    const kbObjectWithPropertiesPool& objects = pool->GetObjects();
     for (std::size_t i = 0; i < objects.size(); ++i)
     {
         if (auto* node = dynamic_cast<tsVEKNode*>(objects[i]))
@@ -98,9 +98,11 @@ void DisableRdmOnAllNodes()
 }
 } // namespace
 
-tsSettingsDialog::tsSettingsDialog(wxWindow* parent, const wxString& title, wxConfigBase* store)
+tsSettingsDialog::tsSettingsDialog(wxWindow* parent, const wxString& title, wxConfigBase* store,
+                                   kbPool* pool)
     : tsBaseDialog(parent, wxID_ANY, title, wxDefaultPosition, wxSize(Scaled(600), Scaled(450))),
-      m_Store(store), m_Secrets(std::make_unique<platform::SecretStore>(tsSettings::ApplicationName))
+      m_Store(store), m_Pool(pool),
+      m_Secrets(std::make_unique<platform::SecretStore>(tsSettings::ApplicationName))
 {
     if (m_Store != nullptr)
     {
@@ -291,7 +293,7 @@ wxWindow* tsSettingsDialog::CreateNodePage(wxBookCtrlBase* book)
     sizer->Add(password, 0, wxEXPAND | wxALL, 5);
     page->SetSizer(sizer);
     wxTextCtrl* passwordField = m_Password;
-    AddSaver([=] {
+    AddSaver([=, this] {
         // A typed text that names no model leaves no selection; the first model then holds.
         const int choice = nodeChoice->GetSelection();
         gSettings.DefaultNodeChoice = choice >= 0 ? choice : 0;
@@ -299,7 +301,7 @@ wxWindow* tsSettingsDialog::CreateNodePage(wxBookCtrlBase* book)
         gSettings.RdmMode2 = rdm->GetSelection();
         if (gSettings.RdmMode2.Get() == 0)
         {
-            DisableRdmOnAllNodes();
+            DisableRdmOnAllNodes(m_Pool);
         }
         int bits = 0;
         for (int bit = 0; bit < 3; ++bit)

@@ -31,10 +31,14 @@ namespace platform
 class SecretStore;
 }
 
+class kbPool;
+
 class tsSettingsDialog : public tsBaseDialog
 {
 public:
-    tsSettingsDialog(wxWindow* parent, const wxString& title, wxConfigBase* store);
+    /// pool: the open show's, whose maker's nodes stop RDM when it is switched off (null: none).
+    tsSettingsDialog(wxWindow* parent, const wxString& title, wxConfigBase* store,
+                     kbPool* pool = nullptr);
     ~tsSettingsDialog() override;
 
     bool Show(bool show = true) override;
@@ -160,6 +164,7 @@ private:
                                               [this] { return bool(m_CompanionAddress); }};
 
     wxConfigBase* m_Store;
+    kbPool* m_Pool;
     std::unique_ptr<platform::SecretStore> m_Secrets;
     tsInterfaceChoice m_Interfaces;
 };

@@ -24,7 +24,8 @@
 #include "Settings/tsGlobals.h"
 #include "TessraMain/tsLog.h"
 #include "TessraMain/tsMainFrame.h"
-#include "TessraMain/tsShowFile.h"
+#include "Show/tsShow.h"
+#include "Show/tsShowFile.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "Object/kbObject.h"
 #include "Settings/tsSettings.h"
@@ -41,20 +42,25 @@ wxString ShowDialog(wxWindow* parent, const tsFileRequest& request)
 }
 } // namespace
 
-tsShowCommands::tsShowCommands(tsMainFrame& frame)
-    : m_Frame(frame), m_Sections(tsShowSections::Standard())
+tsShowCommands::tsShowCommands(tsMainFrame& frame, tsShow& show)
+    : m_Frame(frame), m_Show(show), m_Sections(tsShowSections::Standard())
 {
 }
 
 tsShowContext tsShowCommands::Context() const
 {
-    tsShowContext c;
-    c.pool = gObjectPool;
+    tsShowContext c = m_Show.Context();
+    // The program-wide library and listener, whichever are installed now.
     c.library = gFixtureLibrary;
     c.psn = gPSNController;
     c.parent = &m_Frame;
     c.docking = &m_Frame.GetDockingManager();
     return c;
+}
+
+bool tsShowCommands::IsReadOnly() const
+{
+    return m_Show.IsReadOnly();
 }
 
 wxString tsShowCommands::Choose(const tsFileRequest& request)
@@ -86,7 +92,8 @@ bool tsShowCommands::Save(const wxString& given)
         return false;
     }
     m_SavedDigest = Digest(*document);
-    m_Frame.SetShowFilePath(path);
+    m_Show.SetPath(path);
+    m_Frame.UpdateTitle();
     m_Frame.GetRecentFiles().AddFileToHistory(path);
     m_Frame.RefreshRecentMenu();
     if (wxConfigBase* config = m_Frame.GetConfigStore())
@@ -172,7 +179,7 @@ bool tsShowCommands::AskSaveChanges(const wxString& caption)
     }
     if (answer == wxYES)
     {
-        return Save(m_Frame.GetShowFilePath());
+        return Save(m_Show.Path());
     }
     return true;
 }
@@ -195,35 +202,29 @@ void tsShowCommands::BeginReplacingShow(const wxString& path)
         gLog->Clear();
     }
     m_Frame.ResetPlacement();
-    if (gUndoController != nullptr)
-    {
-        gUndoController->Clear();
-    }
+    m_Show.Undo().Clear();
     m_Frame.SuspendNetworkInput(true);
 }
 
 void tsShowCommands::StartNewShow()
 {
-    gShowFilePath.clear();
+    m_Show.SetPath(wxString());
     BeginReplacingShow(wxString());
 
     kbObjectWithPropertiesPool layouts;
-    if (gObjectPool != nullptr)
-    {
-        gObjectPool->GetFilteredObjects(&layouts, "GenericDescription==Layout");
-    }
+    m_Show.Pool().GetFilteredObjects(&layouts, "GenericDescription==Layout");
     const bool keep = !layouts.empty() && kbShowMessage(_("Keep Layouts?"), _("Layouts"),
                                                         wxYES_NO | wxICON_QUESTION) == wxYES;
     if (keep)
     {
         for (kbObjectWithProperties* layout : layouts)
         {
-            gObjectPool->Remove(layout, false, true, false);
+            m_Show.Pool().Remove(layout, false, true, false);
         }
         m_Frame.ClearShow();
         for (kbObjectWithProperties* layout : layouts)
         {
-            gObjectPool->Add(layout, true, true);
+            m_Show.Pool().Add(layout, true, true);
         }
     }
     else
@@ -234,7 +235,8 @@ void tsShowCommands::StartNewShow()
     }
     // A new show must not save the sections kept from the file it replaces.
     m_Sections.ForgetKept();
-    m_Frame.SetShowFilePath(wxString());
+    m_Show.SetPath(wxString());
+    m_Frame.UpdateTitle();
     m_SavedDigest = Digest();
     m_Frame.SuspendNetworkInput(false);
 }
@@ -282,8 +284,8 @@ bool tsShowCommands::LoadFile(const wxString& given)
     // A save of this show that was killed left its temporary file beside it.
     tsShowFile::RemoveStaleTemporaries(path);
     BeginReplacingShow(path);
-    m_ReadOnly = opened.readOnly;
-    if (m_ReadOnly)
+    m_Show.SetReadOnly(opened.readOnly);
+    if (opened.readOnly)
     {
         kbShowMessage(_("This is a read only file. Nodes can't be programmed."), _("Message"),
                       wxOK);
@@ -293,7 +295,8 @@ bool tsShowCommands::LoadFile(const wxString& given)
     m_Frame.ClearShow();
     m_Frame.ServeWebRemote();
     m_Frame.ResetToolBarForShow();
-    m_Frame.SetShowFilePath(path);
+    m_Show.SetPath(path);
+    m_Frame.UpdateTitle();
     // A close signal waits until the load has stopped at the next section (not while a
     // box reports on the load afterwards).
     std::optional<kbCloseDeferral> closeWaits(std::in_place);
@@ -304,10 +307,7 @@ bool tsShowCommands::LoadFile(const wxString& given)
         progress.Show();
         progress.Raise();
         tsShowContext context = Context();
-        if (gObjectPool != nullptr)
-        {
-            gObjectPool->BeginUpdate();
-        }
+        m_Show.Pool().BeginUpdate();
         complete = tsShowFile::LoadSections(
             *opened.document->GetRoot(), m_Sections, context,
             [&progress, this](int value, const wxString& message)
@@ -316,10 +316,7 @@ bool tsShowCommands::LoadFile(const wxString& given)
                 m_Frame.ServeWebRemote();
             },
             [&progress] { return progress.WasCancelled() || kbCloseRequested(); });
-        if (gObjectPool != nullptr)
-        {
-            gObjectPool->EndUpdate(false);
-        }
+        m_Show.Pool().EndUpdate(false);
         if (complete)
         {
             NoteDuplicateFixtureIds();
@@ -344,10 +341,10 @@ bool tsShowCommands::LoadFile(const wxString& given)
     return true;
 }
 
-void tsShowCommands::NoteDuplicateFixtureIds()
+void tsShowCommands::NoteDuplicateFixtureIds() const
 {
     // Scenes, tools and groups address fixtures by ID: a shared one drives the wrong fixture.
-    const std::vector<unsigned> ids = tsIdAllocator::DuplicateFixtureIds(gObjectPool);
+    const std::vector<unsigned> ids = tsIdAllocator::DuplicateFixtureIds(&m_Show.Pool());
     if (ids.empty())
     {
         return;
@@ -376,7 +373,8 @@ void tsShowCommands::StopLoading(const wxString& path)
     if (!closing)
     {
         // Stopped by the user: an empty new show, so the next save asks for a name.
-        m_Frame.SetShowFilePath(wxString());
+        m_Show.SetPath(wxString());
+        m_Frame.UpdateTitle();
     }
     // On a close signal the path stays, so "LastShow" still offers the file at the next start.
     m_Frame.UpdateTitle();
@@ -458,7 +456,7 @@ void tsShowCommands::Open()
     {
         return;
     }
-    const wxString path = Choose({_("Open file"), m_Frame.GetShowFilePath(), OpenWildcard, false});
+    const wxString path = Choose({_("Open file"), m_Show.Path(), OpenWildcard, false});
     m_Frame.ResumeMainTimer(true);
     if (!path.empty())
     {
@@ -493,9 +491,9 @@ void tsShowCommands::OpenAfterAsking(const wxString& path)
 
 void tsShowCommands::SaveCommand()
 {
-    if (!m_Frame.GetShowFilePath().empty())
+    if (!m_Show.Path().empty())
     {
-        Save(m_Frame.GetShowFilePath());
+        Save(m_Show.Path());
         return;
     }
     const bool wasRunning = m_Frame.PauseMainTimer();
@@ -510,7 +508,7 @@ void tsShowCommands::SaveCommand()
 void tsShowCommands::SaveAs()
 {
     const bool wasRunning = m_Frame.PauseMainTimer();
-    const wxString current = m_Frame.GetShowFilePath();
+    const wxString current = m_Show.Path();
     const wxString path =
         Choose({_("Save file as"), current.empty() ? wxString() : wxFileName(current).GetFullName(),
                 ShowWildcard, true});
@@ -521,9 +519,9 @@ void tsShowCommands::SaveAs()
     m_Frame.ResumeMainTimer(wasRunning);
 }
 
-bool tsShowCommands::HasShow()
+bool tsShowCommands::HasShow() const
 {
-    return gObjectPool != nullptr && gObjectPool->GetCount() > 0;
+    return m_Show.Pool().GetCount() > 0;
 }
 
 bool tsShowCommands::ConfirmClose()

@@ -13,11 +13,12 @@
 
 #include <wx/string.h>
 
-#include "TessraMain/tsShowSections.h"
+#include "Show/tsShowSections.h"
 
 class kbLoadNotes;
 class wxXmlDocument;
 class tsMainFrame;
+class tsShow;
 
 /// One file dialog that a command asks for.
 struct tsFileRequest
@@ -40,7 +41,8 @@ public:
     /// The chosen path, or empty when the dialog was cancelled.
     using FileChooser = std::function<wxString(const tsFileRequest& request)>;
 
-    explicit tsShowCommands(tsMainFrame& frame);
+    /// show is the frame's open show, which outlives these commands' use.
+    tsShowCommands(tsMainFrame& frame, tsShow& show);
 
     /// The sections an import brings (elements of tsShowSections::ImportableSections), or
     /// nothing when the choice was cancelled.
@@ -58,7 +60,7 @@ public:
     /// Replaces the show by the file's (empty path: a new show). A file that cannot be used
     /// leaves the current show, its path, undo and placement as they were.
     void Load(const wxString& path);
-    bool IsReadOnly() const { return m_ReadOnly; }
+    bool IsReadOnly() const;
 
     void New();
     void Open();
@@ -94,7 +96,7 @@ private:
     /// Open's and the recent files' question, asked only when the pool holds objects; on
     /// false the main timer runs again as it did.
     bool AskBeforeOpening();
-    static bool HasShow();
+    bool HasShow() const;
     wxString Choose(const tsFileRequest& request);
     /// What every replacement of the show does first: log, placement and undo cleared, the
     /// network input suspended (the caller releases it).
@@ -104,13 +106,14 @@ private:
     /// After a load stopped by Cancel or a close signal: the half-loaded show goes.
     void StopLoading(const wxString& path);
     /// One load note naming the fixture IDs that two or more fixtures of the show hold.
-    static void NoteDuplicateFixtureIds();
+    void NoteDuplicateFixtureIds() const;
     /// What the load dropped or changed: one box with the first notes, every note in the log.
     /// heading names the file; empty: the load's words.
     static void ReportLoadNotes(const wxString& path, const kbLoadNotes& notes,
                                 const wxString& heading = wxString());
 
     tsMainFrame& m_Frame;
+    tsShow& m_Show;
     tsShowSections m_Sections;
     FileChooser m_Chooser;
     SectionChooser m_SectionChooser;
@@ -118,7 +121,6 @@ private:
     std::size_t Digest() const;
     static std::size_t Digest(const wxXmlDocument& document);
 
-    bool m_ReadOnly = false;
     /// The digest of the show when it was last loaded, saved or begun.
     std::optional<std::size_t> m_SavedDigest;
 };

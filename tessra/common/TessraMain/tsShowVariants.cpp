@@ -19,9 +19,9 @@
 #include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
 #include "TessraMain/tsMainFrame.h"
-#include "TessraMain/tsShowArchive.h"
+#include "Show/tsShowArchive.h"
 #include "TessraMain/tsShowCommands.h"
-#include "TessraMain/tsShowFile.h"
+#include "Show/tsShowFile.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "TessraObjects/Fixtures/tsGroup.h"
@@ -129,7 +129,7 @@ wxString FolderOfSetting(const wxString& location)
 
 void tsShowCommands::Publish()
 {
-    const wxString showFile = m_Frame.GetShowFilePath();
+    const wxString showFile = m_Show.Path();
     if (showFile.empty() || !wxFileName::FileExists(showFile))
     {
         // Only a saved show can be published: say so rather than do nothing.
@@ -194,13 +194,10 @@ wxString tsShowCommands::OpenArchive(const wxString& path)
 void tsShowCommands::SavePartial()
 {
     std::vector<kbObjectWithProperties*> devices;
-    if (gObjectPool != nullptr)
-    {
-        kbObjectWithPropertiesPool selected;
-        gObjectPool->GetSelectedObjects(&selected, wxString());
-        std::copy_if(selected.begin(), selected.end(), std::back_inserter(devices),
-                     [](kbObjectWithProperties* o) { return dynamic_cast<tsVEKNode*>(o); });
-    }
+    kbObjectWithPropertiesPool selected;
+    m_Show.Pool().GetSelectedObjects(&selected, wxString());
+    std::copy_if(selected.begin(), selected.end(), std::back_inserter(devices),
+                 [](kbObjectWithProperties* o) { return dynamic_cast<tsVEKNode*>(o); });
     if (devices.empty())
     {
         kbShowMessage(_("Please first select one or more network items."),
@@ -236,7 +233,7 @@ void tsShowCommands::SavePartial()
 
 void tsShowCommands::LoadPartial(const wxString& given)
 {
-    if (m_ReadOnly)
+    if (IsReadOnly())
     {
         kbShowMessage(_("Nodes can't be programmed."), _(kPartialCaption), wxOK);
         return;
@@ -250,7 +247,7 @@ void tsShowCommands::LoadPartial(const wxString& given)
             return;
         }
         const bool wasRunning = m_Frame.PauseMainTimer();
-        path = Choose({_("Open file"), m_Frame.GetShowFilePath(), ShowWildcard, false});
+        path = Choose({_("Open file"), m_Show.Path(), ShowWildcard, false});
         m_Frame.ResumeMainTimer(wasRunning);
         if (path.empty())
         {
@@ -268,8 +265,6 @@ void tsShowCommands::LoadPartial(const wxString& given)
     {
         return;
     }
-    kbPool* previous = tsNetworkItem::Services().pool;
-    tsNetworkItem::Services().pool = gObjectPool;
     std::vector<tsVEKNode*> toWrite;
     {
         // Network input stays off while devices are replaced; the writes go out after it.
@@ -279,11 +274,10 @@ void tsShowCommands::LoadPartial(const wxString& given)
         {
             if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "NetworkItems")
             {
-                tsNetworkItemLookup::LoadNetworkItems(child, true, &toWrite);
+                tsNetworkItemLookup::LoadNetworkItems(child, m_Show.Pool(), true, &toWrite);
             }
         }
     }
-    tsNetworkItem::Services().pool = previous;
     for (tsVEKNode* node : toWrite)
     {
         node->StartWriteConfig(true);
@@ -395,7 +389,7 @@ void tsShowCommands::Import()
     const std::optional<std::vector<wxString>> chosen =
         m_SectionChooser ? m_SectionChooser() : ChooseSections(&m_Frame);
     const wxString path =
-        chosen ? Choose({_("Open import file"), m_Frame.GetShowFilePath(), ShowWildcard, false})
+        chosen ? Choose({_("Open import file"), m_Show.Path(), ShowWildcard, false})
                : wxString();
     m_Frame.ResumeMainTimer(wasRunning);
     if (path.empty() || !wxFileName::FileExists(path))
@@ -411,12 +405,9 @@ void tsShowCommands::Import()
     {
         tsShowContext context = Context();
         std::unordered_set<const kbObjectWithProperties*> before;
-        if (gObjectPool != nullptr)
-        {
-            gObjectPool->BeginUpdate();
-            before.insert(gObjectPool->GetObjects().begin(), gObjectPool->GetObjects().end());
-        }
-        for (const wxXmlNode* child = opened.document->GetRoot()->GetChildren(); child != nullptr;
+        m_Show.Pool().BeginUpdate();
+        before.insert(m_Show.Pool().GetObjects().begin(), m_Show.Pool().GetObjects().end());
+        for (wxXmlNode* child = opened.document->GetRoot()->GetChildren(); child != nullptr;
              child = child->GetNext())
         {
             const std::vector<wxString>& importable = tsShowSections::ImportableSections();
@@ -441,11 +432,8 @@ void tsShowCommands::Import()
                 DebugPrint("Import: no reader for " + child->GetName() + ", section skipped\n");
             }
         }
-        if (gObjectPool != nullptr)
-        {
-            RenumberImported(before, *gObjectPool);
-            gObjectPool->EndUpdate(true);
-        }
+        RenumberImported(before, m_Show.Pool());
+        m_Show.Pool().EndUpdate(true);
     }
     m_Frame.Refresh();
     ReportLoadNotes(path, notes,

@@ -131,7 +131,7 @@ void tsUpdateSocket::Log(const wxString& text) const
 
 tsVEKNode* tsUpdateSocket::FindDevice(std::uint32_t address) const
 {
-    tsSingleTypeList* items = m_Items != nullptr ? m_Items : gNetworkItemList;
+    tsSingleTypeList* items = m_Items;
     if (!IsOpen() || items == nullptr)
         return nullptr;
     for (kbObjectWithProperties* object : items->GetObjects())
@@ -145,7 +145,7 @@ tsVEKNode* tsUpdateSocket::FindDevice(std::uint32_t address) const
 
 tsVEKNode* tsUpdateSocket::FindDevice(int serial, std::uint16_t platform) const
 {
-    tsSingleTypeList* items = m_Items != nullptr ? m_Items : gNetworkItemList;
+    tsSingleTypeList* items = m_Items;
     if (serial < 0 || items == nullptr)
         return nullptr;
     for (kbObjectWithProperties* object : items->GetObjects())

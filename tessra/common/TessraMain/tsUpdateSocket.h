@@ -87,8 +87,8 @@ public:
         std::function<void(const wxString&)> log;
     };
 
-    /// transport null: the system's UDP socket on 6464. pool and items null: the document's
-    /// pool and network-item list.
+    /// transport null: the system's UDP socket on 6464. pool and items: the open show's pool and
+    /// network-item list (items null: no device is found).
     tsUpdateSocket(wxWindow* owner, std::unique_ptr<platform::DatagramSocket> transport = nullptr,
                    kbPool* pool = nullptr, tsSingleTypeList* items = nullptr);
     ~tsUpdateSocket() override;

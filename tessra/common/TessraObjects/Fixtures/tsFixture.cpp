@@ -509,14 +509,14 @@ void tsFixture::SetPicker(Picker picker)
     InstalledPicker() = std::move(picker);
 }
 
-void tsFixture::LoadFixturesFromXml(wxXmlNode* section)
+void tsFixture::LoadFixturesFromXml(wxXmlNode* section, kbPool& pool)
 {
     if (section == nullptr)
     {
         return;
     }
     wxArrayString unresolved;
-    auto pass = [section, &unresolved](const wxArrayString* names, const wxArrayString* picks)
+    auto pass = [section, &pool, &unresolved](const wxArrayString* names, const wxArrayString* picks)
     {
         for (wxXmlNode* child = section->GetChildren(); child != nullptr; child = child->GetNext())
         {
@@ -531,7 +531,7 @@ void tsFixture::LoadFixturesFromXml(wxXmlNode* section)
             {
                 if (names == nullptr)
                 {
-                    LoadFixtureFromXml(fixture.release(), child);
+                    LoadFixtureFromXml(fixture.release(), child, pool);
                 }
                 continue;
             }
@@ -543,7 +543,7 @@ void tsFixture::LoadFixturesFromXml(wxXmlNode* section)
                 if (fixture->m_LibraryFixture != nullptr)
                 {
                     // The loader takes the picked type's names before the pool may own it.
-                    LoadFixtureFromXml(fixture.release(), child);
+                    LoadFixtureFromXml(fixture.release(), child, pool);
                 }
             }
             if (unresolved.Index(text) == wxNOT_FOUND)
@@ -561,7 +561,7 @@ void tsFixture::LoadFixturesFromXml(wxXmlNode* section)
     }
 }
 
-void tsFixture::LoadFixtureFromXml(tsFixture* fixture, wxXmlNode* element)
+void tsFixture::LoadFixtureFromXml(tsFixture* fixture, wxXmlNode* element, kbPool& pool)
 {
     fixture->LoadFromXml(element);
     fixture->m_Id.m_Flags = kIdFlags;
@@ -588,15 +588,8 @@ void tsFixture::LoadFixtureFromXml(tsFixture* fixture, wxXmlNode* element)
             fixture->m_RdmUidValue = value;
         }
     }
-    if (kbPool* pool = tsFixtureContext::Get().GetPool())
-    {
-        // Made by the load: no copy of it to search the pool for (quadratic at 100,000).
-        if (!pool->Add(fixture, false, true))
-        {
-            delete fixture;
-        }
-    }
-    else
+    // Made by the load: no copy of it to search the pool for (quadratic at 100,000).
+    if (!pool.Add(fixture, false, true))
     {
         delete fixture;
     }

@@ -23,6 +23,7 @@
 #include "TessraObjects/Base/tsObjectWithPropertiesDV.h"
 
 class kbLibFixture;
+class kbPool;
 class kbPropertyLayout;
 class kbLibMacro;
 class tsScaledGraphics;
@@ -128,8 +129,8 @@ public:
 
     /// Reads the show's "Fixtures" section into the pool; unresolved types go once through the
     /// picker (when one is installed), and fixtures whose type stays unresolved are skipped.
-    static void LoadFixturesFromXml(wxXmlNode* section);
-    static void LoadFixtureFromXml(tsFixture* fixture, wxXmlNode* element);
+    static void LoadFixturesFromXml(wxXmlNode* section, kbPool& pool);
+    static void LoadFixtureFromXml(tsFixture* fixture, wxXmlNode* element, kbPool& pool);
     static void SetPicker(Picker picker);
     /// Told when the note is edited to a text that is not empty (the notes log and the
     /// companion application take it); empty: nobody.

@@ -231,12 +231,11 @@ unsigned tsGroup::GetNextFreeId(const std::vector<kbObjectWithProperties*>& grou
     return 0;
 }
 
-int tsGroup::LoadGroupsFromXml(wxXmlNode* section)
+int tsGroup::LoadGroupsFromXml(wxXmlNode* section, kbPool& pool)
 {
-    kbPool* pool = tsFixtureContext::Get().GetPool();
     int added = 0;
     for (wxXmlNode* child = section != nullptr ? section->GetChildren() : nullptr;
-         child != nullptr && pool != nullptr; child = child->GetNext())
+         child != nullptr; child = child->GetNext())
     {
         if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("Group"))
         {
@@ -244,7 +243,7 @@ int tsGroup::LoadGroupsFromXml(wxXmlNode* section)
         }
         auto group = std::make_unique<tsGroup>();
         group->LoadFromXml(child);
-        if (pool->Add(group.get(), false))
+        if (pool.Add(group.get(), false))
         {
             group.release();
             ++added;

@@ -49,7 +49,7 @@ public:
     /// A new group of the selected fixtures (RecordSelectedFixtures); deleted when not added.
     static void CreateGroupFromFixtures(wxWindow* parent);
     /// Every "Group" child of the section, loaded and added to the pool without notification.
-    static int LoadGroupsFromXml(wxXmlNode* section);
+    static int LoadGroupsFromXml(wxXmlNode* section, kbPool& pool);
     static void SetNamePrompt(NamePrompt prompt);
 
     unsigned GetId() const { return m_Id.GetValue(); }

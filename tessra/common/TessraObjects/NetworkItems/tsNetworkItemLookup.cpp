@@ -394,17 +394,17 @@ wxString tsNetworkItemLookup::ReadItemType(wxXmlNode* element)
     return child != nullptr ? child->GetAttribute("Item_Type", wxString()) : wxString();
 }
 
-void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, bool partial,
+void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, kbPool& pool, bool partial,
                                            std::vector<tsVEKNode*>* toWrite)
 {
-    if (section == nullptr || Pool() == nullptr)
+    if (section == nullptr)
     {
         return;
     }
     std::vector<kbObjectWithProperties*> existing;
     {
         kbObjectWithPropertiesPool filtered;
-        Pool()->GetFilteredObjects(&filtered, "GenericDescription==Network Item");
+        pool.GetFilteredObjects(&filtered, "GenericDescription==Network Item");
         existing.assign(filtered.begin(), filtered.end());
     }
     for (wxXmlNode* child = section->GetChildren(); child != nullptr; child = child->GetNext())
@@ -457,7 +457,7 @@ void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, bool partial,
         if (!partial)
         {
             // Made by the load: no copy of it to search the pool for.
-            if (!Pool()->Add(item, false, true))
+            if (!pool.Add(item, false, true))
             {
                 delete item;
             }
@@ -496,17 +496,17 @@ void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, bool partial,
             }
             delete item;
         }
-        else if (!Pool()->Add(item, true))
+        else if (!pool.Add(item, true))
         {
             delete item;
         }
     }
-    UpdateAddressesFromText();
+    UpdateAddressesFromText(pool);
 }
 
-void tsNetworkItemLookup::UpdateAddressesFromText()
+void tsNetworkItemLookup::UpdateAddressesFromText(const kbPool& pool)
 {
-    for (tsNetworkItem* item : PooledItems())
+    for (tsNetworkItem* item : ItemsOf(&pool))
     {
         item->SetIpAddress(ParseIpAddress(item->GetIpAddressText()));
         if (auto* node = dynamic_cast<tsVEKNode*>(item))

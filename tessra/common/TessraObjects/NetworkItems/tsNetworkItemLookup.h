@@ -50,8 +50,8 @@ public:
     /// Item Type and ID programs that one instead).
     /// With toWrite given, the merge leaves the writes to the caller (network input may be
     /// suspended: a write sent now would be lost) and lists the devices to write.
-    static void LoadNetworkItems(wxXmlNode* section, bool partial,
+    static void LoadNetworkItems(wxXmlNode* section, kbPool& pool, bool partial,
                                  std::vector<tsVEKNode*>* toWrite = nullptr);
-    /// Every network item's address from its "IP Address" text.
-    static void UpdateAddressesFromText();
+    /// Every network item's address of the pool from its "IP Address" text.
+    static void UpdateAddressesFromText(const kbPool& pool);
 };

@@ -273,12 +273,11 @@ void tsScene::LoadChildrenFromXml(wxXmlNode* element)
     }
 }
 
-int tsScene::LoadScenesFromXml(const wxXmlNode* section)
+int tsScene::LoadScenesFromXml(const wxXmlNode* section, kbPool& pool)
 {
-    kbPool* pool = tsFixtureContext::Get().GetPool();
     int added = 0;
     for (wxXmlNode* child = section != nullptr ? section->GetChildren() : nullptr;
-         child != nullptr && pool != nullptr; child = child->GetNext())
+         child != nullptr; child = child->GetNext())
     {
         if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("Scene"))
         {
@@ -286,7 +285,7 @@ int tsScene::LoadScenesFromXml(const wxXmlNode* section)
         }
         auto scene = std::make_unique<tsScene>();
         scene->LoadFromXml(child);
-        if (pool->Add(scene.get(), false))
+        if (pool.Add(scene.get(), false))
         {
             scene.release();
             ++added;

@@ -67,7 +67,7 @@ public:
 
     /// Every "Scene" child of the section, loaded and added to the pool without notification;
     /// the number added.
-    static int LoadScenesFromXml(const wxXmlNode* section);
+    static int LoadScenesFromXml(const wxXmlNode* section, kbPool& pool);
     static void SetUpdater(Updater updater);
 
     void CopyValuesFrom(kbObjectWithProperties* other) override;

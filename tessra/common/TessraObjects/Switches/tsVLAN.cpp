@@ -15,14 +15,14 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsVLAN, tsCanvasObjectClassBase);
 
-tsVLAN::tsVLAN() : m_Members(std::make_unique<kbPool>(INT_MAX))
+tsVLAN::tsVLAN(kbPool* pool) : m_Members(std::make_unique<kbPool>(INT_MAX))
 {
     SetElementName(ElementName);
     m_Generic.Init(this, _("Generic"));
     AddProperty(&m_Generic);
     m_VlanId.Init(this, _("VLAN"), "GenericVLAN", kbPROP_COLUMN | kbPROP_UNIQUE, 1);
     m_VlanId.SetRange(MinId, MaxId);
-    m_VlanId.SetPool(gObjectPool);
+    m_VlanId.SetPool(pool);
     AddProperty(&m_VlanId);
     m_VlanId.SetName("GenericVLAN");
     m_NameProperty.Init(this, _("Name"), wxString(), kbPROP_COLUMN, "New VLAN");
@@ -165,7 +165,7 @@ void LoadVlans(const wxXmlNode* section, kbPool* pool)
         {
             continue;
         }
-        auto* vlan = new tsVLAN();
+        auto* vlan = new tsVLAN(pool);
         vlan->LoadFromXml(child);
         if (!pool->Add(vlan, false, false))
         {

@@ -42,7 +42,8 @@ public:
     static constexpr int MaxId = 4094;
     static constexpr int MaxNameLength = 16;
 
-    tsVLAN();
+    /// pool: the show's, over which the VLAN ID is kept unique (not owned; null: none).
+    explicit tsVLAN(kbPool* pool = nullptr);
     ~tsVLAN() override;
 
     int GetVlanId() const { return static_cast<int>(m_VlanId.GetValue()); }

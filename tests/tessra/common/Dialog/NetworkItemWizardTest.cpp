@@ -766,7 +766,7 @@ TEST_F(NetworkItemWizardTest, AmbryUnderAMasterBecomesItsNextUnit)
 
 TEST_F(NetworkItemWizardTest, NewGigabitSwitchesAndPimGetTheShowsVlansButTamoDoesNot)
 {
-    auto* vlan = new tsVLAN();
+    auto* vlan = new tsVLAN(&m_Pool);
     vlan->SetVlanId(1);
     m_Pool.Add(vlan, false);
     struct Case

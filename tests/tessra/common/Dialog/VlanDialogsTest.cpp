@@ -51,7 +51,7 @@ protected:
     }
     void AddVlan(int id)
     {
-        auto* vlan = new tsVLAN();
+        auto* vlan = new tsVLAN(&m_Pool);
         vlan->SetVlanId(id);
         m_Pool.Add(vlan, false, false);
     }

@@ -255,7 +255,7 @@ TEST_F(tsPickFixturesTest, AShowNamingAnUnknownTypeLoadsItWithThePickedType)
                 });
     script.Start(50);
     tsFixture::SetPicker(&tsPickFixtures::PickForShow);
-    tsFixture::LoadFixturesFromXml(doc.GetRoot());
+    tsFixture::LoadFixturesFromXml(doc.GetRoot(), context.m_Pool);
     script.Stop();
     EXPECT_EQ(wxJoin(asked, '|', 0), "Old Lamp X");
     tsFixture* loaded = nullptr;

@@ -23,7 +23,7 @@
 #include "TessraObjects/Nodes/tsVEKNodeV3.h"
 #include "TessraMain/tsCsvExport.h"
 #include "TessraMain/tsLog.h"
-#include "TessraMain/tsShowArchive.h"
+#include "Show/tsShowArchive.h"
 #include "platform/FileWrite.h"
 #include "support/ScriptedMessageSink.h"
 #include "support/TestPaths.h"

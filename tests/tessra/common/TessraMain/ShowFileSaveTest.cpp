@@ -12,7 +12,7 @@
 #include "Settings/tsGlobals.h"
 #include "TessraMain/tsMainFrame.h"
 #include "TessraMain/tsShowCommands.h"
-#include "TessraMain/tsShowFile.h"
+#include "Show/tsShowFile.h"
 #include "support/TestPaths.h"
 
 using namespace testing_support;
@@ -36,7 +36,7 @@ TEST_F(ShowFileSaveTest, UnwritableTargetsFailWithAMessageAndLeaveTheOldFile)
         });
     gObjectPool->Add(new showtest::Object("Universe", "Universe", 1, "U1"), false);
     const std::string good = m_Home.File("good.tsl");
-    ASSERT_TRUE(m_Frame->SaveShowFile(good));
+    ASSERT_TRUE(m_Frame->GetShowCommands().Save(good));
 
     // A plain file where the folder should be; a folder standing under the show's name (the
     // rename over it fails, also for root); a folder even root cannot create files in.
@@ -62,13 +62,13 @@ TEST_F(ShowFileSaveTest, UnwritableTargetsFailWithAMessageAndLeaveTheOldFile)
         SCOPED_TRACE(c.name);
         const std::string before = ReadFileText(c.standing);
         const std::size_t shown = m_Sink.Shown().size();
-        EXPECT_FALSE(m_Frame->SaveShowFile(c.target));
+        EXPECT_FALSE(m_Frame->GetShowCommands().Save(c.target));
         ASSERT_EQ(m_Sink.Shown().size(), shown + 1);
         EXPECT_EQ(m_Sink.Shown().back().caption, "Error");
         EXPECT_NE(m_Sink.Shown().back().text.Find("could not be saved"), wxNOT_FOUND);
         EXPECT_EQ(ReadFileText(c.standing), before);
-        EXPECT_EQ(m_Frame->GetShowFilePath(), good);
-        EXPECT_EQ(gShowFilePath, good);
+        EXPECT_EQ(m_Frame->GetShow().Path(), good);
+        EXPECT_EQ(m_Frame->GetShow().Path(), good);
         EXPECT_EQ(m_Frame->GetRecentFiles().GetCount(), 1u);
         EXPECT_EQ(m_Frame->GetConfigStore()->Read("LastShow", wxString()), good);
     }
@@ -79,7 +79,7 @@ TEST_F(ShowFileSaveTest, UnwritableTargetsFailWithAMessageAndLeaveTheOldFile)
     left.Sort();
     EXPECT_EQ(wxJoin(left, ' '), m_Home.File("good.tsl") + " " + m_Home.File("shows"));
     // The show itself is still whole: saved again where it can be.
-    ASSERT_TRUE(m_Frame->SaveShowFile(good));
+    ASSERT_TRUE(m_Frame->GetShowCommands().Save(good));
     EXPECT_NE(ReadFileText(good).find("U1"), std::string::npos);
 }
 
@@ -91,12 +91,12 @@ TEST_F(ShowFileSaveTest, LoadingAShowRemovesTheTemporaryFileOfAKilledSave)
     m_Frame->GetShowCommands().Sections() = showtest::Sections();
     gObjectPool->Add(new showtest::Object("Universe", "Universe", 1, "U1"), false);
     const std::string show = m_Home.File("gala.tsl");
-    ASSERT_TRUE(m_Frame->SaveShowFile(show));
+    ASSERT_TRUE(m_Frame->GetShowCommands().Save(show));
     const std::string stale = m_Home.File(".gala.tslAb12Cd");
     const std::string other = m_Home.File(".other.tslAb12Cd");
     ASSERT_TRUE(WriteFileText(stale, "<?xml version=\"1.0\"?><Tessra"));
     ASSERT_TRUE(WriteFileText(other, "<?xml version=\"1.0\"?><Tessra"));
-    m_Frame->LoadShowFile(show);
+    m_Frame->GetShowCommands().Load(show);
     EXPECT_FALSE(wxFileExists(stale));
     EXPECT_TRUE(wxFileExists(other));
 }

@@ -68,7 +68,7 @@ TEST_F(ShowLoadBoundsTest, ShowsBeyondTheBoundsLeaveTheOpenShowAsItWas)
 {
     BuildFrame();
     const std::string good = Good();
-    m_Frame->LoadShowFile(good);
+    m_Frame->GetShowCommands().Load(good);
     const std::size_t count = gObjectPool->GetCount();
     ASSERT_GT(count, 0u);
     const wxString title = m_Frame->GetTitle();
@@ -99,9 +99,9 @@ TEST_F(ShowLoadBoundsTest, ShowsBeyondTheBoundsLeaveTheOpenShowAsItWas)
     {
         SCOPED_TRACE(c.name);
         const std::size_t shown = m_Sink.Shown().size();
-        m_Frame->LoadShowFile(c.path);
+        m_Frame->GetShowCommands().Load(c.path);
         EXPECT_EQ(gObjectPool->GetCount(), count);
-        EXPECT_EQ(m_Frame->GetShowFilePath(), good);
+        EXPECT_EQ(m_Frame->GetShow().Path(), good);
         EXPECT_EQ(m_Frame->GetTitle(), title);
         EXPECT_TRUE(m_Frame->IsMainTimerRunning());
         EXPECT_FALSE(gNetworkInputSuspended);
@@ -126,9 +126,9 @@ TEST_F(ShowLoadBoundsTest, WhatTheLoadLeavesOutOrChangesIsToldOnceAfterIt)
                              Universe("3", "Odd", "7") + Universe("1", "Again", "0") +
                              "</Universes><Groups><Group><Generic ID=\"7000\" Name=\"Front\"/>"
                              "</Group></Groups></Tessra>");
-    m_Frame->LoadShowFile(path);
+    m_Frame->GetShowCommands().Load(path);
     EXPECT_EQ(UniverseNames(), (std::vector<wxString>{"Stage", "Again"}));
-    EXPECT_EQ(m_Frame->GetShowFilePath(), path);
+    EXPECT_EQ(m_Frame->GetShow().Path(), path);
     const std::vector<wxString> notes = {
         "Universe \"Zero\": left out, sACN universes are numbered 1 to 63999, not 0.",
         "Universe \"Beyond\": left out, sACN universes are numbered 1 to 63999, not 64000.",
@@ -159,7 +159,7 @@ TEST_F(ShowLoadBoundsTest, WhatTheLoadLeavesOutOrChangesIsToldOnceAfterIt)
 
     // A clean file tells nothing.
     const std::size_t shown = m_Sink.Shown().size();
-    m_Frame->LoadShowFile(Good());
+    m_Frame->GetShowCommands().Load(Good());
     EXPECT_EQ(m_Sink.Shown().size(), shown);
     EXPECT_EQ(gLog->RowCount(), 0);
 }
@@ -224,7 +224,7 @@ TEST_F(ShowLoadBoundsTest, EveryValueTheLoadChangesOrDropsIsNoted)
     {
         SCOPED_TRACE(c.what);
         const std::size_t shown = m_Sink.Shown().size();
-        m_Frame->LoadShowFile(Write("case.tsl", kHead + c.body + "</Tessra>"));
+        m_Frame->GetShowCommands().Load(Write("case.tsl", kHead + c.body + "</Tessra>"));
         std::vector<wxString> addresses;
         std::vector<wxString> masks;
         std::vector<wxString> universes;
@@ -271,7 +271,7 @@ TEST_F(ShowLoadBoundsTest, CancelAndACloseSignalStopBetweenSectionsWithoutHalfAS
                              "<Universes>" + Universe("3", "Second", "0") + "</Universes></Tessra>");
 
     // Cancel in the progress box while the first sections load.
-    m_Frame->LoadShowFile(good);
+    m_Frame->GetShowCommands().Load(good);
     int sections = 0;
     tsShowSections::Join("NetworkItems", {},
                          [&](const wxXmlNode*, tsShowContext&)
@@ -285,11 +285,11 @@ TEST_F(ShowLoadBoundsTest, CancelAndACloseSignalStopBetweenSectionsWithoutHalfAS
                                  }
                              }
                          });
-    m_Frame->LoadShowFile(path);
+    m_Frame->GetShowCommands().Load(path);
     tsShowSections::Unjoin("NetworkItems");
     EXPECT_EQ(sections, 1);
     EXPECT_EQ(gObjectPool->GetCount(), 0u);
-    EXPECT_TRUE(m_Frame->GetShowFilePath().empty());
+    EXPECT_TRUE(m_Frame->GetShow().Path().empty());
     EXPECT_TRUE(m_Frame->IsMainTimerRunning());
     EXPECT_FALSE(gNetworkInputSuspended);
     ASSERT_FALSE(m_Sink.Shown().empty());
@@ -299,7 +299,7 @@ TEST_F(ShowLoadBoundsTest, CancelAndACloseSignalStopBetweenSectionsWithoutHalfAS
 
     // A close signal: the load stops at the next section and the close then goes on; the
     // path stays for "LastShow".
-    m_Frame->LoadShowFile(good);
+    m_Frame->GetShowCommands().Load(good);
     const std::size_t shown = m_Sink.Shown().size();
     tsShowSections::Join("NetworkItems", {},
                          [&](const wxXmlNode*, tsShowContext&)
@@ -308,10 +308,10 @@ TEST_F(ShowLoadBoundsTest, CancelAndACloseSignalStopBetweenSectionsWithoutHalfAS
                              // The close waits for the load.
                              EXPECT_FALSE(kbCloseWatchStep());
                          });
-    m_Frame->LoadShowFile(path);
+    m_Frame->GetShowCommands().Load(path);
     tsShowSections::Unjoin("NetworkItems");
     EXPECT_EQ(gObjectPool->GetCount(), 0u);
-    EXPECT_EQ(m_Frame->GetShowFilePath(), path);
+    EXPECT_EQ(m_Frame->GetShow().Path(), path);
     EXPECT_EQ(m_Sink.Shown().size(), shown);
     EXPECT_TRUE(kbCloseRequested());
     kbClearCloseRequest();

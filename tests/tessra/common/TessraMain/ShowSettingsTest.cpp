@@ -208,15 +208,15 @@ TEST_F(ShowSettingsTest, ALoadedShowKeepsTheDefaultLayoutInUse)
     ASSERT_TRUE(Dialog().SaveCurrentLayout());
     HideLog();
     const std::string show = m_Home.File("show.tsl");
-    ASSERT_TRUE(m_Frame->SaveShowFile(show));
+    ASSERT_TRUE(m_Frame->GetShowCommands().Save(show));
 
     gSettings.DefaultLayoutLocation = m_Home.File("default.tsl");
     gSettings.UseDefaultLayout = true;
-    m_Frame->LoadShowFile(show);
+    m_Frame->GetShowCommands().Load(show);
     EXPECT_TRUE(LogShown());
 
     gSettings.UseDefaultLayout = false;
-    m_Frame->LoadShowFile(show);
+    m_Frame->GetShowCommands().Load(show);
     EXPECT_FALSE(LogShown());
 }
 

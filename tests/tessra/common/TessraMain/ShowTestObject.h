@@ -5,7 +5,7 @@
 #include "Object/kbIntProperty.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbStringProperty.h"
-#include "TessraMain/tsShowSections.h"
+#include "Show/tsShowSections.h"
 
 namespace showtest
 {

@@ -115,8 +115,8 @@ TEST_F(ShowUniversesTest, PortsBindToTheShowsOwnUniversesAndPositionsSurvive)
     PumpEvents(50);
 
     const std::string path = m_Home.File("gala.tsl");
-    ASSERT_TRUE(m_Frame->SaveShowFile(path));
-    m_Frame->LoadShowFile(path);
+    ASSERT_TRUE(m_Frame->GetShowCommands().Save(path));
+    m_Frame->GetShowCommands().Load(path);
 
     const std::vector<tsUniverse*> loaded = Universes();
     ASSERT_EQ(loaded.size(), 3u) << "a port made a universe of its own";
@@ -138,7 +138,7 @@ TEST_F(ShowUniversesTest, PortsBindToTheShowsOwnUniversesAndPositionsSurvive)
 
     // Saved again, the file holds the same three universes with their positions.
     const std::string again = m_Home.File("gala-again.tsl");
-    ASSERT_TRUE(m_Frame->SaveShowFile(again));
+    ASSERT_TRUE(m_Frame->GetShowCommands().Save(again));
     wxXmlDocument document;
     ASSERT_TRUE(document.Load(again));
     const wxXmlNode* section = document.GetRoot()->GetChildren();

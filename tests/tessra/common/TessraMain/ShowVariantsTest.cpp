@@ -20,7 +20,7 @@
 #include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
 #include "ShowTestObject.h"
-#include "TessraMain/tsShowArchive.h"
+#include "Show/tsShowArchive.h"
 #include "TessraMain/tsShowCommands.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
@@ -412,7 +412,7 @@ TEST_F(ShowVariantsTest, PartialFileHoldsOnlyTheSelectedDevices)
     EXPECT_EQ(doc.GetRoot()->GetAttribute("version"), "4.0");
     EXPECT_FALSE(doc.GetRoot()->HasAttribute("read-only"));
     // The show's own path is not touched.
-    EXPECT_TRUE(m_Frame->GetShowFilePath().empty());
+    EXPECT_TRUE(m_Frame->GetShow().Path().empty());
 }
 
 TEST_F(ShowVariantsTest, PartialLoadProgramsMatchingDevicesAndAddsTheRest)
@@ -515,7 +515,7 @@ TEST_F(ShowVariantsTest, PartialLoadQuestionsVersionAndReadOnlyShow)
     const std::string full = m_Home.File("full.tsl");
     SetUniverse(*Nodes()[0], 6);
     gObjectPool->Add(new showtest::Object("Group", "Group", 2), false);
-    ASSERT_TRUE(m_Frame->SaveShowFile(full));
+    ASSERT_TRUE(m_Frame->GetShowCommands().Save(full));
     SetUniverse(*Nodes()[0], 9);
     const std::size_t groups = Count("GenericDescription==Group");
     Commands().LoadPartial(full);
@@ -530,12 +530,12 @@ TEST_F(ShowVariantsTest, ReadOnlyShowProgramsNothingFromAPartialFile)
     m_Choices = {m_Home.File("rig.tsl")};
     Commands().SavePartial();
     const std::string show = m_Home.File("locked.tsl");
-    ASSERT_TRUE(m_Frame->SaveShowFile(show));
+    ASSERT_TRUE(m_Frame->GetShowCommands().Save(show));
     std::string text = ReadText(show);
     text.replace(text.find("version=\"4.0\""), 13, "version=\"4.0\" read-only=\"yes\"");
     WriteText(show, text);
-    m_Frame->LoadShowFile(show);
-    ASSERT_TRUE(m_Frame->IsShowReadOnly());
+    m_Frame->GetShowCommands().Load(show);
+    ASSERT_TRUE(m_Frame->GetShow().IsReadOnly());
     ASSERT_EQ(Nodes().size(), 1u);
     SetUniverse(*Nodes()[0], 9);
     Commands().LoadPartial(m_Home.File("rig.tsl"));
@@ -553,7 +553,7 @@ TEST_F(ShowVariantsTest, ImportBringsTheChosenSectionsBesideTheShow)
     AddNode(11, "198.18.0.11", 5);
     PumpEvents(50);
     const std::string path = m_Home.File("gala.tsl");
-    ASSERT_TRUE(m_Frame->SaveShowFile(path));
+    ASSERT_TRUE(m_Frame->GetShowCommands().Save(path));
 
     // Cancel in the choice shows no file dialog.
     Commands().SetSectionChooser([] { return std::nullopt; });
@@ -578,7 +578,7 @@ TEST_F(ShowVariantsTest, ImportBringsTheChosenSectionsBesideTheShow)
     EXPECT_EQ(Count("GenericDescription==Group"), 3u);
     EXPECT_EQ(Nodes().size(), 2u);
     EXPECT_EQ(Count("GenericDescription==Universe"), 2u);
-    EXPECT_EQ(m_Frame->GetShowFilePath(), path) << "the show stays the open one";
+    EXPECT_EQ(m_Frame->GetShow().Path(), path) << "the show stays the open one";
 
     // A 3.0 file imports without a message.
     std::string text = ReadText(path);

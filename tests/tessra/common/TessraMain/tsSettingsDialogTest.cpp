@@ -171,10 +171,8 @@ public:
 TEST_F(tsSettingsDialogTest, RdmDisabledInTheNodePageSwitchesRdmOffOnEveryNode)
 {
     kbPool pool;
-    kbPool* savedPool = gObjectPool;
     const tsNetworkItemServices savedItems = tsNetworkItem::Services();
     const int savedMode = gSettings.RdmMode2;
-    gObjectPool = &pool;
     tsNetworkItem::Services().pool = &pool;
     tsNetworkItem::Services().localAdapters = [](std::vector<std::uint32_t>& a,
                                                  std::vector<std::uint32_t>& m)
@@ -190,7 +188,7 @@ TEST_F(tsSettingsDialogTest, RdmDisabledInTheNodePageSwitchesRdmOffOnEveryNode)
     };
     pool.Add(new RdmOffNode(), false);
 
-    auto* dialog = new tsSettingsDialog(nullptr, "Preferences", m_Store.get());
+    auto* dialog = new tsSettingsDialog(nullptr, "Preferences", m_Store.get(), &pool);
     auto* rdm = dynamic_cast<wxRadioBox*>(dialog->GetBook()->GetPage(1)->FindWindow(6018));
     ASSERT_NE(rdm, nullptr);
     rdm->SetSelection(0);
@@ -208,7 +206,6 @@ TEST_F(tsSettingsDialogTest, RdmDisabledInTheNodePageSwitchesRdmOffOnEveryNode)
     pool.Clear(false, true);
     tsVEKNode::NodeServices() = tsVEKNodeServices();
     tsNetworkItem::Services() = savedItems;
-    gObjectPool = savedPool;
     gSettings.RdmMode2 = savedMode;
 }
 

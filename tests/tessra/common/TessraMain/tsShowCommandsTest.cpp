@@ -74,7 +74,7 @@ protected:
         Add("Universe", "Universe", 1);
         Add("Fixture", "Fixture", 4);
         Add("Layout", "Layout");
-        EXPECT_TRUE(m_Frame->SaveShowFile(path));
+        EXPECT_TRUE(m_Frame->GetShowCommands().Save(path));
         return path;
     }
 
@@ -90,7 +90,7 @@ TEST_F(tsShowCommandsTest, SaveAsksForANameAndRecordsOnlyAWrittenFile)
     const wxString before = LastShow();
 
     // A show never saved asks for its name; cancelling writes and records nothing.
-    EXPECT_FALSE(m_Frame->SaveShowFile(wxString()));
+    EXPECT_FALSE(m_Frame->GetShowCommands().Save(wxString()));
     ASSERT_EQ(m_Requests.size(), 1u);
     EXPECT_EQ(m_Requests[0].message, "Save file as");
     EXPECT_EQ(m_Requests[0].defaultFile, "Tessra.tsl");
@@ -101,11 +101,11 @@ TEST_F(tsShowCommandsTest, SaveAsksForANameAndRecordsOnlyAWrittenFile)
 
     const std::string gala = m_Home.File("gala");
     m_Choices.push_back(gala);
-    ASSERT_TRUE(m_Frame->SaveShowFile(wxString()));
+    ASSERT_TRUE(m_Frame->GetShowCommands().Save(wxString()));
     const wxString written = gala + ".tsl";
     EXPECT_TRUE(wxFileExists(written));
-    EXPECT_EQ(m_Frame->GetShowFilePath(), written);
-    EXPECT_EQ(gShowFilePath, written);
+    EXPECT_EQ(m_Frame->GetShow().Path(), written);
+    EXPECT_EQ(m_Frame->GetShow().Path(), written);
     EXPECT_EQ(LastShow(), written);
     EXPECT_EQ(m_Frame->GetRecentFiles().GetHistoryFile(0), written);
     EXPECT_EQ(m_Frame->GetTitle(), "Tessra v4 by VEK lighting - gala");
@@ -117,15 +117,15 @@ TEST_F(tsShowCommandsTest, SaveAsksForANameAndRecordsOnlyAWrittenFile)
     ASSERT_TRUE(WriteFileText(locked, "previous"));
     {
         showtest::ReadOnlyFolder readOnly(folder);
-        EXPECT_FALSE(m_Frame->SaveShowFile(locked));
+        EXPECT_FALSE(m_Frame->GetShowCommands().Save(locked));
     }
     ASSERT_FALSE(m_Sink.Shown().empty());
     EXPECT_EQ(m_Sink.Shown().back().caption, "Error");
     EXPECT_EQ(ReadFileText(locked), "previous");
     EXPECT_EQ(LastShow(), written);
     EXPECT_EQ(m_Frame->GetRecentFiles().GetCount(), 1u);
-    EXPECT_EQ(m_Frame->GetShowFilePath(), written);
-    EXPECT_EQ(gShowFilePath, written);
+    EXPECT_EQ(m_Frame->GetShow().Path(), written);
+    EXPECT_EQ(m_Frame->GetShow().Path(), written);
 }
 
 TEST_F(tsShowCommandsTest, FailedOpensKeepTheCurrentShow)
@@ -158,9 +158,9 @@ TEST_F(tsShowCommandsTest, FailedOpensKeepTheCurrentShow)
             ASSERT_TRUE(WriteFileText(path, c.text));
         }
         const std::size_t shown = m_Sink.Shown().size();
-        m_Frame->LoadShowFile(path);
+        m_Frame->GetShowCommands().Load(path);
         EXPECT_EQ(gObjectPool->GetCount(), count);
-        EXPECT_TRUE(m_Frame->GetShowFilePath().empty());
+        EXPECT_TRUE(m_Frame->GetShow().Path().empty());
         EXPECT_TRUE(m_Frame->IsMainTimerRunning());
         EXPECT_FALSE(gNetworkInputSuspended);
         if (c.message == nullptr)
@@ -173,7 +173,7 @@ TEST_F(tsShowCommandsTest, FailedOpensKeepTheCurrentShow)
         EXPECT_EQ(m_Sink.Shown().back().caption, "Error");
     }
     // The show keeps no file name, so the next Save asks for one.
-    EXPECT_FALSE(m_Frame->SaveShowFile(m_Frame->GetShowFilePath()));
+    EXPECT_FALSE(m_Frame->GetShowCommands().Save(m_Frame->GetShow().Path()));
     EXPECT_EQ(m_Requests.size(), 1u);
 }
 
@@ -182,7 +182,7 @@ TEST_F(tsShowCommandsTest, OpenReplacesTheShowAndReadOnlyBlocksProgramming)
     Build();
     const std::string path = SavedShow("club.tsl");
     const std::string saved = ReadFileText(path);
-    ASSERT_TRUE(m_Frame->SaveShowFile(m_Home.File("other.tsl")));
+    ASSERT_TRUE(m_Frame->GetShowCommands().Save(m_Home.File("other.tsl")));
 
     m_Sink.Answer(wxNO); // Save Changes?
     m_Choices.push_back(path);
@@ -193,7 +193,7 @@ TEST_F(tsShowCommandsTest, OpenReplacesTheShowAndReadOnlyBlocksProgramming)
               "Tessra v4 settings(*.tsl)|*.tsl|Published ZIP files (*.zip)|*.zip");
     EXPECT_FALSE(m_Requests[0].save);
     EXPECT_EQ(gObjectPool->GetCount(), 3u);
-    EXPECT_EQ(m_Frame->GetShowFilePath(), path);
+    EXPECT_EQ(m_Frame->GetShow().Path(), path);
     EXPECT_EQ(m_Frame->GetRecentFiles().GetHistoryFile(0), path);
     EXPECT_TRUE(m_Frame->IsMainTimerRunning());
     EXPECT_TRUE(m_Frame->CanProgramNetworkItems());
@@ -202,25 +202,25 @@ TEST_F(tsShowCommandsTest, OpenReplacesTheShowAndReadOnlyBlocksProgramming)
     readOnly.replace(readOnly.find("version=\"4.0\""), 13, "version=\"4.0\" read-only=\"yes\"");
     const std::string locked = m_Home.File("locked.tsl");
     ASSERT_TRUE(WriteFileText(locked, readOnly));
-    m_Frame->LoadShowFile(locked);
+    m_Frame->GetShowCommands().Load(locked);
     ASSERT_FALSE(m_Sink.Shown().empty());
     EXPECT_EQ(m_Sink.Shown().back().text, "This is a read only file. Nodes can't be programmed.");
     EXPECT_EQ(m_Sink.Shown().back().caption, "Message");
-    EXPECT_TRUE(m_Frame->IsShowReadOnly());
+    EXPECT_TRUE(m_Frame->GetShow().IsReadOnly());
     EXPECT_FALSE(m_Frame->CanProgramNetworkItems());
     EXPECT_EQ(gObjectPool->GetCount(), 3u);
 
     // Saved again, the show carries no read-only mark; the next plain file lifts the mode.
     // The layout sections come from the live panes, so the file is compared with a plain save
     // of the same moment rather than with the first one.
-    ASSERT_TRUE(m_Frame->SaveShowFile(locked));
+    ASSERT_TRUE(m_Frame->GetShowCommands().Save(locked));
     const std::string plain = m_Home.File("plain.tsl");
-    ASSERT_TRUE(m_Frame->SaveShowFile(plain));
+    ASSERT_TRUE(m_Frame->GetShowCommands().Save(plain));
     const std::string relocked = ReadFileText(locked);
     EXPECT_EQ(relocked.find("read-only"), std::string::npos);
     EXPECT_EQ(relocked, ReadFileText(plain));
-    m_Frame->LoadShowFile(path);
-    EXPECT_FALSE(m_Frame->IsShowReadOnly());
+    m_Frame->GetShowCommands().Load(path);
+    EXPECT_FALSE(m_Frame->GetShow().IsReadOnly());
 }
 
 TEST_F(tsShowCommandsTest, NewKeepsTheLayoutsWhenAsked)
@@ -302,7 +302,7 @@ TEST_F(tsShowCommandsTest, CancelledOrFailedSaveStopsNewOpenAndRecent)
                 m_Frame->GetShowCommands().OpenAfterAsking(m_Frame->GetRecentFiles().GetHistoryFile(0));
             }
             EXPECT_EQ(gObjectPool->GetCount(), 4u);
-            EXPECT_TRUE(m_Frame->GetShowFilePath().empty());
+            EXPECT_TRUE(m_Frame->GetShow().Path().empty());
             EXPECT_TRUE(m_Frame->IsMainTimerRunning());
             EXPECT_EQ(m_Requests.size(), c.answer == wxYES ? 1u : 0u);
         }
@@ -332,17 +332,17 @@ TEST_F(tsShowCommandsTest, SaveChangesIsAskedOnlyForAChangedShow)
         bool changed;
     } steps[] = {
         {"right after the save", [] {}, false},
-        {"right after a load", [&] { m_Frame->LoadShowFile(path); }, false},
+        {"right after a load", [&] { m_Frame->GetShowCommands().Load(path); }, false},
         {"an object added", [&] { added = Add("Group", "Group", 7); }, true},
         {"the addition undone", [&] { gObjectPool->Remove(added, true); }, false},
         {"added again and saved",
          [&]
          {
              Add("Group", "Group", 7);
-             ASSERT_TRUE(m_Frame->SaveShowFile(path));
+             ASSERT_TRUE(m_Frame->GetShowCommands().Save(path));
          },
          false},
-        {"the file loaded again", [&] { m_Frame->LoadShowFile(path); }, false},
+        {"the file loaded again", [&] { m_Frame->GetShowCommands().Load(path); }, false},
         {"a name edited", [&] { rename("renamed"); }, true},
         {"the edit undone", [] { gUndoController->Undo(); }, false},
         {"the undo redone", [] { gUndoController->Redo(); }, true},
@@ -401,11 +401,11 @@ TEST_F(tsShowCommandsTest, AShowOfTheProgramsSectionsIsUnchangedAfterSaveAndLoad
     Tick(10);
     EXPECT_TRUE(Commands().IsChanged());
     const std::string path = m_Home.File("program.tsl");
-    ASSERT_TRUE(m_Frame->SaveShowFile(path));
+    ASSERT_TRUE(m_Frame->GetShowCommands().Save(path));
     PumpEvents(200);
     Tick(40);
     EXPECT_FALSE(Commands().IsChanged()) << "changed by the save";
-    m_Frame->LoadShowFile(path);
+    m_Frame->GetShowCommands().Load(path);
     PumpEvents(200);
     Tick(40);
     EXPECT_FALSE(Commands().IsChanged()) << "changed by the load";
@@ -423,7 +423,7 @@ TEST_F(tsShowCommandsTest, ADownloadedShowOpensAfterTheSaveQuestion)
     ASSERT_EQ(m_Sink.Shown().size(), before + 1);
     EXPECT_EQ(m_Sink.Shown()[before].text, "Save Changes?");
     EXPECT_EQ(m_Sink.Shown()[before].caption, "Open File");
-    EXPECT_EQ(m_Frame->GetShowFilePath(), a);
+    EXPECT_EQ(m_Frame->GetShow().Path(), a);
     EXPECT_EQ(gObjectPool->GetCount(), 3u);
     EXPECT_TRUE(m_Frame->IsMainTimerRunning());
 }
@@ -434,14 +434,14 @@ TEST_F(tsShowCommandsTest, RecentEntryOpensItsPath)
     const std::string a = SavedShow("a.tsl");
     Add("Scene", "Scene");
     const std::string b = m_Home.File("b.tsl");
-    ASSERT_TRUE(m_Frame->SaveShowFile(b));
+    ASSERT_TRUE(m_Frame->GetShowCommands().Save(b));
     const std::string c = m_Home.File("c.tsl");
-    ASSERT_TRUE(m_Frame->SaveShowFile(c));
+    ASSERT_TRUE(m_Frame->GetShowCommands().Save(c));
     // Newest first: c, b, a; entry 3 (id 6032) is a.
     m_Sink.Answer(wxNO);
     wxCommandEvent recent(wxEVT_MENU, 6032);
     m_Frame->ProcessWindowEvent(recent);
-    EXPECT_EQ(m_Frame->GetShowFilePath(), a);
+    EXPECT_EQ(m_Frame->GetShow().Path(), a);
     EXPECT_EQ(gObjectPool->GetCount(), 3u);
 }
 
@@ -522,12 +522,12 @@ TEST_F(tsShowCommandsTest, LastShowIsOfferedAndLoadsWhenTheCountdownEnds)
         if (answer == wxYES)
         {
             EXPECT_EQ(gObjectPool->GetCount(), 3u);
-            EXPECT_EQ(m_Frame->GetShowFilePath(), path);
+            EXPECT_EQ(m_Frame->GetShow().Path(), path);
         }
         else
         {
             EXPECT_EQ(gObjectPool->GetCount(), 0u);
-            EXPECT_TRUE(m_Frame->GetShowFilePath().empty());
+            EXPECT_TRUE(m_Frame->GetShow().Path().empty());
             EXPECT_TRUE(m_Frame->GetLastShowPath().empty());
         }
         DestroyFrame();

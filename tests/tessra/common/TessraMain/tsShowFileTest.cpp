@@ -1,4 +1,4 @@
-#include "TessraMain/tsShowFile.h"
+#include "Show/tsShowFile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

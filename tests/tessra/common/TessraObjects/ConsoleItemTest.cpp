@@ -344,7 +344,7 @@ TEST_F(ConsoleItemTest, ShowLoadingMakesConsoleItemsOutsideTheNetworkItemList)
         {
             SCOPED_TRACE(partial ? "partial" : "whole");
             pool.Clear(false, true);
-            tsNetworkItemLookup::LoadNetworkItems(loaded.GetRoot(), partial);
+            tsNetworkItemLookup::LoadNetworkItems(loaded.GetRoot(), pool, partial);
             items.Rebuild();
             ASSERT_EQ(pool.GetCount(), 3u);
             tsMA2NetworkItem* loadedOlder = nullptr;

@@ -78,7 +78,7 @@ TEST_F(FixtureBindingTest, APickedTypeIsSavedUnderItsNamesAndLoadsBackWithoutAsk
             ++asked;
             return wxArrayString(names.size(), "Test?Spot?Standard");
         });
-    tsFixture::LoadFixturesFromXml(doc.GetRoot());
+    tsFixture::LoadFixturesFromXml(doc.GetRoot(), m_Context.m_Pool);
     ASSERT_EQ(asked, 1);
     std::vector<tsFixture*> loaded = Fixtures();
     ASSERT_EQ(loaded.size(), 1u);
@@ -88,7 +88,7 @@ TEST_F(FixtureBindingTest, APickedTypeIsSavedUnderItsNamesAndLoadsBackWithoutAsk
     wxXmlNode saved(wxXML_ELEMENT_NODE, "Fixtures");
     loaded[0]->SaveToXml(&saved);
     m_Context.m_Pool.Clear(false, true);
-    tsFixture::LoadFixturesFromXml(&saved);
+    tsFixture::LoadFixturesFromXml(&saved, m_Context.m_Pool);
     EXPECT_EQ(asked, 1) << "the saved show names a type of the library";
     loaded = Fixtures();
     ASSERT_EQ(loaded.size(), 1u);

@@ -372,7 +372,7 @@ TEST_F(FixtureTest, LoadingFixturesAsksOnceForUnknownTypes)
             }
             return picks;
         });
-    tsFixture::LoadFixturesFromXml(doc.GetRoot());
+    tsFixture::LoadFixturesFromXml(doc.GetRoot(), m_Context.m_Pool);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], wxSplit("Old Lamp X,Gone Away", ','));
 

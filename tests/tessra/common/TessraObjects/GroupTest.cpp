@@ -96,7 +96,7 @@ TEST_F(GroupTest, DefaultsAndShowFileForm)
     EXPECT_EQ(ids->GetName(), "FixtureIDs");
     EXPECT_EQ(ids->GetChildren()->GetName(), "Fixture");
 
-    EXPECT_EQ(tsGroup::LoadGroupsFromXml(&section), 2);
+    EXPECT_EQ(tsGroup::LoadGroupsFromXml(&section, m_Context.m_Pool), 2);
     kbObjectWithPropertiesPool loaded;
     m_Context.m_Pool.GetObjectsOfType(&loaded, "Group");
     ASSERT_EQ(loaded.size(), 2u);

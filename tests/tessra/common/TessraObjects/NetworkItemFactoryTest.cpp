@@ -468,7 +468,7 @@ TEST_F(NetworkItemFactoryTest, NetworkItemsSectionLoadsWithStatusZero)
     }
     EXPECT_EQ((std::set<std::string>{"VEK Tessra nodeamsel", "Some Console"}), types);
 
-    tsNetworkItemLookup::LoadNetworkItems(loaded.GetRoot(), false);
+    tsNetworkItemLookup::LoadNetworkItems(loaded.GetRoot(), pool, false);
     ASSERT_EQ(2u, pool.GetCount());
     tsVEKNode* node = nullptr;
     tsNetworkItem* other = nullptr;
@@ -494,7 +494,7 @@ TEST_F(NetworkItemFactoryTest, NetworkItemsSectionLoadsWithStatusZero)
     EXPECT_EQ(tsNetworkItemStatus::LoadedFromFile, other->GetStatus());
 
     // A partial load programs the matching device instead of adding another.
-    tsNetworkItemLookup::LoadNetworkItems(loaded.GetRoot(), true);
+    tsNetworkItemLookup::LoadNetworkItems(loaded.GetRoot(), pool, true);
     EXPECT_EQ(3u, pool.GetCount()); // the console had no counterpart of the maker's
     EXPECT_EQ(tsVEKNode::Write, node->Session().GetOperation());
 }

@@ -171,7 +171,7 @@ TEST_F(SceneTest, ShowFileRoundTripKeepsEveryValue)
     EXPECT_EQ(record->GetAttribute("Val2"), "-1");
 
     m_Context.m_Pool.Remove(&scene, false, true, true);
-    ASSERT_EQ(tsScene::LoadScenesFromXml(&section), 1);
+    ASSERT_EQ(tsScene::LoadScenesFromXml(&section, m_Context.m_Pool), 1);
     auto* loaded = dynamic_cast<tsScene*>(m_Context.m_Pool.GetObjects().back());
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetId(), 4u);

@@ -33,7 +33,7 @@ protected:
     tsVLAN* AddVlan(int id, const wxString& name = "Stage",
                     const wxColour& colour = wxColour(200, 30, 30))
     {
-        auto* vlan = new tsVLAN();
+        auto* vlan = new tsVLAN(&pool);
         vlan->SetVlanId(id);
         vlan->SetName(name);
         vlan->SetColour(colour);

@@ -47,7 +47,7 @@ TEST_F(VlanTest, ATakenIdMovesOnInTheDirectionOfTheChange)
     AddVlan(5);
     AddVlan(6);
     AddVlan(1);
-    tsVLAN fresh; // outside the pool, as the wizard's VLAN is
+    tsVLAN fresh(&pool); // outside the pool, as the wizard's VLAN is
     fresh.SetVlanId(4);
     EXPECT_EQ(fresh.SetVlanId(5), 7) << "upward past 5 and 6";
     EXPECT_EQ(fresh.SetVlanId(6), 4) << "downward from 7";
@@ -132,7 +132,7 @@ TEST_F(VlanTest, ANewVlanLinksOnlyThePortsCarryingItsId)
     auto* other = AddSwitch<tsVEKSwitchPim>();
     Port(pim, 2).SetVlanId(40);
     Port(pim, 6).SetVlanId(40);
-    tsVLAN unused;
+    tsVLAN unused(&pool);
     unused.SetVlanId(41);
     AttachVlanToPorts(&unused, &pool);
     EXPECT_TRUE(unused.GetMembers().empty());

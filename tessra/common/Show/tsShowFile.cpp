@@ -1,4 +1,4 @@
-#include "TessraMain/tsShowFile.h"
+#include "Show/tsShowFile.h"
 
 #include <cerrno>
 
@@ -324,11 +324,11 @@ tsShowFile::Opened tsShowFile::Parse(const void* data, std::size_t size,
     return result;
 }
 
-bool tsShowFile::LoadSections(const wxXmlNode& root, const tsShowSections& sections,
+bool tsShowFile::LoadSections(wxXmlNode& root, const tsShowSections& sections,
                               tsShowContext& context, const Progress& progress, const Stop& stop)
 {
     sections.ForgetKept();
-    for (const wxXmlNode* child = root.GetChildren(); child != nullptr; child = child->GetNext())
+    for (wxXmlNode* child = root.GetChildren(); child != nullptr; child = child->GetNext())
     {
         if (child->GetType() != wxXML_ELEMENT_NODE)
         {

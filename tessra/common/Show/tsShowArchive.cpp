@@ -1,4 +1,4 @@
-#include "TessraMain/tsShowArchive.h"
+#include "Show/tsShowArchive.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,11 +1,11 @@
-#include "TessraMain/tsShowFileBounds.h"
+#include "Show/tsShowFileBounds.h"
 
 #include <chrono>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "TessraMain/tsShowFile.h"
+#include "Show/tsShowFile.h"
 #include "support/WxTest.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "TessraMain/tsShowFileBounds.h"
+#include "Show/tsShowFileBounds.h"
 
 #include <algorithm>
 #include <cstring>

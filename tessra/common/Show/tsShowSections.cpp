@@ -1,4 +1,4 @@
-#include "TessraMain/tsShowSections.h"
+#include "Show/tsShowSections.h"
 
 #include <utility>
 
@@ -8,7 +8,7 @@
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbObjectXml.h"
 #include "Object/kbPool.h"
-#include "Panes/tsPropertyGridWithPool.h"
+#include "PropertyGridBaseClasses/kbPropertyGrid.h"
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/Tracking/tsPSNController.h"
 #include "TessraObjects/Tracking/tsPSNTrackerXml.h"
@@ -106,7 +106,7 @@ tsShowSections tsShowSections::Standard()
     };
     // Every object writes its own element, so the pool sections are complete for any kind.
     builtIn("Universes", PoolWriter("GenericDescription==Universe"),
-            [](const wxXmlNode* section, tsShowContext& c)
+            [](wxXmlNode* section, tsShowContext& c)
             {
                 if (c.pool != nullptr)
                 {
@@ -115,7 +115,7 @@ tsShowSections tsShowSections::Standard()
             });
     // An import brings no second universe of a type and number the show holds: only the
     // first one would ever receive data.
-    t.FindSection("Universes")->importReader = [](const wxXmlNode* section, tsShowContext& c)
+    t.FindSection("Universes")->importReader = [](wxXmlNode* section, tsShowContext& c)
     {
         if (c.pool != nullptr)
         {
@@ -123,16 +123,13 @@ tsShowSections tsShowSections::Standard()
         }
     };
     builtIn("NetworkItems", PoolTypeWriter("NetworkItem"),
-            [](const wxXmlNode* section, tsShowContext& c)
+            [](wxXmlNode* section, tsShowContext& c)
             {
                 if (c.pool == nullptr)
                 {
                     return;
                 }
-                kbPool* previous = tsNetworkItem::Services().pool;
-                tsNetworkItem::Services().pool = c.pool;
-                tsNetworkItemLookup::LoadNetworkItems(const_cast<wxXmlNode*>(section), false);
-                tsNetworkItem::Services().pool = previous;
+                tsNetworkItemLookup::LoadNetworkItems(section, *c.pool, false);
             });
     builtIn(
         "UsedFixtures",
@@ -143,7 +140,7 @@ tsShowSections tsShowSections::Standard()
                 c.library->SaveUsedFixtures(section);
             }
         },
-        [](const wxXmlNode* section, tsShowContext& c)
+        [](wxXmlNode* section, tsShowContext& c)
         {
             if (c.library != nullptr)
             {
@@ -152,40 +149,38 @@ tsShowSections tsShowSections::Standard()
         });
     builtIn("Fixtures",
             SortedPoolWriter("GenericDescription==Fixture", "GenericDescription,GenericID"),
-            [](const wxXmlNode* section, tsShowContext& c)
+            [](wxXmlNode* section, tsShowContext& c)
             {
                 if (c.pool != nullptr)
                 {
-                    WithFixtureContext(
-                        c.pool, [section]
-                        { tsFixture::LoadFixturesFromXml(const_cast<wxXmlNode*>(section)); });
+                    WithFixtureContext(c.pool, [section, &c]
+                                       { tsFixture::LoadFixturesFromXml(section, *c.pool); });
                 }
             });
     builtIn("Groups",
             SortedPoolWriter("GenericDescription==Group", "GenericDescription,GenericGroupID"),
-            [](const wxXmlNode* section, tsShowContext& c)
+            [](wxXmlNode* section, tsShowContext& c)
             {
                 if (c.pool != nullptr)
                 {
-                    WithFixtureContext(
-                        c.pool, [section]
-                        { tsGroup::LoadGroupsFromXml(const_cast<wxXmlNode*>(section)); });
+                    WithFixtureContext(c.pool, [section, &c]
+                                       { tsGroup::LoadGroupsFromXml(section, *c.pool); });
                 }
             });
     builtIn("DrawObjects", PoolWriter("GenericDescription==Draw Object"),
-            [](const wxXmlNode* section, tsShowContext& c)
+            [](wxXmlNode* section, tsShowContext& c)
             {
                 if (c.pool != nullptr)
                 {
-                    LoadDrawObjectsFromXml(const_cast<wxXmlNode*>(section), c.pool,
+                    LoadDrawObjectsFromXml(section, c.pool,
                                            gPropertyGrid);
                 }
             });
-    t.FindSection("DrawObjects")->importReader = [](const wxXmlNode* section, tsShowContext& c)
+    t.FindSection("DrawObjects")->importReader = [](wxXmlNode* section, tsShowContext& c)
     {
         if (c.pool != nullptr)
         {
-            LoadDrawObjectsFromXml(const_cast<wxXmlNode*>(section), c.pool, nullptr);
+            LoadDrawObjectsFromXml(section, c.pool, nullptr);
         }
     };
     // The trackers are the listener's list, kept whether or not reception is on.
@@ -198,7 +193,7 @@ tsShowSections tsShowSections::Standard()
                 tsPSNTrackerXml::SaveTrackers(*c.psn, section);
             }
         },
-        [](const wxXmlNode* section, tsShowContext& c)
+        [](wxXmlNode* section, tsShowContext& c)
         {
             if (c.psn != nullptr)
             {
@@ -206,11 +201,12 @@ tsShowSections tsShowSections::Standard()
             }
         });
     builtIn("Scenes", PoolWriter("GenericDescription==Scene"),
-            [](const wxXmlNode* section, tsShowContext& c)
+            [](wxXmlNode* section, tsShowContext& c)
             {
                 if (c.pool != nullptr)
                 {
-                    WithFixtureContext(c.pool, [section] { tsScene::LoadScenesFromXml(section); });
+                    WithFixtureContext(c.pool,
+                                       [section, &c] { tsScene::LoadScenesFromXml(section, *c.pool); });
                 }
             });
     // The main window joins the tools' reader: each loaded tool gets a tool-bar button.
@@ -220,7 +216,7 @@ tsShowSections tsShowSections::Standard()
     builtIn("Layouts", PoolWriter("GenericDescription==Layout"), {});
     // Read after the network items, so the switches take the VLAN list.
     builtIn("VLANs", PoolWriter("GenericDescription==VLAN"),
-            [](const wxXmlNode* section, tsShowContext& c) { LoadVlans(section, c.pool); });
+            [](wxXmlNode* section, tsShowContext& c) { LoadVlans(section, c.pool); });
     return t;
 }
 
@@ -406,7 +402,7 @@ tsShowSections::Writer tsShowSections::PoolTypeWriter(const wxString& elementNam
 
 tsShowSections::Reader tsShowSections::PoolReader(const wxString& childElement, Factory factory)
 {
-    return [childElement, factory](const wxXmlNode* section, tsShowContext& c)
+    return [childElement, factory](wxXmlNode* section, tsShowContext& c)
     {
         if (c.pool == nullptr)
         {

@@ -8,8 +8,8 @@
 
 #include <wx/string.h>
 
-#include "TessraMain/tsShowFileBounds.h"
-#include "TessraMain/tsShowSections.h"
+#include "Show/tsShowFileBounds.h"
+#include "Show/tsShowSections.h"
 
 class wxInputStream;
 class wxXmlDocument;
@@ -68,7 +68,7 @@ public:
     /// are skipped and a section that stands twice is read twice. A section without reader
     /// is kept in the table (replacing what the previous load kept) for the next Build.
     /// False when stop ended the load early (the sections before it are loaded).
-    static bool LoadSections(const wxXmlNode& root, const tsShowSections& sections,
+    static bool LoadSections(wxXmlNode& root, const tsShowSections& sections,
                              tsShowContext& context, const Progress& progress,
                              const Stop& stop = {});
 

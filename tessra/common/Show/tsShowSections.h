@@ -39,7 +39,8 @@ public:
     /// Appends the section's children to the (empty) section element.
     using Writer = std::function<void(wxXmlNode* section, tsShowContext& context)>;
     /// Creates the objects of one section element; called inside the pool update of the load.
-    using Reader = std::function<void(const wxXmlNode* section, tsShowContext& context)>;
+    /// The element belongs to the document the load reads (the objects read from it).
+    using Reader = std::function<void(wxXmlNode* section, tsShowContext& context)>;
     /// Makes an empty object for one child element (null: the child is skipped).
     using Factory = std::function<kbObjectWithProperties*(const wxXmlNode& child)>;
 

@@ -1,0 +1,142 @@
+// Two open shows in one process: each loads its own file into its own pool and lists, neither
+// sees the other's objects, and an undo in one leaves the other as it was.
+#include <memory>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Canvas/kbDrawObject.h"
+#include "Object/kbObjectWithProperties.h"
+#include "Object/kbPool.h"
+#include "Object/kbProperty.h"
+#include "Object/kbUndoController.h"
+#include "Settings/tsGlobals.h"
+#include "Show/tsShow.h"
+#include "Show/tsShowFile.h"
+#include "Show/tsShowSections.h"
+#include "TessraObjects/Base/tsSingleTypeList.h"
+#include "TessraObjects/Fixtures/tsFixtureLibrary.h"
+#include "TessraObjects/Tracking/tsPSNController.h"
+#include "support/ScriptedMessageSink.h"
+#include "support/TestPaths.h"
+#include "support/WxTest.h"
+
+using namespace testing_support;
+
+namespace
+{
+void Load(tsShow& show, const std::string& name)
+{
+    const std::string path = DataDir("Shows") + "/" + name;
+    const tsShowFile::Opened opened = tsShowFile::Read(path);
+    ASSERT_EQ(opened.status, tsShowFile::Status::Ok) << path;
+    tsShowContext context = show.Context();
+    gFixtureLibrary = show.Library();
+    kbDrawObject::SetServices(&show.Pool(), &show.Undo());
+    show.Pool().BeginUpdate();
+    tsShowFile::LoadSections(*opened.document->GetRoot(), tsShowSections::Standard(), context, {});
+    show.Pool().EndUpdate(false);
+    kbDrawObject::SetServices(nullptr, nullptr);
+    gFixtureLibrary = nullptr;
+    show.SetPath(path);
+}
+
+std::set<const kbObjectWithProperties*> Objects(const kbPool& pool)
+{
+    std::set<const kbObjectWithProperties*> objects;
+    for (const kbObjectWithProperties* o : const_cast<kbPool&>(pool).GetObjects())
+    {
+        objects.insert(o);
+    }
+    return objects;
+}
+
+std::set<wxString> Names(tsSingleTypeList& list)
+{
+    std::set<wxString> names;
+    for (kbObjectWithProperties* o : list.GetObjects())
+    {
+        names.insert(o->GetValueString("GenericName"));
+    }
+    return names;
+}
+
+struct Library
+{
+    Library()
+    {
+        library.SetLibraryPath(DataDir("FixtureLibrary") + "/fixture.txt");
+        library.SetCustomLibraryPath(wxString());
+        library.Load();
+    }
+    tsFixtureLibrary library;
+};
+} // namespace
+
+TEST(tsShowTest, TwoShowsLoadTheirOwnFilesAndUndoApart)
+{
+    EnsureWxBase();
+    ScriptedMessageSink sink;
+    Library library;
+    tsPSNController psn;
+    auto first = std::make_unique<tsShow>(&library.library, &psn);
+    auto second = std::make_unique<tsShow>(&library.library, &psn);
+    Load(*first, "switches.tsl");
+    Load(*second, "patch-report.tsl");
+    EXPECT_TRUE(first->Path().EndsWith("switches.tsl"));
+    EXPECT_TRUE(second->Path().EndsWith("patch-report.tsl"));
+
+    // Each pool holds its file's objects only, and each list lists its own pool's.
+    const auto firstObjects = Objects(first->Pool());
+    const auto secondObjects = Objects(second->Pool());
+    ASSERT_FALSE(firstObjects.empty());
+    ASSERT_FALSE(secondObjects.empty());
+    for (const kbObjectWithProperties* o : firstObjects)
+    {
+        EXPECT_EQ(secondObjects.count(o), 0u);
+    }
+    EXPECT_EQ(Names(first->Universes()), (std::set<wxString>{"Truss", "Floor"}));
+    EXPECT_EQ(first->Universes().GetCount(), 2u);
+    EXPECT_EQ(second->Universes().GetCount(), 5u);
+    EXPECT_EQ(first->NetworkItems().GetCount(), 3u);
+    for (tsShow* show : {first.get(), second.get()})
+    {
+        for (tsSingleTypeList* list : {&show->Universes(), &show->NetworkItems()})
+        {
+            for (kbObjectWithProperties* o : list->GetObjects())
+            {
+                EXPECT_TRUE(show->Pool().Contains(o));
+            }
+        }
+    }
+
+    // An undo step of the first show's universe name goes back in the first show only.
+    kbObjectWithProperties* truss = nullptr;
+    for (kbObjectWithProperties* o : first->Universes().GetObjects())
+    {
+        if (o->GetValueString("GenericName") == "Truss")
+        {
+            truss = o;
+        }
+    }
+    ASSERT_NE(truss, nullptr);
+    kbProperty* name = truss->FindProperty("GenericName");
+    ASSERT_NE(name, nullptr);
+    const auto secondNames = Names(second->Universes());
+    first->Undo().BeginUndoStep();
+    first->Undo().AddUndoValue(name, name->GetValueCopy());
+    name->SetValueFromVariant(wxVariant("Renamed"));
+    EXPECT_EQ(truss->GetValueString("GenericName"), "Renamed");
+    EXPECT_EQ(second->Undo().GetUndoCount(), 0u);
+    second->Undo().Undo();
+    EXPECT_EQ(truss->GetValueString("GenericName"), "Renamed");
+    first->Undo().Undo();
+    EXPECT_EQ(truss->GetValueString("GenericName"), "Truss");
+    EXPECT_EQ(Names(second->Universes()), secondNames);
+
+    // One show goes; the other keeps every object and list entry.
+    first.reset();
+    EXPECT_EQ(Objects(second->Pool()), secondObjects);
+    EXPECT_EQ(second->Universes().GetCount(), 5u);
+}
