@@ -20,6 +20,10 @@ constexpr auto ErrorBackoff = std::chrono::milliseconds(100);
 // and the thread blocks again until data comes.
 constexpr auto DrainPause = std::chrono::milliseconds(1);
 constexpr int SparseDrain = 1;
+// Datagrams between a look ahead and the handling: a memory fetch takes about as long as
+// handling a few datagrams.
+constexpr std::size_t FarAhead = 8;
+constexpr std::size_t NearAhead = 4;
 } // namespace
 
 tsReceiveThread::tsReceiveThread(tsStandardBaseSocket& socket, std::string name)
@@ -125,16 +129,30 @@ void tsReceiveThread::HandleBatch(const platform::DatagramBatch& batch)
     {
         return;
     }
+    const auto wanted = [&](std::size_t k) {
+        return (m_SourcePort == 0 || batch.From(k).port == m_SourcePort) && !batch.Data(k).empty();
+    };
+    const auto lookAhead = [&](std::size_t k, Lookahead stage) {
+        if (k < n && wanted(k))
+        {
+            LookAhead(batch.Data(k), stage);
+        }
+    };
+    for (std::size_t k = 0; k < FarAhead; ++k)
+    {
+        lookAhead(k, Lookahead::Far);
+    }
+    for (std::size_t k = 0; k < NearAhead; ++k)
+    {
+        lookAhead(k, Lookahead::Near);
+    }
     for (std::size_t k = 0; k < n; ++k)
     {
-        if (m_SourcePort != 0 && batch.From(k).port != m_SourcePort)
+        lookAhead(k + FarAhead, Lookahead::Far);
+        lookAhead(k + NearAhead, Lookahead::Near);
+        if (wanted(k))
         {
-            continue;
-        }
-        const auto data = batch.Data(k);
-        if (!data.empty())
-        {
-            HandleDatagram(data, batch.From(k).address);
+            HandleDatagram(batch.Data(k), batch.From(k).address);
         }
     }
 }

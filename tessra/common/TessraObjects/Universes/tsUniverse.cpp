@@ -1011,6 +1011,7 @@ void tsUniverse::SelectSenderLocked(std::uint32_t sender, tsReceiverCacheEntry* 
         if (tsUniverseSender* record = FindRecord(sender))
         {
             m_CurrentSender = record;
+            m_NextRecord.store(record, std::memory_order_relaxed);
             return;
         }
     }
@@ -1036,6 +1037,7 @@ void tsUniverse::SelectSenderLocked(std::uint32_t sender, tsReceiverCacheEntry* 
     }
     m_Senders.insert(m_Senders.begin(), std::move(record));
     m_CurrentSender = m_Senders.front().get();
+    m_NextRecord.store(m_CurrentSender, std::memory_order_relaxed);
     // Under the lock that the falling asleep takes: a first sender is never missed.
     if (m_Asleep.exchange(false) && Services().wakeUniverse)
     {
@@ -1063,6 +1065,27 @@ void tsUniverse::EndSender(std::uint32_t sender)
     }
     removed = std::move(*it);
     m_Senders.erase(it);
+}
+
+std::span<const std::byte> tsUniverse::ReceiveHotFields() const noexcept
+{
+    const auto* first = reinterpret_cast<const std::byte*>(&m_Lock);
+    const auto* end = reinterpret_cast<const std::byte*>(&m_NextFrame + 1);
+    return {first, static_cast<std::size_t>(end - first)};
+}
+
+void tsUniverse::PrefetchReceive() const noexcept
+{
+    // Written to next: the sender's record and the ring's frame.
+    const auto fetch = [](const void* at, std::size_t bytes) {
+        const auto* p = static_cast<const char*>(at);
+        for (std::size_t i = 0; p != nullptr && i < bytes; i += 64)
+        {
+            __builtin_prefetch(p + i, 1);
+        }
+    };
+    fetch(m_NextRecord.load(std::memory_order_relaxed), sizeof(tsUniverseSender));
+    fetch(m_NextFrame.load(std::memory_order_relaxed), sizeof(tsUniverseFrame));
 }
 
 void tsUniverse::ReceiveArtDmx(std::uint32_t sender, std::uint8_t sequence,
@@ -1100,7 +1123,7 @@ void tsUniverse::ReceiveMaskedData(std::uint32_t sender, std::span<const std::ui
     {
         Services().wakeUniverse(this);
     }
-    m_Generation.fetch_add(1, std::memory_order_relaxed);
+    NextGeneration();
 }
 
 void tsUniverse::ProcessData(std::span<const std::uint8_t> data, std::uint32_t address,
@@ -1138,6 +1161,7 @@ void tsUniverse::ProcessData(std::span<const std::uint8_t> data, std::uint32_t a
         return;
     }
     m_Ring.Write(NowStamp(), data);
+    m_NextFrame.store(m_Ring.Next(), std::memory_order_relaxed);
     std::memcpy(record->data.data(), data.data(), count);
     std::memset(record->data.data() + count, 0, 512 - count);
     if (m_ActivityTracking)
@@ -1157,7 +1181,7 @@ void tsUniverse::ProcessData(std::span<const std::uint8_t> data, std::uint32_t a
             }
         }
     }
-    m_Generation.fetch_add(1, std::memory_order_relaxed);
+    NextGeneration();
 }
 
 void tsUniverse::RemoveSender(std::uint32_t address)
@@ -1329,7 +1353,7 @@ void tsUniverse::SetChannelOverride(int index, int value)
     {
         Services().wakeUniverse(this);
     }
-    m_Generation.fetch_add(1, std::memory_order_relaxed);
+    NextGeneration();
 }
 
 bool tsUniverse::HasOverrides() const
