@@ -147,6 +147,8 @@ template <bool Sacn> void BM_UniverseReceiveVsBare(benchmark::State& state)
         state.counters["bare_us_per_frame"] = reference;
         state.counters["ratio_to_bare"] = reference > 0 ? program / reference : 0.0;
         state.counters["lost"] = static_cast<double>(run.sent) - stored;
+        state.counters["socket_lost"] =
+            static_cast<double>(run.sent) - static_cast<double>(run.kernelDelivered);
         state.counters["bare_lost"] = static_cast<double>(bare.sent) - kept;
     }
 }

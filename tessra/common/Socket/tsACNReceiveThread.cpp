@@ -56,7 +56,7 @@ void tsACNReceiveThread::HandleDatagram(std::span<const std::uint8_t> data, std:
                                 m_Dmx.sequence);
 }
 
-void tsACNReceiveThread::LookAhead(std::span<const std::uint8_t> data, Lookahead stage)
+void tsACNReceiveThread::LookAhead(std::span<const std::uint8_t> data, tsFetchStep step)
 {
-    m_Cache.FetchAhead(tsSacnCodec::PeekUniverse(data), stage == Lookahead::Near);
+    m_Cache.FetchAhead(tsSacnCodec::PeekUniverse(data), step);
 }

@@ -80,11 +80,11 @@ void tsArtNetReceiveThread::HandleDmx(std::span<const std::uint8_t> data, std::u
                                   std::span<const std::uint8_t>(m_Dmx.values).first(m_Dmx.length));
 }
 
-void tsArtNetReceiveThread::LookAhead(std::span<const std::uint8_t> data, Lookahead stage)
+void tsArtNetReceiveThread::LookAhead(std::span<const std::uint8_t> data, tsFetchStep step)
 {
     // The opcode (little-endian at 8) tells an ArtDmx; other datagrams touch no universe.
     if (data.size() >= 10 && (data[8] | (data[9] << 8)) == tsArtNetCodec::OpDmx)
     {
-        m_Cache.FetchAhead(tsArtNetCodec::PeekPortAddress(data), stage == Lookahead::Near);
+        m_Cache.FetchAhead(tsArtNetCodec::PeekPortAddress(data), step);
     }
 }

@@ -16,6 +16,16 @@ enum class tsUniverseType : int
     Veldcast = 2,
 };
 
+/// The steps in which a receive thread fetches a datagram's memory ahead of its handling,
+/// some datagrams apart: the thread's own entry for its destination, the universe's fields
+/// that entry names, what those fields point to.
+enum class tsFetchStep
+{
+    Entry,
+    Fields,
+    Targets,
+};
+
 /// One receiver cache entry: the last sender seen for a universe number and the universe.
 /// A sender record may keep a pointer to its entry; entries live as long as their receiver.
 /// The universe resets lastSender (to 0, so the next packet selects a sender again) from the

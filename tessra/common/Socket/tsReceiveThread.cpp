@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 
 #include "Socket/tsStandardBaseSocket.h"
 #include "platform/ThreadPriority.h"
@@ -20,10 +21,11 @@ constexpr auto ErrorBackoff = std::chrono::milliseconds(100);
 // and the thread blocks again until data comes.
 constexpr auto DrainPause = std::chrono::milliseconds(1);
 constexpr int SparseDrain = 1;
-// Datagrams between a look ahead and the handling: a memory fetch takes about as long as
-// handling a few datagrams.
-constexpr std::size_t FarAhead = 8;
-constexpr std::size_t NearAhead = 4;
+// Datagrams between the steps of a look ahead and the handling: a memory fetch takes about
+// as long as handling a few datagrams.
+constexpr std::size_t StepGap = 4;
+constexpr tsFetchStep Steps[] = {tsFetchStep::Entry, tsFetchStep::Fields, tsFetchStep::Targets};
+constexpr std::size_t StepCount = std::size(Steps);
 } // namespace
 
 tsReceiveThread::tsReceiveThread(tsStandardBaseSocket& socket, std::string name)
@@ -132,24 +134,26 @@ void tsReceiveThread::HandleBatch(const platform::DatagramBatch& batch)
     const auto wanted = [&](std::size_t k) {
         return (m_SourcePort == 0 || batch.From(k).port == m_SourcePort) && !batch.Data(k).empty();
     };
-    const auto lookAhead = [&](std::size_t k, Lookahead stage) {
+    const auto lookAhead = [&](std::size_t k, tsFetchStep step) {
         if (k < n && wanted(k))
         {
-            LookAhead(batch.Data(k), stage);
+            LookAhead(batch.Data(k), step);
         }
     };
-    for (std::size_t k = 0; k < FarAhead; ++k)
+    // The first datagrams of the batch go through the steps at once, in order.
+    for (std::size_t s = 0; s < StepCount; ++s)
     {
-        lookAhead(k, Lookahead::Far);
-    }
-    for (std::size_t k = 0; k < NearAhead; ++k)
-    {
-        lookAhead(k, Lookahead::Near);
+        for (std::size_t k = 0; k < StepGap * (StepCount - s); ++k)
+        {
+            lookAhead(k, Steps[s]);
+        }
     }
     for (std::size_t k = 0; k < n; ++k)
     {
-        lookAhead(k + FarAhead, Lookahead::Far);
-        lookAhead(k + NearAhead, Lookahead::Near);
+        for (std::size_t s = 0; s < StepCount; ++s)
+        {
+            lookAhead(k + StepGap * (StepCount - s), Steps[s]);
+        }
         if (wanted(k))
         {
             HandleDatagram(batch.Data(k), batch.From(k).address);

@@ -69,14 +69,23 @@ tsDmxUniverseTarget* tsReceiverUniverseCache::Known(std::uint32_t number)
     return entry.universe;
 }
 
-void tsReceiverUniverseCache::FetchAhead(std::uint32_t number, bool near) const
+void tsReceiverUniverseCache::FetchAhead(std::uint32_t number, tsFetchStep step) const
 {
     const tsReceiverCacheEntry* entry = Peek(number);
-    if (entry == nullptr || entry->universe == nullptr)
+    if (entry == nullptr)
     {
         return;
     }
-    if (near)
+    if (step == tsFetchStep::Entry)
+    {
+        __builtin_prefetch(entry, 0);
+        return;
+    }
+    if (entry->universe == nullptr)
+    {
+        return;
+    }
+    if (step == tsFetchStep::Targets)
     {
         entry->universe->PrefetchReceive();
         return;

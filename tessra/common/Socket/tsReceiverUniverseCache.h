@@ -28,9 +28,9 @@ public:
     /// asking for a missing one.
     tsDmxUniverseTarget* Known(std::uint32_t number);
 
-    /// Fetches ahead what a frame for that number touches: far, the universe's fields; near,
-    /// what they point to. Nothing for a number outside the cache or not looked up yet.
-    void FetchAhead(std::uint32_t number, bool near) const;
+    /// Fetches ahead one step of what a frame for that number touches. Nothing for a number
+    /// outside the cache or not looked up yet.
+    void FetchAhead(std::uint32_t number, tsFetchStep step) const;
 
     /// The entry of that number as it is, without a lookup; null outside the cache.
     const tsReceiverCacheEntry* Peek(std::uint32_t number) const
