@@ -1507,7 +1507,9 @@ void tsUniverse::OnTick(long elapsedMs)
     // The flag spares thousands of quiet universes a lock on every tick.
     std::vector<std::int32_t> warnings;
     bool senderLimitHit = false;
-    if (m_WarningsPending.exchange(false, std::memory_order_acquire))
+    // Read before the exchange, so a quiet universe's tick writes nothing shared.
+    if (m_WarningsPending.load(std::memory_order_relaxed) &&
+        m_WarningsPending.exchange(false, std::memory_order_acquire))
     {
         std::lock_guard lock(m_Lock);
         warnings.swap(m_PendingPriorityWarnings);

@@ -377,15 +377,16 @@ private:
     std::int32_t m_LastFrameLength = 0;
     std::uint8_t m_LastSequence = 0;
     bool m_ActivityTracking = false;
-    /// Set with every pending warning, so a tick locks only when there is one.
-    std::atomic<bool> m_WarningsPending{false};
     /// Any thread reads it; written under m_Lock only.
     std::atomic<std::uint32_t> m_Generation{0};
-    std::vector<std::int32_t> m_PendingPriorityWarnings;
     // Where the next frame goes, for PrefetchReceive: set under m_Lock, read by anyone
     // (maybe stale: only ever fetched, never dereferenced).
     std::atomic<const tsUniverseSender*> m_NextRecord{nullptr};
     std::atomic<const tsUniverseFrame*> m_NextFrame{nullptr};
+    // The ticks read this on every universe: apart from what every frame writes.
+    /// Set with every pending warning, so a tick locks only when there is one.
+    alignas(64) std::atomic<bool> m_WarningsPending{false};
+    std::vector<std::int32_t> m_PendingPriorityWarnings;
     std::array<std::uint8_t, 512> m_OverrideValues{};
     std::array<std::uint8_t, 512> m_OverrideFlags{};
     std::array<std::uint8_t, 512> m_Activity{};
