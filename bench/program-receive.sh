@@ -54,6 +54,11 @@ snmp() { # field of the Udp line of host 1
         else print $(n[f]) }' /proc/net/snmp
 }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+thread_ticks() { # "tid ticks" for every thread of the process
+    for t in /proc/"$1"/task/*; do
+        awk -v t="${t##*/}" '{ sub(/^.*\) /, ""); print t, $12 + $13 }' "$t/stat" 2>/dev/null
+    done
+}
 hz=$(getconf CLK_TCK)
 if [ "$protocol" = sacn ]; then type=0 first=1 dest=0.0.0.0; else type=1 first=0 dest=198.18.0.1; fi
 total=$(awk -v n="$universes" -v f="$fps" -v s="$seconds" 'BEGIN { printf "%d", n * f * s }')
@@ -131,6 +136,7 @@ measure_idle() { # seconds -> percent of one core
 idle_before=$(measure_idle 10)
 
 e2=$(snmp RcvbufErrors); d2=$(snmp InDatagrams); c2=$(cpu_ticks "$pid")
+thread_ticks "$pid" >"$work/threads0"
 if [ -n "$profile" ]; then
     # The middle of the load: the first second and the last are left out.
     span=$(awk -v s="$seconds" 'BEGIN { print (s > 2 ? s - 2 : 1) }')
@@ -140,6 +146,7 @@ fi
 ps_=$(send)
 settle_errors
 e3=$(snmp RcvbufErrors); d3=$(snmp InDatagrams); c3=$(cpu_ticks "$pid")
+thread_ticks "$pid" >"$work/threads1"
 prog_sent=$(awk '{ print $2 }' <<<"$ps_")
 # sACN senders expire after 5 s, Art-Net ones after 7 s; the status follows a second later.
 sleep 10
@@ -157,3 +164,9 @@ awk -v proto="$protocol" -v n="$universes" -v fps="$fps" -v view="$view" -v hz="
     printf "ratio to the reference: %.2f\n", pus / rus
     printf "idle with the show loaded: %s%% of a core; after the universes went offline: %s%%\n", ib, ia
 }'
+# The threads that took the load, busiest first (the main thread is the one whose id is the
+# process's), in us per frame.
+awk -v main="$pid" -v hz="$hz" -v ps="$prog_sent" 'NR == FNR { t0[$1] = $2; next }
+    { d = $2 - t0[$1]; if (d > 0) printf "%.2f %s\n", d / hz / ps * 1e6, ($1 == main ? "main" : "thread " $1) }' \
+    "$work/threads0" "$work/threads1" | sort -g -r | head -4 |
+    awk '{ v = $1; $1 = ""; line = line (NR > 1 ? "," : "") $0 " " v } END { print "by thread (us/frame):" line }'

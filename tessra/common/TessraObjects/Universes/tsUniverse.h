@@ -383,16 +383,19 @@ private:
     // (maybe stale: only ever fetched, never dereferenced).
     std::atomic<const tsUniverseSender*> m_NextRecord{nullptr};
     std::atomic<const tsUniverseFrame*> m_NextFrame{nullptr};
-    // The ticks read this on every universe: apart from what every frame writes.
+    // What every tick of every universe reads, in one line of its own, apart from what every
+    // frame writes.
     /// Set with every pending warning, so a tick locks only when there is one.
     alignas(64) std::atomic<bool> m_WarningsPending{false};
+    /// Overrides were written since the last tick's comparison (user-interface thread only).
+    bool m_OverridesTouched = false;
+    std::atomic<bool> m_Asleep{false};
+    long m_TickAccumulator = 0; ///< user-interface thread only
     std::vector<std::int32_t> m_PendingPriorityWarnings;
     std::array<std::uint8_t, 512> m_OverrideValues{};
     std::array<std::uint8_t, 512> m_OverrideFlags{};
     std::array<std::uint8_t, 512> m_Activity{};
     std::array<std::uint8_t, 512> m_PreviousValues{};
-    /// Overrides were written since the last tick's comparison (user-interface thread only).
-    bool m_OverridesTouched = false;
     bool m_SenderLimitHit = false;    ///< a source was refused since the last tick
     bool m_SenderLimitLogged = false; ///< the refusal's log line was written
 
@@ -401,10 +404,8 @@ private:
     std::array<std::uint8_t, 512> m_HandedOffValues{};
     std::array<std::uint8_t, 512> m_HandedOffFlags{};
     std::atomic<int> m_Status{StatusNone};
-    long m_TickAccumulator = 0;
     std::int32_t m_FramesPerSecond = 0;
     std::uint32_t m_LastRateTime = 0;
-    std::atomic<bool> m_Asleep{false};
     std::uint32_t m_OverrideEdits = 0;  ///< moves with every change of the overrides
     std::uint32_t m_RefreshesSent = 0;  ///< moves with every refresh event of the ageing
 
