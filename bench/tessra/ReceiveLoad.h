@@ -6,14 +6,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
 
-#include <sys/socket.h>
 #include <time.h>
 
+#include "../../tools/ref-receiver/BareDrain.h"
 #include "Socket/tsACNReceiveThread.h"
 #include "Socket/tsAcnSocket.h"
 #include "Socket/tsArtNetReceiveThread.h"
@@ -87,9 +86,8 @@ inline void SendFrames(Result& result, std::uint16_t port,
                           (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - self0);
 }
 
-/// The bare receiver: one thread drains the socket with recvmmsg every millisecond, checks
-/// each datagram with the codec and keeps the levels of its universe. kernelDelivered counts
-/// the frames it kept.
+/// The bare receiver: one thread drains the socket every millisecond as tools/ref-receiver
+/// does. kernelDelivered counts the frames it kept.
 inline Result RunBare(bool sacn, const std::vector<std::vector<std::uint8_t>>& packets, int fps,
                       int frames)
 {
@@ -105,53 +103,12 @@ inline Result RunBare(bool sacn, const std::vector<std::vector<std::uint8_t>>& p
     std::atomic<bool> stop{false};
     std::atomic<std::uint64_t> kept{0};
     std::thread worker([&] {
-        constexpr std::size_t Batch = 256, SlotSize = 1536;
-        std::vector<std::uint8_t> buffer(Batch * SlotSize);
-        std::vector<std::uint8_t> levels(std::size_t{64000} * 512);
-        std::vector<mmsghdr> msgs(Batch);
-        std::vector<iovec> iovs(Batch);
-        auto dmx = std::make_unique<tsSacnDmx>();
-        auto art = std::make_unique<tsArtDmx>();
-        std::uint64_t count = 0;
+        BareDrain drain(sacn);
+        std::uint64_t count = 0, bad = 0;
         const timespec pause{0, 1000000};
         while (!stop)
         {
-            for (;;)
-            {
-                for (std::size_t k = 0; k < Batch; ++k)
-                {
-                    iovs[k] = {buffer.data() + k * SlotSize, SlotSize};
-                    msgs[k] = {};
-                    msgs[k].msg_hdr.msg_iov = &iovs[k];
-                    msgs[k].msg_hdr.msg_iovlen = 1;
-                }
-                const int n = ::recvmmsg(socket.Fd(), msgs.data(), Batch, MSG_DONTWAIT, nullptr);
-                if (n <= 0)
-                {
-                    break;
-                }
-                for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k)
-                {
-                    const std::span<const std::uint8_t> d(buffer.data() + k * SlotSize,
-                                                          msgs[k].msg_len);
-                    if (sacn && tsSacnCodec::ParseDataPacket(d, *dmx) == tsSacnError::None)
-                    {
-                        std::memcpy(&levels[std::size_t{dmx->universe} * 512], dmx->values.data(),
-                                    dmx->count);
-                        ++count;
-                    }
-                    else if (!sacn && tsArtNetCodec::ParseArtDmx(d, *art) == tsArtNetError::None)
-                    {
-                        std::memcpy(&levels[std::size_t{art->portAddress} * 512],
-                                    art->values.data(), art->length);
-                        ++count;
-                    }
-                }
-                if (static_cast<std::size_t>(n) < Batch)
-                {
-                    break;
-                }
-            }
+            count += drain.Drain(socket.Fd(), bad);
             kept.store(count, std::memory_order_relaxed);
             ::nanosleep(&pause, nullptr);
         }
