@@ -140,7 +140,7 @@ thread_ticks "$pid" >"$work/threads0"
 if [ -n "$profile" ]; then
     # The middle of the load: the first second and the last are left out.
     span=$(awk -v s="$seconds" 'BEGIN { print (s > 2 ? s - 2 : 1) }')
-    (sleep 1; exec perf record -q -F 997 -g -p "$pid" -o "$profile" -- sleep "$span") \
+    (sleep 1; exec perf record -q -F 499 --call-graph dwarf,16384 -p "$pid" -o "$profile" -- sleep "$span") \
         >"$work/perf.log" 2>&1 &
 fi
 ps_=$(send)

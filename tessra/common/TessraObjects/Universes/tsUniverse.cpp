@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -1478,8 +1479,13 @@ wxString tsUniverse::GetSenderText() const
 
 void tsUniverse::UpdateInfo()
 {
-    m_Info.SetValue(
-        wxString::Format("%d Channels, %d Fps", GetLastFrameLength(), m_FramesPerSecond));
+    // "%d Channels, %d Fps", written without the formatter: every receiving universe does this
+    // once a second, and formatting was a fifth of the interface thread's work under load.
+    std::string text = std::to_string(GetLastFrameLength());
+    text += " Channels, ";
+    text += std::to_string(m_FramesPerSecond);
+    text += " Fps";
+    m_Info.SetValue(wxString::FromAscii(text.c_str(), text.size()));
 }
 
 void tsUniverse::HandOffOverrides()
