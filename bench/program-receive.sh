@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # The whole program under a receive load, against a minimal receiver of our own.
 #   sudo bench/program-receive.sh BINDIR [--protocol sacn|artnet] [--universes N] [--fps F]
-#        [--seconds S] [--view] [--cores PROGRAM,SENDER,DISPLAY]
+#        [--seconds S] [--view] [--cores PROGRAM,SENDER,DISPLAY] [--profile FILE]
 # A lab of two hosts: host 1 (198.18.0.1) receives, host 2 sends with tessra-paced-sender.
 # First the reference (tessra-ref-receiver) takes the load alone on host 1, then Tessrav4
 # with a generated show of N universes of that protocol (with --view, a universe view of the
 # first universe open): idle with the show loaded, under the load, and idle again once the
 # universes went offline. Losses are host 1's Udp RcvbufErrors (/proc/net/snmp); received
 # counts are its Udp InDatagrams. CPU is the whole process (all threads, user and system).
+# With --profile, perf samples the program's threads during the load into FILE (perf report
+# -i FILE --sort tid,dso,sym); the sampling itself costs a little of the program's figure.
 set -u
 bin=${1:?usage: program-receive.sh BINDIR [options]}
 shift
-protocol=sacn universes=2000 fps=44 seconds=10 view=0 cores=3,4,5
+protocol=sacn universes=2000 fps=44 seconds=10 view=0 cores=3,4,5 profile=
 while [ $# -gt 0 ]; do
     case $1 in
         --protocol) protocol=$2; shift 2 ;;
@@ -20,6 +22,7 @@ while [ $# -gt 0 ]; do
         --seconds) seconds=$2; shift 2 ;;
         --view) view=1; shift ;;
         --cores) cores=$2; shift 2 ;;
+        --profile) profile=$2; shift 2 ;;
         *) echo "unknown option $1"; exit 2 ;;
     esac
 done
@@ -51,6 +54,11 @@ snmp() { # field of the Udp line of host 1
         else print $(n[f]) }' /proc/net/snmp
 }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+thread_ticks() { # "tid ticks" for every thread of the process
+    for t in /proc/"$1"/task/*; do
+        awk -v t="${t##*/}" '{ sub(/^.*\) /, ""); print t, $12 + $13 }' "$t/stat" 2>/dev/null
+    done
+}
 hz=$(getconf CLK_TCK)
 if [ "$protocol" = sacn ]; then type=0 first=1 dest=0.0.0.0; else type=1 first=0 dest=198.18.0.1; fi
 total=$(awk -v n="$universes" -v f="$fps" -v s="$seconds" 'BEGIN { printf "%d", n * f * s }')
@@ -128,9 +136,17 @@ measure_idle() { # seconds -> percent of one core
 idle_before=$(measure_idle 10)
 
 e2=$(snmp RcvbufErrors); d2=$(snmp InDatagrams); c2=$(cpu_ticks "$pid")
+thread_ticks "$pid" >"$work/threads0"
+if [ -n "$profile" ]; then
+    # The middle of the load: the first second and the last are left out.
+    span=$(awk -v s="$seconds" 'BEGIN { print (s > 2 ? s - 2 : 1) }')
+    (sleep 1; exec perf record -q -F 499 --call-graph dwarf,16384 -p "$pid" -o "$profile" -- sleep "$span") \
+        >"$work/perf.log" 2>&1 &
+fi
 ps_=$(send)
 settle_errors
 e3=$(snmp RcvbufErrors); d3=$(snmp InDatagrams); c3=$(cpu_ticks "$pid")
+thread_ticks "$pid" >"$work/threads1"
 prog_sent=$(awk '{ print $2 }' <<<"$ps_")
 # sACN senders expire after 5 s, Art-Net ones after 7 s; the status follows a second later.
 sleep 10
@@ -148,3 +164,9 @@ awk -v proto="$protocol" -v n="$universes" -v fps="$fps" -v view="$view" -v hz="
     printf "ratio to the reference: %.2f\n", pus / rus
     printf "idle with the show loaded: %s%% of a core; after the universes went offline: %s%%\n", ib, ia
 }'
+# The threads that took the load, busiest first (the main thread is the one whose id is the
+# process's), in us per frame.
+awk -v main="$pid" -v hz="$hz" -v ps="$prog_sent" 'NR == FNR { t0[$1] = $2; next }
+    { d = $2 - t0[$1]; if (d > 0) printf "%.2f %s\n", d / hz / ps * 1e6, ($1 == main ? "main" : "thread " $1) }' \
+    "$work/threads0" "$work/threads1" | sort -g -r | head -4 |
+    awk '{ v = $1; $1 = ""; line = line (NR > 1 ? "," : "") $0 " " v } END { print "by thread (us/frame):" line }'

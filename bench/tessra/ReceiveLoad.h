@@ -1,7 +1,9 @@
 #pragma once
 // Shared load of the receive benchmarks: N universes of 512 levels sent at a frame rate over
 // loopback to the Art-Net or sACN receive thread, with the receive thread's CPU time measured
-// as the process's less the sender's (the calling thread).
+// as the process's less the sender's (the calling thread). RunBare takes the same load with
+// the least a receiver must do (the yardstick, as tools/ref-receiver does it).
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -10,6 +12,7 @@
 
 #include <time.h>
 
+#include "../../tools/ref-receiver/BareDrain.h"
 #include "Socket/tsACNReceiveThread.h"
 #include "Socket/tsAcnSocket.h"
 #include "Socket/tsArtNetReceiveThread.h"
@@ -58,6 +61,65 @@ struct Result
 
 /// Sends every packet once per frame for the given number of frames, then waits 200 ms for
 /// the receive thread to drain and stops it.
+/// Sends every packet once per frame to the port on loopback; the CPU time of the other
+/// threads of the process meanwhile, and 200 ms after for them to drain, goes to result.
+inline void SendFrames(Result& result, std::uint16_t port,
+                       const std::vector<std::vector<std::uint8_t>>& packets, int fps, int frames)
+{
+    platform::UdpSocket sender;
+    sender.Open({});
+    const platform::Endpoint to{0x7F000001u, port};
+    const double process0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double self0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    auto next = std::chrono::steady_clock::now();
+    for (int f = 0; f < frames; ++f)
+    {
+        for (const auto& p : packets)
+        {
+            result.sent += sender.SendTo(to, p) ? 1 : 0;
+        }
+        next += std::chrono::microseconds(1000000 / fps);
+        std::this_thread::sleep_until(next);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    result.rxCpuSeconds = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0) -
+                          (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - self0);
+}
+
+/// The bare receiver: one thread drains the socket every millisecond as tools/ref-receiver
+/// does. kernelDelivered counts the frames it kept.
+inline Result RunBare(bool sacn, const std::vector<std::vector<std::uint8_t>>& packets, int fps,
+                      int frames)
+{
+    Result result;
+    platform::UdpSocket socket;
+    platform::UdpSocket::Options options;
+    options.port = sacn ? tsSacnCodec::Port : tsArtNetSocket::Port;
+    if (!socket.Open(options))
+    {
+        return result;
+    }
+    result.started = true;
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint64_t> kept{0};
+    std::thread worker([&] {
+        BareDrain drain(sacn);
+        std::uint64_t count = 0, bad = 0;
+        const timespec pause{0, 1000000};
+        while (!stop)
+        {
+            count += drain.Drain(socket.Fd(), bad);
+            kept.store(count, std::memory_order_relaxed);
+            ::nanosleep(&pause, nullptr);
+        }
+    });
+    SendFrames(result, options.port, packets, fps, frames);
+    stop = true;
+    worker.join();
+    result.kernelDelivered = kept.load();
+    return result;
+}
+
 inline Result Run(bool sacn, tsUniverseDirectory& directory,
                   const std::vector<std::vector<std::uint8_t>>& packets, int fps, int frames)
 {
@@ -81,24 +143,7 @@ inline Result Run(bool sacn, tsUniverseDirectory& directory,
         return result;
     }
     result.started = true;
-    platform::UdpSocket sender;
-    sender.Open({});
-    const platform::Endpoint to{0x7F000001u, sacn ? tsSacnCodec::Port : tsArtNetSocket::Port};
-    const double process0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    const double self0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-    auto next = std::chrono::steady_clock::now();
-    for (int f = 0; f < frames; ++f)
-    {
-        for (const auto& p : packets)
-        {
-            result.sent += sender.SendTo(to, p) ? 1 : 0;
-        }
-        next += std::chrono::microseconds(1000000 / fps);
-        std::this_thread::sleep_until(next);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    result.rxCpuSeconds = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0) -
-                          (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - self0);
+    SendFrames(result, sacn ? tsSacnCodec::Port : tsArtNetSocket::Port, packets, fps, frames);
     result.kernelDelivered = thread->Received();
     thread->Stop();
     return result;

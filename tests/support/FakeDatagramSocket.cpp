@@ -62,6 +62,19 @@ void FakeDatagramSocket::Inject(platform::Endpoint from, std::vector<std::uint8_
     m_Ready.notify_all();
 }
 
+void FakeDatagramSocket::InjectAll(platform::Endpoint from,
+                                   std::vector<std::vector<std::uint8_t>> datagrams)
+{
+    {
+        std::lock_guard lock(m_Mutex);
+        for (auto& data : datagrams)
+        {
+            m_Inbox.emplace_back(from, std::move(data));
+        }
+    }
+    m_Ready.notify_all();
+}
+
 std::vector<SentDatagram> FakeDatagramSocket::Sent() const
 {
     std::lock_guard lock(m_Mutex);

@@ -24,6 +24,8 @@ public:
 
     /// Queues a datagram for the next Receive.
     void Inject(platform::Endpoint from, std::vector<std::uint8_t> data);
+    /// Queues them all at once, so one Receive takes as many as its batch holds.
+    void InjectAll(platform::Endpoint from, std::vector<std::vector<std::uint8_t>> datagrams);
     /// Sends to these addresses fail (SendTo returns false) as an unreachable network would.
     void FailSendsTo(std::uint32_t address) { m_Failing.push_back(address); }
 

@@ -20,7 +20,7 @@
 
 #include <time.h>
 
-#include "Protocol/tsArtNetCodec.h"
+#include "BareDrain.h"
 #include "Protocol/tsSacnCodec.h"
 #include "platform/AdapterTable.h"
 
@@ -32,8 +32,6 @@ void OnSignal(int)
     gStop = true;
 }
 
-constexpr std::size_t Batch = 256;
-constexpr std::size_t SlotSize = 1536;
 constexpr std::size_t GroupsPerSocket = 20;
 } // namespace
 
@@ -98,57 +96,12 @@ int main(int argc, char** argv)
         }
     }
 
-    std::vector<std::uint8_t> buffer(Batch * SlotSize);
-    std::vector<std::uint8_t> levels(std::size_t{64000} * 512);
-    mmsghdr msgs[Batch];
-    iovec iovs[Batch];
+    BareDrain drain(sacn);
     std::uint64_t received = 0, bad = 0;
-    tsSacnDmx dmx;
-    tsArtDmx art;
     const timespec pause{0, 1000000};
     while (!gStop)
     {
-        for (;;)
-        {
-            for (std::size_t k = 0; k < Batch; ++k)
-            {
-                iovs[k] = {buffer.data() + k * SlotSize, SlotSize};
-                msgs[k] = {};
-                msgs[k].msg_hdr.msg_iov = &iovs[k];
-                msgs[k].msg_hdr.msg_iovlen = 1;
-            }
-            const int n = ::recvmmsg(fd, msgs, Batch, MSG_DONTWAIT, nullptr);
-            if (n <= 0)
-            {
-                break;
-            }
-            for (int k = 0; k < n; ++k)
-            {
-                const auto i = static_cast<std::size_t>(k);
-                const std::span<const std::uint8_t> d(buffer.data() + i * SlotSize,
-                                                      msgs[i].msg_len);
-                if (sacn && tsSacnCodec::ParseDataPacket(d, dmx) == tsSacnError::None)
-                {
-                    std::memcpy(&levels[std::size_t{dmx.universe} * 512], dmx.values.data(),
-                                dmx.count);
-                    ++received;
-                }
-                else if (!sacn && tsArtNetCodec::ParseArtDmx(d, art) == tsArtNetError::None)
-                {
-                    std::memcpy(&levels[std::size_t{art.portAddress} * 512], art.values.data(),
-                                art.length);
-                    ++received;
-                }
-                else
-                {
-                    ++bad;
-                }
-            }
-            if (static_cast<std::size_t>(n) < Batch)
-            {
-                break;
-            }
-        }
+        received += drain.Drain(fd, bad);
         ::nanosleep(&pause, nullptr);
     }
     rusage ru{};

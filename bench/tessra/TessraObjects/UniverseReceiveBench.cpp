@@ -5,6 +5,10 @@
 // stored / sent, the receive thread's CPU per frame and the memory of one universe.
 // Target: 2,000 universes, nothing lost that the kernel delivered, CPU per frame no worse than
 // the receive benchmark's counting universes (bench/tessra/Socket/tsReceiveBench.cpp).
+// UniverseReceiveVsBare: the same load in one run first to the bare receiver (one thread,
+// recvmmsg, the codec and one copy of the levels) and then to the receive thread with real
+// universes; ratio_to_bare is the receive path's CPU per frame over the bare one's. Target:
+// within 1.3 at 2,000 and 4,000 universes.
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -117,6 +121,37 @@ template <bool Sacn> void BM_UniverseReceive(benchmark::State& state)
         state.counters["bytes_per_universe"] = show.bytesPerUniverse;
     }
 }
+template <bool Sacn> void BM_UniverseReceiveVsBare(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    Show show(n, Sacn ? tsUniverseTypes::Sacn : tsUniverseTypes::ArtNet);
+    const auto packets = receive_load::BuildPackets(n, Sacn);
+    constexpr int Fps = 44, Frames = 132;
+    // A first short run takes every universe into the receive cache, as a running show has.
+    receive_load::Run(Sacn, show.directory, packets, Fps, 4);
+    for (auto _ : state)
+    {
+        const auto bare = receive_load::RunBare(Sacn, packets, Fps, Frames);
+        const std::uint64_t stored0 = show.Stored();
+        const auto run = receive_load::Run(Sacn, show.directory, packets, Fps, Frames);
+        if (!bare.started || !run.started)
+        {
+            state.SkipWithError("the receive port is taken");
+            return;
+        }
+        const double stored = static_cast<double>(show.Stored() - stored0);
+        const double kept = static_cast<double>(bare.kernelDelivered);
+        const double program = stored > 0 ? run.rxCpuSeconds * 1e6 / stored : 0.0;
+        const double reference = kept > 0 ? bare.rxCpuSeconds * 1e6 / kept : 0.0;
+        state.counters["us_per_frame"] = program;
+        state.counters["bare_us_per_frame"] = reference;
+        state.counters["ratio_to_bare"] = reference > 0 ? program / reference : 0.0;
+        state.counters["lost"] = static_cast<double>(run.sent) - stored;
+        state.counters["socket_lost"] =
+            static_cast<double>(run.sent) - static_cast<double>(run.kernelDelivered);
+        state.counters["bare_lost"] = static_cast<double>(bare.sent) - kept;
+    }
+}
 } // namespace
 
 BENCHMARK(BM_UniverseStore)->Name("UniverseStore")->Args({1, 0})->Args({2000, 0})->Args({2000, 1});
@@ -127,6 +162,18 @@ BENCHMARK(BM_UniverseReceive<false>)
     ->UseRealTime();
 BENCHMARK(BM_UniverseReceive<true>)
     ->Name("UniverseSacnReceive")
+    ->Arg(2000)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(BM_UniverseReceiveVsBare<true>)
+    ->Name("UniverseSacnReceiveVsBare")
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(BM_UniverseReceiveVsBare<false>)
+    ->Name("UniverseArtNetReceiveVsBare")
     ->Arg(2000)
     ->Iterations(1)
     ->UseRealTime();

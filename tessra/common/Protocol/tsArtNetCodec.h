@@ -94,6 +94,13 @@ public:
     /// The common header: identifier and opcode.
     static tsArtNetError ParseHeader(std::span<const std::uint8_t> data, tsArtNetHeader& out);
     static tsArtNetError ParseArtDmx(std::span<const std::uint8_t> data, tsArtDmx& out);
+    /// The port address of an ArtDmx, unchecked (beyond MaxPortAddress when too short): a
+    /// guess for fetching ahead, never for handling.
+    static unsigned PeekPortAddress(std::span<const std::uint8_t> data)
+    {
+        constexpr std::size_t At = 14;
+        return data.size() >= At + 2 ? data[At] + 256u * data[At + 1] : 0x10000u;
+    }
     static tsArtNetError ParsePollReply(std::span<const std::uint8_t> data,
                                         tsArtPollReplyCopy& out);
 

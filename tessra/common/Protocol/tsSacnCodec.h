@@ -64,6 +64,15 @@ public:
                                     tsSacnFraming& out);
     /// The whole data packet: root, framing and DMP layers, levels copied out.
     static tsSacnError ParseDataPacket(std::span<const std::uint8_t> data, tsSacnDmx& out);
+    /// The universe where a data packet with the usual layer sizes holds it, unchecked (0 when
+    /// too short): a guess for fetching ahead, never for handling.
+    static std::uint16_t PeekUniverse(std::span<const std::uint8_t> data)
+    {
+        constexpr std::size_t At = 113;
+        return data.size() >= At + 2
+                   ? static_cast<std::uint16_t>((data[At] << 8) | data[At + 1])
+                   : std::uint16_t{0};
+    }
 
     /// The multicast group of a universe, 239.255.H.L, host order.
     static std::uint32_t UniverseGroup(std::uint16_t universe);

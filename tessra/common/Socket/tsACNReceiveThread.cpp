@@ -55,3 +55,8 @@ void tsACNReceiveThread::HandleDatagram(std::span<const std::uint8_t> data, std:
                                 std::span<const std::uint8_t>(m_Dmx.values).first(m_Dmx.count),
                                 m_Dmx.sequence);
 }
+
+void tsACNReceiveThread::LookAhead(std::span<const std::uint8_t> data, tsFetchStep step)
+{
+    m_Cache.FetchAhead(tsSacnCodec::PeekUniverse(data), step);
+}

@@ -79,3 +79,12 @@ void tsArtNetReceiveThread::HandleDmx(std::span<const std::uint8_t> data, std::u
     universe->ReceiveArtDmx(sender, m_Dmx.sequence,
                                   std::span<const std::uint8_t>(m_Dmx.values).first(m_Dmx.length));
 }
+
+void tsArtNetReceiveThread::LookAhead(std::span<const std::uint8_t> data, tsFetchStep step)
+{
+    // The opcode (little-endian at 8) tells an ArtDmx; other datagrams touch no universe.
+    if (data.size() >= 10 && (data[8] | (data[9] << 8)) == tsArtNetCodec::OpDmx)
+    {
+        m_Cache.FetchAhead(tsArtNetCodec::PeekPortAddress(data), step);
+    }
+}

@@ -27,6 +27,7 @@ public:
 
 protected:
     void HandleDatagram(std::span<const std::uint8_t> data, std::uint32_t sender) override;
+    void LookAhead(std::span<const std::uint8_t> data, tsFetchStep step) override;
 
 private:
     void HandleDmx(std::span<const std::uint8_t> data, std::uint32_t sender);

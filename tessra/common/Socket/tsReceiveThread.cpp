@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 
 #include "Socket/tsStandardBaseSocket.h"
 #include "platform/ThreadPriority.h"
@@ -20,6 +21,11 @@ constexpr auto ErrorBackoff = std::chrono::milliseconds(100);
 // and the thread blocks again until data comes.
 constexpr auto DrainPause = std::chrono::milliseconds(1);
 constexpr int SparseDrain = 1;
+// Datagrams between the steps of a look ahead and the handling: a memory fetch takes about
+// as long as handling a few datagrams.
+constexpr std::size_t StepGap = 4;
+constexpr tsFetchStep Steps[] = {tsFetchStep::Entry, tsFetchStep::Fields, tsFetchStep::Targets};
+constexpr std::size_t StepCount = std::size(Steps);
 } // namespace
 
 tsReceiveThread::tsReceiveThread(tsStandardBaseSocket& socket, std::string name)
@@ -125,16 +131,32 @@ void tsReceiveThread::HandleBatch(const platform::DatagramBatch& batch)
     {
         return;
     }
+    const auto wanted = [&](std::size_t k) {
+        return (m_SourcePort == 0 || batch.From(k).port == m_SourcePort) && !batch.Data(k).empty();
+    };
+    const auto lookAhead = [&](std::size_t k, tsFetchStep step) {
+        if (k < n && wanted(k))
+        {
+            LookAhead(batch.Data(k), step);
+        }
+    };
+    // The first datagrams of the batch go through the steps at once, in order.
+    for (std::size_t s = 0; s < StepCount; ++s)
+    {
+        for (std::size_t k = 0; k < StepGap * (StepCount - s); ++k)
+        {
+            lookAhead(k, Steps[s]);
+        }
+    }
     for (std::size_t k = 0; k < n; ++k)
     {
-        if (m_SourcePort != 0 && batch.From(k).port != m_SourcePort)
+        for (std::size_t s = 0; s < StepCount; ++s)
         {
-            continue;
+            lookAhead(k + StepGap * (StepCount - s), Steps[s]);
         }
-        const auto data = batch.Data(k);
-        if (!data.empty())
+        if (wanted(k))
         {
-            HandleDatagram(data, batch.From(k).address);
+            HandleDatagram(batch.Data(k), batch.From(k).address);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/DatagramSocket.h"
+#include "Socket/tsDmxUniverseTarget.h"
 #include "platform/ThreadList.h"
 
 class tsStandardBaseSocket;
@@ -41,6 +42,10 @@ public:
 protected:
     /// Called on the worker with m_Handling held.
     virtual void HandleDatagram(std::span<const std::uint8_t> data, std::uint32_t sender) = 0;
+    /// On the worker with m_Handling held, for a datagram HandleDatagram gets later in the same
+    /// batch, each step a few datagrams after the one before; may only fetch memory ahead,
+    /// never change anything. Nothing by default.
+    virtual void LookAhead(std::span<const std::uint8_t> /*data*/, tsFetchStep /*step*/) {}
     /// Datagrams from any other source port are dropped before HandleDatagram (0: any port).
     void SetSourcePortFilter(std::uint16_t port) { m_SourcePort = port; }
     /// Derived destructors call this first, so no datagram reaches a half-destroyed object.

@@ -41,6 +41,7 @@ tsDmxUniverseTarget* tsReceiverUniverseCache::Resolve(std::uint32_t number, std:
             m_Events.RequestUniverse(number, m_Type);
             return nullptr;
         }
+        entry.hotFields = entry.universe->ReceiveHotFields();
     }
     if (sender != entry.lastSender)
     {
@@ -60,6 +61,40 @@ tsDmxUniverseTarget* tsReceiverUniverseCache::Known(std::uint32_t number)
     if (entry.universe == nullptr)
     {
         entry.universe = m_Universes.Find(number, m_Type);
+        if (entry.universe != nullptr)
+        {
+            entry.hotFields = entry.universe->ReceiveHotFields();
+        }
     }
     return entry.universe;
+}
+
+void tsReceiverUniverseCache::FetchAhead(std::uint32_t number, tsFetchStep step) const
+{
+    const tsReceiverCacheEntry* entry = Peek(number);
+    if (entry == nullptr)
+    {
+        return;
+    }
+    if (step == tsFetchStep::Entry)
+    {
+        __builtin_prefetch(entry, 0);
+        return;
+    }
+    if (entry->universe == nullptr)
+    {
+        return;
+    }
+    if (step == tsFetchStep::Targets)
+    {
+        entry->universe->PrefetchReceive();
+        return;
+    }
+    // The object's first line holds what the virtual calls read.
+    __builtin_prefetch(entry->universe, 0);
+    const std::span<const std::byte> hot = entry->hotFields;
+    for (std::size_t at = 0; at < hot.size(); at += 64)
+    {
+        __builtin_prefetch(hot.data() + at, 1);
+    }
 }

@@ -28,6 +28,18 @@ public:
     /// asking for a missing one.
     tsDmxUniverseTarget* Known(std::uint32_t number);
 
+    /// Fetches ahead one step of what a frame for that number touches. Nothing for a number
+    /// outside the cache or not looked up yet.
+    void FetchAhead(std::uint32_t number, tsFetchStep step) const;
+
+    /// The entry of that number as it is, without a lookup; null outside the cache.
+    const tsReceiverCacheEntry* Peek(std::uint32_t number) const
+    {
+        return number >= m_First && number - m_First < m_Entries.size()
+                   ? &m_Entries[number - m_First]
+                   : nullptr;
+    }
+
     std::size_t Size() const { return m_Entries.size(); }
 
 private:

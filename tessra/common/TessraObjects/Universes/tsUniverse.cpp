@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -1014,6 +1015,7 @@ void tsUniverse::SelectSenderLocked(std::uint32_t sender, tsReceiverCacheEntry* 
         if (tsUniverseSender* record = FindRecord(sender))
         {
             m_CurrentSender = record;
+            m_NextRecord.store(record, std::memory_order_relaxed);
             return;
         }
     }
@@ -1039,6 +1041,7 @@ void tsUniverse::SelectSenderLocked(std::uint32_t sender, tsReceiverCacheEntry* 
     }
     m_Senders.insert(m_Senders.begin(), std::move(record));
     m_CurrentSender = m_Senders.front().get();
+    m_NextRecord.store(m_CurrentSender, std::memory_order_relaxed);
     // Under the lock that the falling asleep takes: a first sender is never missed.
     if (m_Asleep.exchange(false) && Services().wakeUniverse)
     {
@@ -1066,6 +1069,27 @@ void tsUniverse::EndSender(std::uint32_t sender)
     }
     removed = std::move(*it);
     m_Senders.erase(it);
+}
+
+std::span<const std::byte> tsUniverse::ReceiveHotFields() const noexcept
+{
+    const auto* first = reinterpret_cast<const std::byte*>(&m_Lock);
+    const auto* end = reinterpret_cast<const std::byte*>(&m_NextFrame + 1);
+    return {first, static_cast<std::size_t>(end - first)};
+}
+
+void tsUniverse::PrefetchReceive() const noexcept
+{
+    // Written to next: the sender's record and the ring's frame.
+    const auto fetch = [](const void* at, std::size_t bytes) {
+        const auto* p = static_cast<const char*>(at);
+        for (std::size_t i = 0; p != nullptr && i < bytes; i += 64)
+        {
+            __builtin_prefetch(p + i, 1);
+        }
+    };
+    fetch(m_NextRecord.load(std::memory_order_relaxed), sizeof(tsUniverseSender));
+    fetch(m_NextFrame.load(std::memory_order_relaxed), sizeof(tsUniverseFrame));
 }
 
 void tsUniverse::ReceiveArtDmx(std::uint32_t sender, std::uint8_t sequence,
@@ -1103,7 +1127,7 @@ void tsUniverse::ReceiveMaskedData(std::uint32_t sender, std::span<const std::ui
     {
         Services().wakeUniverse(this);
     }
-    m_Generation.fetch_add(1, std::memory_order_relaxed);
+    NextGeneration();
 }
 
 void tsUniverse::ProcessData(std::span<const std::uint8_t> data, std::uint32_t address,
@@ -1141,6 +1165,7 @@ void tsUniverse::ProcessData(std::span<const std::uint8_t> data, std::uint32_t a
         return;
     }
     m_Ring.Write(NowStamp(), data);
+    m_NextFrame.store(m_Ring.Next(), std::memory_order_relaxed);
     std::memcpy(record->data.data(), data.data(), count);
     std::memset(record->data.data() + count, 0, 512 - count);
     if (m_ActivityTracking)
@@ -1160,7 +1185,7 @@ void tsUniverse::ProcessData(std::span<const std::uint8_t> data, std::uint32_t a
             }
         }
     }
-    m_Generation.fetch_add(1, std::memory_order_relaxed);
+    NextGeneration();
 }
 
 void tsUniverse::RemoveSender(std::uint32_t address)
@@ -1332,7 +1357,7 @@ void tsUniverse::SetChannelOverride(int index, int value)
     {
         Services().wakeUniverse(this);
     }
-    m_Generation.fetch_add(1, std::memory_order_relaxed);
+    NextGeneration();
 }
 
 bool tsUniverse::HasOverrides() const
@@ -1457,8 +1482,13 @@ wxString tsUniverse::GetSenderText() const
 
 void tsUniverse::UpdateInfo()
 {
-    m_Info.SetValue(
-        wxString::Format("%d Channels, %d Fps", GetLastFrameLength(), m_FramesPerSecond));
+    // "%d Channels, %d Fps", written without the formatter: every receiving universe does this
+    // once a second, and formatting was a fifth of the interface thread's work under load.
+    std::string text = std::to_string(GetLastFrameLength());
+    text += " Channels, ";
+    text += std::to_string(m_FramesPerSecond);
+    text += " Fps";
+    m_Info.SetValue(wxString::FromAscii(text.c_str(), text.size()));
 }
 
 void tsUniverse::HandOffOverrides()
@@ -1486,7 +1516,9 @@ void tsUniverse::OnTick(long elapsedMs)
     // The flag spares thousands of quiet universes a lock on every tick.
     std::vector<std::int32_t> warnings;
     bool senderLimitHit = false;
-    if (m_WarningsPending.exchange(false, std::memory_order_acquire))
+    // Read before the exchange, so a quiet universe's tick writes nothing shared.
+    if (m_WarningsPending.load(std::memory_order_relaxed) &&
+        m_WarningsPending.exchange(false, std::memory_order_acquire))
     {
         std::lock_guard lock(m_Lock);
         warnings.swap(m_PendingPriorityWarnings);

@@ -216,6 +216,8 @@ public:
     void ReceiveVeldcast(std::uint32_t sender, std::span<const std::uint8_t> values) override;
     /// The source said it stops (sACN stream terminated): its record goes at once.
     void EndSender(std::uint32_t sender) override;
+    std::span<const std::byte> ReceiveHotFields() const noexcept override;
+    void PrefetchReceive() const noexcept override;
     /// A port's output report into its view universe (user-interface thread): stores the
     /// values and sets the override of every channel whose bit in the 64-byte mask is set
     /// (least significant bit first), clearing the others.
@@ -328,6 +330,12 @@ private:
     const tsUniverseSender* ActiveRecord() const;
     void SelectSenderLocked(std::uint32_t sender, tsReceiverCacheEntry* entry, bool& refused);
     void OncePerSecond();
+    /// Moves the generation; under m_Lock, which orders every writer.
+    void NextGeneration()
+    {
+        m_Generation.store(m_Generation.load(std::memory_order_relaxed) + 1,
+                           std::memory_order_relaxed);
+    }
 
     // Properties, in grid order
     kbCategoryProperty m_GenericCategory;
@@ -358,25 +366,36 @@ private:
     std::atomic<int> m_KeyType{-1};
     std::atomic<std::uint32_t> m_KeyNumber{0};
 
-    // Guarded by m_Lock.
-    mutable std::mutex m_Lock;
+    // Guarded by m_Lock. What every received frame touches comes first, together, from
+    // m_Lock to m_NextFrame (ReceiveHotFields).
+    alignas(64) mutable std::mutex m_Lock;
     tsUniverseFrameRing m_Ring;
     std::vector<std::unique_ptr<tsUniverseSender>> m_Senders; ///< newest first
     tsUniverseSender* m_CurrentSender = nullptr;
     tsReceiverCacheEntry* m_LastEntry = nullptr;
-    std::array<std::uint8_t, 512> m_OverrideValues{};
-    std::array<std::uint8_t, 512> m_OverrideFlags{};
-    bool m_ActivityTracking = false;
-    std::array<std::uint8_t, 512> m_Activity{};
-    std::array<std::uint8_t, 512> m_PreviousValues{};
     std::int32_t m_PacketCounter = 0;
     std::int32_t m_LastFrameLength = 0;
     std::uint8_t m_LastSequence = 0;
-    std::vector<std::int32_t> m_PendingPriorityWarnings;
+    bool m_ActivityTracking = false;
+    /// Any thread reads it; written under m_Lock only.
+    std::atomic<std::uint32_t> m_Generation{0};
+    // Where the next frame goes, for PrefetchReceive: set under m_Lock, read by anyone
+    // (maybe stale: only ever fetched, never dereferenced).
+    std::atomic<const tsUniverseSender*> m_NextRecord{nullptr};
+    std::atomic<const tsUniverseFrame*> m_NextFrame{nullptr};
+    // What every tick of every universe reads, in one line of its own, apart from what every
+    // frame writes.
     /// Set with every pending warning, so a tick locks only when there is one.
-    std::atomic<bool> m_WarningsPending{false};
+    alignas(64) std::atomic<bool> m_WarningsPending{false};
     /// Overrides were written since the last tick's comparison (user-interface thread only).
     bool m_OverridesTouched = false;
+    std::atomic<bool> m_Asleep{false};
+    long m_TickAccumulator = 0; ///< user-interface thread only
+    std::vector<std::int32_t> m_PendingPriorityWarnings;
+    std::array<std::uint8_t, 512> m_OverrideValues{};
+    std::array<std::uint8_t, 512> m_OverrideFlags{};
+    std::array<std::uint8_t, 512> m_Activity{};
+    std::array<std::uint8_t, 512> m_PreviousValues{};
     bool m_SenderLimitHit = false;    ///< a source was refused since the last tick
     bool m_SenderLimitLogged = false; ///< the refusal's log line was written
 
@@ -385,11 +404,8 @@ private:
     std::array<std::uint8_t, 512> m_HandedOffValues{};
     std::array<std::uint8_t, 512> m_HandedOffFlags{};
     std::atomic<int> m_Status{StatusNone};
-    long m_TickAccumulator = 0;
     std::int32_t m_FramesPerSecond = 0;
     std::uint32_t m_LastRateTime = 0;
-    std::atomic<std::uint32_t> m_Generation{0};
-    std::atomic<bool> m_Asleep{false};
     std::uint32_t m_OverrideEdits = 0;  ///< moves with every change of the overrides
     std::uint32_t m_RefreshesSent = 0;  ///< moves with every refresh event of the ageing
 

@@ -38,6 +38,11 @@ public:
     std::uint32_t Capacity() const { return m_Capacity; }
     std::uint32_t StoredCount() const { return m_Stored; }
     std::uint32_t WriteIndex() const { return m_WriteIndex; }
+    /// Where the next Write goes; null without frames.
+    const tsUniverseFrame* Next() const
+    {
+        return m_Frames != nullptr ? &m_Frames[m_WriteIndex] : nullptr;
+    }
     /// The frame written last (the first frame before any write).
     const tsUniverseFrame& Current() const { return m_Frames[m_Current]; }
     /// The frame at position - back - 1 (wrapped), or null when back is not below the count.

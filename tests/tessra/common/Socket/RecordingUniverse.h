@@ -44,6 +44,9 @@ public:
         std::lock_guard lock(m_Mutex);
         ended.push_back(sender);
     }
+    void PrefetchReceive() const noexcept override { ++prefetches; }
+    /// How often a receive thread fetched ahead for a frame of this universe.
+    mutable std::atomic<int> prefetches{0};
     std::vector<std::uint32_t> Ended() const
     {
         std::lock_guard lock(m_Mutex);

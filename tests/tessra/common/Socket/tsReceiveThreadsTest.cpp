@@ -298,6 +298,105 @@ TEST(tsACNReceiveThread, BatchedDrainKeepsOrderPerUniverseAndWakesAfterQuiet)
     EXPECT_EQ(static_cast<std::uint64_t>(2 * PerUniverse + 1), t.Received());
 }
 
+// The receive threads look at datagrams ahead of handling them, to fetch their universes'
+// memory. Around every step distance and batch size, with datagrams that are junk, for
+// another universe or for none, each universe still gets exactly its frames in order, and
+// each frame of a known universe was fetched ahead once.
+TEST(tsReceiveThread, LookingAheadChangesNothingHandled)
+{
+    struct Case
+    {
+        bool sacn;
+        std::size_t count;
+    };
+    const Case cases[] = {{true, 1},   {true, 3},   {true, 4},   {true, 5},  {true, 12},
+                          {true, 13},  {true, 40},  {true, 300}, {false, 1}, {false, 5},
+                          {false, 13}, {false, 40}, {false, 300}};
+    const auto v = Values(24, 7);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.sacn ? "sACN " : "Art-Net ") << c.count);
+        const platform::Endpoint from{SenderA, c.sacn ? std::uint16_t{5568} : std::uint16_t{6454}};
+        const auto packet = [&](std::uint16_t universe, std::size_t seq) {
+            const auto s8 = static_cast<std::uint8_t>(seq);
+            return c.sacn ? tsSacnCodec::BuildDataPacket(universe, 100, s8, v)
+                          : tsArtNetCodec::BuildArtDmx(universe, s8, v);
+        };
+        auto f = std::make_unique<FakeDatagramSocket>();
+        FakeDatagramSocket* fake = f.get();
+        UniverseTable table;
+        RecordingUniverse u1, u2;
+        const auto type = c.sacn ? tsUniverseType::Sacn : tsUniverseType::ArtNet;
+        table.Put(1, type, &u1);
+        table.Put(2, type, &u2);
+        RecordingEvents events;
+        std::unique_ptr<tsAcnSocket> acn;
+        std::unique_ptr<tsArtNetSocket> art;
+        std::unique_ptr<tsReceiveThread> thread;
+        if (c.sacn)
+        {
+            acn = std::make_unique<tsAcnSocket>(std::move(f), std::vector<std::uint32_t>{});
+            thread = std::make_unique<tsACNReceiveThread>(*acn, table, events);
+        }
+        else
+        {
+            art = std::make_unique<tsArtNetSocket>(std::move(f), 1);
+            art->Init(1, 1, true, true);
+            thread = std::make_unique<tsArtNetReceiveThread>(*art, table, events);
+        }
+        ASSERT_TRUE(thread->Start());
+        // Both universes known to the thread before the batch, as in a running show.
+        fake->Inject(from, packet(1, 0));
+        fake->Inject(from, packet(2, 0));
+        ASSERT_TRUE(u1.WaitFor(1));
+        ASSERT_TRUE(u2.WaitFor(1));
+        Drain(*thread, 2);
+        const int fetched1 = u1.prefetches.load(), fetched2 = u2.prefetches.load();
+        std::vector<std::vector<std::uint8_t>> batch;
+        std::vector<std::uint8_t> seq1{0}, seq2{0};
+        std::size_t unknown = 0;
+        for (std::size_t i = 1; i <= c.count; ++i)
+        {
+            switch (i % 5)
+            {
+            case 0: // cut short just before the universe number
+                batch.push_back(packet(1, i));
+                batch.back().resize(c.sacn ? 114 : 15);
+                break;
+            case 1:
+                batch.push_back(packet(2, i));
+                seq2.push_back(static_cast<std::uint8_t>(i));
+                break;
+            case 2:
+                batch.push_back(packet(7, i));
+                ++unknown;
+                break;
+            default:
+                batch.push_back(packet(1, i));
+                seq1.push_back(static_cast<std::uint8_t>(i));
+                break;
+            }
+        }
+        fake->InjectAll(from, std::move(batch));
+        Drain(*thread, 2 + c.count);
+        thread->Stop();
+        for (const auto& [u, want] : {std::pair{&u1, &seq1}, std::pair{&u2, &seq2}})
+        {
+            std::vector<std::uint8_t> got;
+            for (const auto& frame : u->Frames())
+            {
+                got.push_back(frame.sequence);
+                EXPECT_EQ(v, frame.values);
+            }
+            EXPECT_EQ(*want, got);
+        }
+        EXPECT_EQ(static_cast<int>(seq1.size()) - 1, u1.prefetches.load() - fetched1);
+        EXPECT_EQ(static_cast<int>(seq2.size()) - 1, u2.prefetches.load() - fetched2);
+        EXPECT_EQ((std::vector<std::uint32_t>{SenderA}), u1.Selected());
+        EXPECT_EQ(unknown, events.With([](RecordingEvents& e) { return e.requests.size(); }));
+    }
+}
+
 TEST(tsVeldcastReceiveThread, DeliversTheWholeBufferToTheBlocksUniverse)
 {
     Faked<tsVeldcastSocket> s;

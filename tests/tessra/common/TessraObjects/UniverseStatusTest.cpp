@@ -202,6 +202,41 @@ TEST_F(UniverseStatus, FrameRateAndChannelCountInInfo)
     EXPECT_EQ(-1, u->GetTreeImage(1));
 }
 
+// "Info" for frame lengths from none to beyond a universe and for rates of one to thousands.
+TEST_F(UniverseStatus, InfoTextForEveryLengthAndRate)
+{
+    struct Case
+    {
+        std::size_t length;
+        int packets; ///< in one second
+        const char* info;
+    };
+    const Case cases[] = {{24, 1, "24 Channels, 1 Fps"},
+                          {512, 44, "512 Channels, 44 Fps"},
+                          {1, 9, "1 Channels, 9 Fps"},
+                          {0, 5, "0 Channels, 5 Fps"},
+                          {600, 3, "600 Channels, 3 Fps"},
+                          {512, 12345, "512 Channels, 12345 Fps"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.info);
+        auto u = Make(tsUniverseTypes::ArtNet);
+        tsReceiverCacheEntry entry;
+        Deliver(*u, entry, A, Filled(24, 1)); // a sender that stays through the second
+        Second(*u);
+        for (int p = 0; p < c.packets; ++p)
+        {
+            Deliver(*u, entry, A, Filled(c.length, 1));
+        }
+        for (int t = 0; t < 20; ++t)
+        {
+            clock.Advance(50);
+            u->OnTick(50);
+        }
+        EXPECT_EQ(c.info, u->GetValueText("GenericInfo"));
+    }
+}
+
 TEST_F(UniverseStatus, RefreshOnlyWhenSomethingHappened)
 {
     auto u = Make(tsUniverseTypes::ArtNet);
