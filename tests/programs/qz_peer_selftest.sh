@@ -6,6 +6,7 @@
 #   qz_peer_selftest.sh BINDIR   (in a private network namespace: scripts/netns)
 set -u
 bin=${1:?usage: qz_peer_selftest.sh BINDIR}
+. "$(dirname "$0")/freeze_bound.sh"
 peer=$bin/tessra-qz-peer
 [ -x "$peer" ] || { echo "FAIL: $peer missing"; exit 1; }
 work=$(mktemp -d)
@@ -151,7 +152,8 @@ while read -r want args; do
     got=$?
     ms=$((($(date +%s%N) - start) / 1000000))
     [ "$got" -eq "$want" ] || bad "'$args' exited $got, want $want"
-    [ "$ms" -lt 2000 ] || bad "'$args' took $ms ms"
+    # the timeouts are 0.4 s: past the freeze bound the tool ignored its own
+    [ "$ms" -lt "$freeze_ms" ] || bad "'$args' took $ms ms"
 done <<'EOF'
 1 poll --to 127.0.0.1 --timeout 0.4
 0 poll --to 127.0.0.1 --timeout 0.4 --expect 0

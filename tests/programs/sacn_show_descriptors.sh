@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A show of 16,000 sACN universes under the usual soft limit of 1,024 open files: the program
 # raises the limit at start, so its memberships (a socket per 20 groups), the web remote and a
-# save all find descriptors. The show loads, the web remote answers within a second, Ctrl+S
+# save all find descriptors. The show loads, the web remote answers within the freeze bound, Ctrl+S
 # writes all 16,000 universes and no error is shown.
 #   sacn_show_descriptors.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
 set -u
@@ -49,8 +49,8 @@ for _ in $(seq 1 10); do
 done
 echo "slowest web remote answer: $slowest ms"
 # The page lists all 16,000 universes; on a machine busy with other tests it takes longer
-# than on a quiet one. What this test guards is an answer at all, within a second.
-[ "$slowest" -le 1000 ] || die "the web remote took $slowest ms"
+# than on a quiet one. What this test guards is an answer at all, within the freeze bound.
+[ "$slowest" -le "$freeze_ms" ] || die "the web remote took $slowest ms"
 shot sacn-show-loaded "$loaded"
 
 cp "$show" "$work/before.tsl"
