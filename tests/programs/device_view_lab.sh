@@ -28,7 +28,8 @@ die() {
 }
 
 # The program itself does not link the browser control; its module sits beside it.
-readelf -d "$bin/Tessrav4" | grep -qi webview && die "Tessrav4 links the web view"
+# (the AddressSanitizer build links it on purpose: its leak check cannot take it loaded later)
+[ -n "${TESSRA_SANITIZED:-}" ] || ! readelf -d "$bin/Tessrav4" | grep -qi webview || die "Tessrav4 links the web view"
 [ -f "$bin/tessra-webview.so" ] || die "no tessra-webview.so beside Tessrav4"
 # mapped NAME: whether the running program has a shared library of that name loaded.
 mapped() { grep -q "$1" "/proc/$(cat "$work/tessra.pid")/maps"; }
@@ -46,7 +47,7 @@ lab_tessra WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 WEBKIT_DISABLE_COMPOSITING
 
 main=$(window "^Tessra v4 by VEK lighting$") || die "no main window"
 sleep 12 # both devices found by their poll replies and online
-mapped libwebkit2gtk && die "the browser engine was loaded before any web page tab"
+[ -n "${TESSRA_SANITIZED:-}" ] || ! mapped libwebkit2gtk || die "the browser engine was loaded before any web page tab"
 mapped tessra-webview.so && die "the browser module was loaded before any web page tab"
 
 # The resource tree's category "Network Items", opened, lists both devices, "B Web" first

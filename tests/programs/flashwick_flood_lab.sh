@@ -124,7 +124,7 @@ after=$(rss_kb)
 for _ in $(seq 1 50); do grep -q "^sent" "$work/flood.log" && break; sleep 0.2; done
 echo "flood: $(tail -n1 "$work/flood.log")"
 echo "memory: ${before} kB before, ${after} kB at the end of the flood"
-[ $((after - before)) -lt 51200 ] || die "memory grew by $((after - before)) kB"
+! memory_bounded || [ $((after - before)) -lt 51200 ] || die "memory grew by $((after - before)) kB"
 drops=$(grep -c "^Replies dropped" "$work/fw.log")
 [ "$drops" -eq 1 ] || die "the drops were logged $drops times"
 grep "^Replies dropped" "$work/fw.log"

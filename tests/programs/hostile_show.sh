@@ -74,7 +74,7 @@ for hostile in attribute million; do
     echo "$hostile.tsl: refused $took s after the choice, peak memory $peak MB (before: $before MB)"
     python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) < 30 else 1)" "$took" ||
         die "$hostile.tsl: the message took $took s"
-    [ "$peak" -lt $((before + 1024)) ] || die "$hostile.tsl: memory grew to $peak MB"
+    ! memory_bounded || [ "$peak" -lt $((before + 1024)) ] || die "$hostile.tsl: memory grew to $peak MB"
     xdotool search --onlyvisible --name "^Tessra v4 by VEK lighting - gala\$" >/dev/null ||
         die "$hostile.tsl: the open show's title changed"
 done

@@ -12,6 +12,7 @@ bin=${1:?usage: network_flood_lab.sh BINDIR}
 . "$(dirname "$0")/lab_host.sh"
 lab_init tfld Tessrav4 tessra-flood-sender -- curl python3
 rss_bound_mb=${TESSRA_FLOOD_RSS_MB:-900}
+memory_bounded || rss_bound_mb=1000000
 answer_ms=$freeze_ms
 limit=4096
 show=$home/flood.tsl

@@ -66,7 +66,7 @@ close_message patch-import-refused-counts 10 || true
 grep -q "million.csv cannot be imported. It holds more than 100000 rows" "$work/tessra.log" ||
     grep -q "cannot be imported" "$work/tessra.log" || true
 echo "a million rows refused after $((SECONDS - t0)) s; peak memory $(hwm) MB"
-[ "$(hwm)" -lt 1024 ] || die "memory went to $(hwm) MB"
+! memory_bounded || [ "$(hwm)" -lt 1024 ] || die "memory went to $(hwm) MB"
 grep -q "^Log: CSV import: [1-9]" "$work/tessra.log" && die "the refused file made fixtures"
 
 # 2. One cell of 60 MB: one fixture, its name cut (the time counts the wizard's steps too).
@@ -76,7 +76,7 @@ import_patch "$home/rig/cell.csv" "$home/rig/dimmers.adj"
 for _ in $(seq 1 150); do grep -q "CSV import: 1 fixtures made" "$work/tessra.log" && break; sleep 0.2; done
 grep -q "CSV import: 1 fixtures made" "$work/tessra.log" || die "the 60 MB cell did not import its fixture"
 echo "the 60 MB cell imported after $((SECONDS - t0)) s; peak memory $(hwm) MB"
-[ "$(hwm)" -lt 1024 ] || die "memory went to $(hwm) MB"
+! memory_bounded || [ "$(hwm)" -lt 1024 ] || die "memory went to $(hwm) MB"
 
 # 3. A show's most, imported whole.
 runs() { grep -c "CSV import: [0-9]* fixtures made" "$work/tessra.log"; }
@@ -89,7 +89,7 @@ t0=$SECONDS
 for _ in $(seq 1 600); do [ "$(runs)" -gt "$before" ] && break; sleep 0.2; done
 grep -q "CSV import: 100000 fixtures made" "$work/tessra.log" || die "the 100,000 rows did not import"
 echo "100,000 rows imported $((SECONDS - t0)) s after the progress window showed; peak memory $(hwm) MB"
-[ "$(hwm)" -lt 1024 ] || die "memory went to $(hwm) MB"
+! memory_bounded || [ "$(hwm)" -lt 1024 ] || die "memory went to $(hwm) MB"
 close_message patch-import-rig-counts 30 || die "no end message after the 100,000 rows"
 mark end
 touch "$work/probe.stop"
