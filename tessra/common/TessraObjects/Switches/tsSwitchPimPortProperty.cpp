@@ -14,7 +14,7 @@
 
 tsSwitchPimPortProperty::tsSwitchPimPortProperty()
 {
-    SetDefaults(wxString(), 0, NumberedNames(8));
+    SetDefaults(wxString(), 0, *NumberedNames(8));
     kbProperty::Init(nullptr, wxString(), wxString(), 0);
     InitSubNames();
 }
@@ -28,7 +28,7 @@ tsSwitchPimPortProperty::~tsSwitchPimPortProperty()
 void tsSwitchPimPortProperty::Init(kbObjectWithProperties* owner, const wxString& label,
                                    int kindWord, std::uint32_t flags, int portCount)
 {
-    Init(owner, label, kindWord, flags, NumberedNames(portCount));
+    Init(owner, label, kindWord, flags, *NumberedNames(portCount));
 }
 
 void tsSwitchPimPortProperty::Init(kbObjectWithProperties* owner, const wxString& label,
@@ -53,7 +53,7 @@ void tsSwitchPimPortProperty::SetDefaults(const wxString& label, int kindWord,
     m_Value.loopPartner = -1;
     m_Value.vlanId = 1;
     m_Value.portType = 0;
-    m_PortNames = names;
+    SetPortNames(names);
 }
 
 void tsSwitchPimPortProperty::SetPortKind(int word)
@@ -67,17 +67,25 @@ void tsSwitchPimPortProperty::SetPortKind(int word)
 
 void tsSwitchPimPortProperty::InitSubNames()
 {
-    m_SubNames.Clear();
-    m_SubNames.Add("Mode");
-    if (!m_NoVlan)
+    // Two lists, with and without the VLAN, made once and shared by every port.
+    const auto make = [](bool vlan)
     {
-        m_SubNames.Add("VLAN");
-    }
-    m_SubNames.Add("Loop Partner");
-    m_SubNames.Add("Port Type");
-    m_SubNames.Add("Art-Net Filter");
-    m_SubNames.Add("Enable Auto Trunking");
-    m_SubNames.Add("Alias");
+        wxArrayString names;
+        names.Add("Mode");
+        if (vlan)
+        {
+            names.Add("VLAN");
+        }
+        names.Add("Loop Partner");
+        names.Add("Port Type");
+        names.Add("Art-Net Filter");
+        names.Add("Enable Auto Trunking");
+        names.Add("Alias");
+        return kbSubNames(names);
+    };
+    static const kbSubNames withVlan = make(true);
+    static const kbSubNames withoutVlan = make(false);
+    m_SubNames = m_NoVlan ? withoutVlan : withVlan;
 }
 
 // ---- texts ---------------------------------------------------------------------------------
@@ -111,8 +119,8 @@ wxString tsSwitchPimPortProperty::PortTypeText(int type)
 
 wxString tsSwitchPimPortProperty::NameAt(int index) const
 {
-    return index >= 0 && index < static_cast<int>(m_PortNames.size())
-               ? m_PortNames[static_cast<std::size_t>(index)]
+    return index >= 0 && index < static_cast<int>(PortNames().size())
+               ? PortNames()[static_cast<std::size_t>(index)]
                : wxString();
 }
 
@@ -382,7 +390,7 @@ bool tsSwitchPimPortProperty::SetFromValueText(const wxString& text)
                 partner = -1;
                 readable = true;
             }
-            for (int k = 0; k < static_cast<int>(m_PortNames.size()) && !readable; ++k)
+            for (int k = 0; k < static_cast<int>(PortNames().size()) && !readable; ++k)
             {
                 if (k != OwnIndex() && same(NameAt(k), name))
                 {
@@ -495,7 +503,7 @@ void tsSwitchPimPortProperty::SetFromShortcut(const wxString& text)
         {
             name[0] = wxToupper(name[0]);
         }
-        const int k = m_PortNames.Index(name, true);
+        const int k = PortNames().Index(name, true);
         if (k != wxNOT_FOUND && k != OwnIndex())
         {
             SetModeAndPartner(TrunkLoop, k, true);

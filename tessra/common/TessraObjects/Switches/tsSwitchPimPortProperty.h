@@ -74,7 +74,7 @@ public:
     bool GetAutoTrunking() const { return m_Value.autoTrunking != 0; }
     void SetAlias(const wxString& alias) { m_Value.alias = alias; }
     const wxString& GetPortName() const { return m_PortName; }
-    const wxArrayString& GetPortNames() const { return m_PortNames; }
+    const wxArrayString& GetPortNames() const { return PortNames(); }
     bool HasVlans() const override { return !m_NoVlan; }
     bool HasFixedSpeed() const { return m_FixedSpeed; }
     tsFilterUniverseList& LegacyFilter() { return m_Value.legacyFilter; }

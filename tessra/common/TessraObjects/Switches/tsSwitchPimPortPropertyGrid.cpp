@@ -45,11 +45,11 @@ bool tsSwitchPimPortProperty::AppendChildCells(wxPGProperty* root)
 
     wxPGChoices partners;
     partners.Add(_("None"), -1);
-    for (int i = 0; i < static_cast<int>(m_PortNames.size()); ++i)
+    for (int i = 0; i < static_cast<int>(PortNames().size()); ++i)
     {
         if (i != OwnIndex())
         {
-            partners.Add(m_PortNames[static_cast<std::size_t>(i)], i);
+            partners.Add(PortNames()[static_cast<std::size_t>(i)], i);
         }
     }
     AppendChoiceCell(root, "Loop Partner", partners, _("Set the Loop Partner"));

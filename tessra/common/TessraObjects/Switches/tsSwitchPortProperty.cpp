@@ -41,11 +41,17 @@ void tsSwitchPortProperty::Init(kbObjectWithProperties* owner, const wxString& l
 
 void tsSwitchPortProperty::InitSubNames()
 {
-    m_SubNames.Clear();
-    for (const char* name : {"Mode", "Art-Net Filter", "MA-Net", "Alias"})
+    // The same for every port: made once and shared.
+    static const kbSubNames names = []
     {
-        m_SubNames.Add(name);
-    }
+        wxArrayString list;
+        for (const char* name : {"Mode", "Art-Net Filter", "MA-Net", "Alias"})
+        {
+            list.Add(name);
+        }
+        return kbSubNames(list);
+    }();
+    m_SubNames = names;
 }
 
 wxString tsSwitchPortProperty::ModeText(int mode)

@@ -5,6 +5,8 @@
 // the device pictures, and the switch's other ports by index. Owned by its switch's port
 // list; user-interface thread only.
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -18,6 +20,26 @@
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/Switches/tsSwitchPortKind.h"
 #include "TessraObjects/Switches/tsVLAN.h"
+
+/// The one list equal to names that any port still holds, else a new one: a switch's ports
+/// each hold the names of all its ports.
+inline std::shared_ptr<const wxArrayString> tsSharedPortNames(const wxArrayString& names)
+{
+    static std::mutex lock;
+    static std::vector<std::weak_ptr<const wxArrayString>> lists;
+    const std::lock_guard<std::mutex> guard(lock);
+    std::erase_if(lists, [](const std::weak_ptr<const wxArrayString>& list) { return list.expired(); });
+    for (const auto& weak : lists)
+    {
+        if (auto list = weak.lock(); list != nullptr && *list == names)
+        {
+            return list;
+        }
+    }
+    auto list = std::make_shared<const wxArrayString>(names);
+    lists.push_back(list);
+    return list;
+}
 
 /// What a port needs of its switch: its sibling ports by index and their link speeds.
 template <class Port> class tsSwitchPortOwner
@@ -219,27 +241,40 @@ protected:
         return code >= 1 && code <= highestCode ? Speeds[static_cast<std::size_t>(code)] : 0;
     }
 
-    /// "Port 1" ... one per port.
-    static wxArrayString NumberedNames(int count)
+    /// "Port 1" ... one per port, shared by every port that asks for the same count.
+    static std::shared_ptr<const wxArrayString> NumberedNames(int count)
     {
         // Formatted once: every port of every switch asks for them.
-        static const wxArrayString cached = [] {
+        static const std::vector<std::shared_ptr<const wxArrayString>> cached = [] {
+            std::vector<std::shared_ptr<const wxArrayString>> lists;
             wxArrayString list;
+            lists.push_back(std::make_shared<const wxArrayString>(list));
             for (int i = 0; i < 64; ++i)
             {
                 list.Add(wxString::Format("Port %d", i + 1));
+                lists.push_back(std::make_shared<const wxArrayString>(list));
             }
-            return list;
+            return lists;
         }();
-        wxArrayString names;
-        for (int i = 0; i < count; ++i)
+        if (count >= 0 && static_cast<std::size_t>(count) < cached.size())
         {
-            names.Add(static_cast<std::size_t>(i) < cached.size() ? cached[static_cast<std::size_t>(i)]
-                                                                 : wxString::Format("Port %d", i + 1));
+            return cached[static_cast<std::size_t>(count)];
+        }
+        auto names = std::make_shared<wxArrayString>(*cached.back());
+        for (int i = static_cast<int>(names->size()); i < count; ++i)
+        {
+            names->Add(wxString::Format("Port %d", i + 1));
         }
         return names;
     }
+    const wxArrayString& PortNames() const { return *m_PortNames; }
+    void SetPortNames(std::shared_ptr<const wxArrayString> names) { m_PortNames = std::move(names); }
+    /// Every port of a switch holds the names of all its ports: one list for them all.
+    void SetPortNames(const wxArrayString& names) { m_PortNames = tsSharedPortNames(names); }
 
-    wxArrayString m_PortNames;
+private:
+    std::shared_ptr<const wxArrayString> m_PortNames = NumberedNames(0);
+
+protected:
     tsVLAN* m_Membership = nullptr;
 };

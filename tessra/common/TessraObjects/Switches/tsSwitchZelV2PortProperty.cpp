@@ -46,7 +46,7 @@ void tsSwitchZelV2PortProperty::Init(kbObjectWithProperties* owner, const wxStri
 
 void tsSwitchZelV2PortProperty::SetDefaults(const wxString& label, int portKind, int portCount)
 {
-    SetDefaults(label, portKind, NumberedNames(portCount));
+    SetDefaults(label, portKind, *NumberedNames(portCount));
 }
 
 void tsSwitchZelV2PortProperty::SetDefaults(const wxString& label, int portKind,
@@ -63,7 +63,7 @@ void tsSwitchZelV2PortProperty::SetDefaults(const wxString& label, int portKind,
     m_Value.filterStart = 1;
     m_Value.filterCount = 1;
     m_Value.trunk.fill(0);
-    m_PortNames = portNames;
+    SetPortNames(portNames);
 }
 
 void tsSwitchZelV2PortProperty::InitSubNames()
@@ -120,9 +120,9 @@ wxString tsSwitchZelV2PortProperty::ModeText(int mode)
 wxString tsSwitchZelV2PortProperty::GetLagText() const
 {
     const int i = m_DevicePortIndex;
-    if (i >= 1 && i <= static_cast<int>(m_PortNames.size()))
+    if (i >= 1 && i <= static_cast<int>(PortNames().size()))
     {
-        return _("Link Aggregation, bond with ") + m_PortNames[static_cast<std::size_t>(i - 1)];
+        return _("Link Aggregation, bond with ") + PortNames()[static_cast<std::size_t>(i - 1)];
     }
     return "LAG -X-";
 }

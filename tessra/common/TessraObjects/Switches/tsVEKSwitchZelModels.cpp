@@ -1,6 +1,9 @@
 #include "TessraObjects/Switches/tsVEKSwitchZelModels.h"
 
+#include <map>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include <wx/string.h>
 
@@ -13,9 +16,18 @@ int PortCount(const tsZelSwitchModel& model)
     return 2 * model.perRow + (model.uplinks ? 2 : 0);
 }
 
-wxArrayString PortLabels(int perRow, bool uplinks)
+const wxArrayString& PortLabels(int perRow, bool uplinks)
 {
-    wxArrayString labels;
+    // Made once per layout: the models are a fixed table and every switch asks.
+    static std::mutex lock;
+    static std::map<std::pair<int, bool>, wxArrayString> made;
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto [at, fresh] = made.try_emplace({perRow, uplinks});
+    if (!fresh)
+    {
+        return at->second;
+    }
+    wxArrayString& labels = at->second;
     for (int i = 1; i <= perRow; ++i)
     {
         labels.Add(wxString::Format("Front Port %d", i));

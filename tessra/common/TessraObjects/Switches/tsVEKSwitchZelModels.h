@@ -47,7 +47,7 @@ inline constexpr tsZelSwitchModel BrynV2{"tsVEKSwitchBrynZelV2", "VEK Tessra swi
 /// The front and rear rows, then the uplinks when the model has them.
 int PortCount(const tsZelSwitchModel& model);
 /// "Front Port 1".."Front Port n", "Rear Port 1".."Rear Port n", then "X1", "X2" when asked.
-wxArrayString PortLabels(int perRow, bool uplinks);
+const wxArrayString& PortLabels(int perRow, bool uplinks);
 /// 0x80 (+0x20 odd) for the rows, 0x90 (+0x20 for X2) for the uplinks; the T variant has
 /// 0 (+0x20 odd) only.
 std::vector<int> PortKinds(int rowPorts, int uplinks, bool igmp);

@@ -132,9 +132,19 @@ void tsVEKSwitchZelV2Base::CreatePortProperties(const wxString&)
         wxPGChoices& choices = property.GetChoices();
         choices = wxPGChoices();
         choices.Add("None", 0);
+        // Formatted once for every switch.
+        static const wxArrayString labels = []
+        {
+            wxArrayString list;
+            for (int n = 1; n <= MaxNetworkPorts; ++n)
+            {
+                list.Add(wxString::Format("Port %d", n));
+            }
+            return list;
+        }();
         for (int n = 1; n <= m_NetworkPortCount - 2; ++n)
         {
-            choices.Add(wxString::Format("Port %d", n), n);
+            choices.Add(labels[static_cast<std::size_t>(n - 1)], n);
         }
         property.SetValue(value);
     };
