@@ -22,4 +22,8 @@ enum kbPoolEvent : int
     kbPOOL_END_UPDATE = 6007,
     kbPOOL_APPLY_PENDING = 6008,
     kbPOOL_OBJECT_PENDING = 6009,
+    /// DeleteObjects is about to delete these objects, out of the pool already; the client
+    /// data is the const kbObjectWithPropertiesPool of them. One notice for the batch, so
+    /// that whoever keeps pointers lets go before they are freed.
+    kbPOOL_OBJECTS_DELETING = 6010,
 };

@@ -138,12 +138,19 @@ void kbPool::DeleteObjects(const kbObjectWithPropertiesPool& objects)
     }
     m_Objects.swap(kept);
     Changed();
+    kbObjectWithPropertiesPool leaving;
+    leaving.reserve(pooled.size());
     for (kbObjectWithProperties* object : objects)
     {
         if (pooled.erase(object) != 0)
         {
-            delete object;
+            leaving.push_back(object);
         }
+    }
+    SendEvent(kbEVT_POOL_CHANGED, &leaving, kbPOOL_OBJECTS_DELETING, wxString());
+    for (kbObjectWithProperties* object : leaving)
+    {
+        delete object;
     }
 }
 

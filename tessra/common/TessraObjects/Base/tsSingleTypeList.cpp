@@ -110,17 +110,24 @@ void tsSingleTypeList::OnPoolChanged(wxCommandEvent& event)
         AppendUnlessListed(object);
         break;
     case kbPOOL_OBJECT_REMOVED:
+        // At once, even inside a bulk update: a removed object may be deleted before the
+        // update ends, and a walk on another thread (the take-over stream) must not reach it.
+        // Additions wait for the end's rebuild.
+        if (!Contains(object))
+        {
+            return;
+        }
         Change(
             [this, object]
             {
-                if (!m_UpdateFrozen)
+                if (m_Listed.erase(object) != 0)
                 {
-                    if (m_Listed.erase(object) != 0)
-                    {
-                        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), object));
-                    }
+                    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), object));
                 }
             });
+        break;
+    case kbPOOL_OBJECTS_DELETING:
+        Forget(*static_cast<const kbObjectWithPropertiesPool*>(event.GetClientData()));
         break;
     case kbPOOL_CLEARED:
         Clear();
@@ -152,6 +159,32 @@ void tsSingleTypeList::AppendUnlessListed(kbObjectWithProperties* object)
             {
                 m_Objects.push_back(object);
             }
+        });
+}
+
+void tsSingleTypeList::Forget(const kbObjectWithPropertiesPool& objects)
+{
+    std::unordered_set<const kbObjectWithProperties*> gone;
+    for (const kbObjectWithProperties* object : objects)
+    {
+        if (Contains(object))
+        {
+            gone.insert(object);
+        }
+    }
+    if (gone.empty())
+    {
+        return;
+    }
+    Change(
+        [this, gone = std::move(gone)]
+        {
+            for (const kbObjectWithProperties* object : gone)
+            {
+                m_Listed.erase(object);
+            }
+            std::erase_if(m_Objects, [&gone](const kbObjectWithProperties* object)
+                          { return gone.count(object) != 0; });
         });
 }
 

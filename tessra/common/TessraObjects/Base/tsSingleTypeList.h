@@ -6,7 +6,8 @@
 // list's lock, and so does every walk on another thread (Locker, or TryLock for a walk that
 // may be skipped); walks on the user-interface thread need no lock. A change that arrives
 // while the same thread holds the lock is deferred until that thread unlocks: the list never
-// changes unlocked.
+// changes unlocked. Inside a pool's bulk update additions wait for its end, removals do not:
+// the list never holds an object the pool has let go.
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -54,6 +55,8 @@ public:
     void AppendUnlessListed(kbObjectWithProperties* object);
     /// Empties the list (the document is cleared).
     void Clear();
+    /// Drops those of the objects it lists, in one change (a batch about to be deleted).
+    void Forget(const kbObjectWithPropertiesPool& objects);
 
     void Lock();
     /// False when another thread holds the lock (or this one does already).

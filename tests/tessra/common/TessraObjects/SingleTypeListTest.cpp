@@ -1,6 +1,8 @@
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -32,8 +34,16 @@ public:
         m_Description.Init(this, "Description", wxString(), 0, kind);
         AddProperty(&m_Description);
     }
-    ~KindObject() override { ++destroyed; }
+    ~KindObject() override
+    {
+        ++destroyed;
+        if (onDelete)
+        {
+            onDelete();
+        }
+    }
     static int destroyed;
+    std::function<void()> onDelete;
 
 private:
     kbCategoryProperty m_Category;
@@ -145,8 +155,9 @@ TEST_F(SingleTypeListTest, BracketedChangesApplyAtEndUpdateInPoolOrder)
     pool.Remove(a, true, true, false);
     loose.push_back(a);
     Add(Make("Fixture"));
-    // Not applied yet.
-    EXPECT_EQ(universes->GetObjects(), (kbObjectWithPropertiesPool{a, b}));
+    // The addition waits for the end; the removal does not (a may be deleted before it).
+    EXPECT_EQ(universes->GetObjects(), (kbObjectWithPropertiesPool{b}));
+    EXPECT_FALSE(universes->Contains(a));
     pool.EndUpdate();
     EXPECT_FALSE(universes->IsFrozen());
     EXPECT_EQ(universes->GetObjects(), PoolOf("Universe"));
@@ -160,6 +171,61 @@ TEST_F(SingleTypeListTest, BracketedChangesApplyAtEndUpdateInPoolOrder)
     pool.BeginUpdate();
     pool.EndUpdate();
     EXPECT_EQ(universes->GetObjects(), PoolOf("Universe"));
+}
+
+// The take-over stream walks the network item list on its own thread. An object deleted
+// inside a bulk update (a partial load; each of File > New's three passes, whose end rebuilds
+// the lists from objects the next pass deletes without a notice each) must leave its list
+// before it is freed: for both lists, one by one or as a batch, in an update or not.
+TEST_F(SingleTypeListTest, AnObjectDeletedLeavesItsListBeforeItIsFreed)
+{
+    for (const bool batch : {false, true})
+    {
+        for (const bool bulk : {false, true})
+        {
+            for (const char* kind : {"Universe", "Network Item"})
+            {
+                SCOPED_TRACE(std::string(kind) + (batch ? ", deleted as a batch" : "") +
+                             (bulk ? ", in a bulk update" : ""));
+                tsSingleTypeList& list = std::string(kind) == "Universe" ? *universes : *items;
+                KindObject* kept = Make(kind);
+                KindObject* gone = Make(kind);
+                Add(kept);
+                Add(gone);
+                ASSERT_EQ(list.GetCount(), 2U);
+                if (bulk)
+                {
+                    pool.BeginUpdate();
+                }
+                const std::uint64_t changes = list.GetChangeCount();
+                const kbObjectWithProperties* address = gone;
+                // What the list holds at the moment the object is freed.
+                std::optional<kbObjectWithPropertiesPool> heldAtDelete;
+                gone->onDelete = [&] { heldAtDelete = list.GetObjects(); };
+                if (batch)
+                {
+                    pool.DeleteObjects({gone});
+                }
+                else
+                {
+                    pool.Remove(gone, true, true, true);
+                }
+                ASSERT_TRUE(heldAtDelete.has_value());
+                EXPECT_EQ(*heldAtDelete, kbObjectWithPropertiesPool{kept});
+                EXPECT_FALSE(list.Contains(address));
+                EXPECT_GT(list.GetChangeCount(), changes) << "a reader's cache must see it";
+                if (bulk)
+                {
+                    pool.EndUpdate(true); // posted to both lists, as a partial load does
+                    universes->ProcessPendingEvents();
+                    items->ProcessPendingEvents();
+                }
+                EXPECT_EQ(list.GetObjects(), kbObjectWithPropertiesPool{kept});
+                pool.Remove(kept, true, true, true);
+                ASSERT_EQ(list.GetCount(), 0U);
+            }
+        }
+    }
 }
 
 TEST_F(SingleTypeListTest, PostedEndUpdateRebuildsWhenItArrives)
