@@ -173,7 +173,7 @@ protected:
     }
     tsNetworkItemCanvas* Open(tsNetworkItem* device)
     {
-        m_View = new tsNetworkItemCanvas(m_Frame, 77, "Device (2.0.0.10)", device);
+        m_View = new tsNetworkItemCanvas(m_Frame, 77, "Device (2.0.0.10)", device, &m_Pool);
         Draw();
         return m_View;
     }

@@ -148,7 +148,7 @@ TEST_F(VlanDialogsTest, FilterDialogAddsOnceAndRemovesTheSelectedRows)
     AddUniverse(31, 1, "Truss");
     AddUniverse(32, 1, "Back");
     tsFilterUniverseList list{{30, 1}};
-    auto* dialog = new tsSwitchPortArtNetFilterDialog(m_Frame, list, "Art-Net Filter");
+    auto* dialog = new tsSwitchPortArtNetFilterDialog(m_Frame, list, "Art-Net Filter", &m_Pool);
     EXPECT_EQ(dialog->GetTitle(), "Art-Net Filter");
     EXPECT_EQ(dialog->GetChoice()->GetCount(), 4u) << "only the Art-Net universes are offered";
     EXPECT_EQ(Rows(*dialog), (std::vector<wxString>{"31: Floor"}));
