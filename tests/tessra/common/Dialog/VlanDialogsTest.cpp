@@ -34,8 +34,8 @@ protected:
         {
             return;
         }
-        m_Previous = gObjectPool;
-        gObjectPool = &m_Pool;
+        m_Previous = tsNetworkItem::Services().pool;
+        tsNetworkItem::Services().pool = &m_Pool;
         m_Hex = gSettings.ArtNetHex.Get();
     }
     void TearDown() override
@@ -45,7 +45,7 @@ protected:
             gSettings.ArtNetHex = m_Hex;
             tsUniverse::SetShowUniverses(nullptr);
             m_Pool.Clear(false, true, false);
-            gObjectPool = m_Previous;
+            tsNetworkItem::Services().pool = m_Previous;
         }
         WxFrameTest::TearDown();
     }
