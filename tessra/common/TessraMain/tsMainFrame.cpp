@@ -504,6 +504,7 @@ void tsMainFrame::InstallNetworkItemServices()
     tsNetworkItemServices& services = tsNetworkItem::Services();
     // Discovery reads the pool from here.
     services.pool = &m_Show->Pool();
+    services.networkItems = &m_Show->NetworkItems();
     services.log = [](const wxString& text, const kbObjectWithProperties* sender, bool alert)
     {
         if (gLog != nullptr)
