@@ -28,7 +28,6 @@ struct ImportBenchShow
         library.SetLibraryPath(libraryPath);
         library.SetCustomLibraryPath(wxString());
         gFixtureLibrary = &library;
-        gObjectPool = &pool;
         list = std::make_unique<tsSingleTypeList>(nullptr, "Universe", &pool);
         pool.AddReference(list.get());
         tsUniverse::SetShowUniverses(&list->GetObjects(),
@@ -46,7 +45,6 @@ struct ImportBenchShow
         tsUniverse::SetShowUniverses(nullptr);
         pool.Clear(false, true);
         tsUniverse::SetServices({});
-        gObjectPool = nullptr;
         gFixtureLibrary = nullptr;
     }
     ImportBenchShow(const ImportBenchShow&) = delete;

@@ -15,6 +15,7 @@
 class kbPoolClassIndex;
 class kbPoolFilter;
 class kbPoolKindIndex;
+class kbUndoController;
 
 class kbPool : public kbObjectWithReference
 {
@@ -62,6 +63,11 @@ public:
     kbObjectWithProperties* GetNext(kbObjectWithProperties* object, bool wrap);
     kbObjectWithProperties* GetPrevious(kbObjectWithProperties* object, bool wrap);
 
+    /// The undo steps of the document the pool holds (not owned; null: none), for whoever is
+    /// handed the pool and records changes of its objects.
+    kbUndoController* GetUndoController() const { return m_UndoController; }
+    void SetUndoController(kbUndoController* undo) { m_UndoController = undo; }
+
     int GetCapacity() const { return m_Capacity; }
     std::size_t GetCount() const { return m_Objects.size(); }
     bool Contains(const kbObjectWithProperties* object) const;
@@ -85,6 +91,7 @@ private:
     /// A change that only added objects at the end (Changed, for anything else).
     void Appended();
 
+    kbUndoController* m_UndoController = nullptr;
     std::uint64_t m_Version = 0;
     std::uint64_t m_RewriteVersion = 0;
     /// Made at the first look by kind; told of each object appended while it is in step.

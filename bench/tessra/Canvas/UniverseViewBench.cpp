@@ -95,8 +95,6 @@ void BM_UniverseViewLive(benchmark::State& state)
     }
     gSettings.SetDefaults();
     kbPool pool;
-    kbPool* savedPool = gObjectPool;
-    gObjectPool = &pool;
     std::vector<std::unique_ptr<tsUniverse>> universes;
     for (std::size_t i = 1; i <= kUniverses; ++i)
     {
@@ -110,7 +108,7 @@ void BM_UniverseViewLive(benchmark::State& state)
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "universe view bench");
     frame->SetClientSize(1000, 600);
-    auto* view = new tsUniverseCanvas(frame, wxID_ANY, "Universe 1", universes.front().get());
+    auto* view = new tsUniverseCanvas(frame, wxID_ANY, "Universe 1", universes.front().get(), &pool);
     view->SetSize(0, 0, 1000, 600);
     view->SetMode(static_cast<int>(state.range(0)));
     frame->Show();
@@ -170,7 +168,6 @@ void BM_UniverseViewLive(benchmark::State& state)
     wxEventLoopBase::SetActive(nullptr);
     pool.Clear(false, false);
     universes.clear();
-    gObjectPool = savedPool;
 }
 } // namespace
 

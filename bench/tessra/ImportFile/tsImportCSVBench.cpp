@@ -220,7 +220,7 @@ void BM_ImportCsvRun(benchmark::State& state, bool withViews)
     // A first run outside the figures: the library reads its files once, as in the program.
     {
         tsImportCSV first(nullptr, rig.csv, rig.adj);
-        first.RunImport();
+        first.RunImport(rig.show.pool);
         rig.ClearFixtures();
     }
     double runSeconds = 0.0;
@@ -256,7 +256,7 @@ void BM_ImportCsvRun(benchmark::State& state, bool withViews)
         // Under callgrind --collect-atstart=no only the timed runs are counted.
         CALLGRIND_TOGGLE_COLLECT;
         auto import = std::make_unique<tsImportCSV>(nullptr, rig.csv, rig.adj);
-        made = import->RunImport().made;
+        made = import->RunImport(rig.show.pool).made;
         CALLGRIND_TOGGLE_COLLECT;
         runSeconds += Seconds(std::chrono::steady_clock::now() - start);
         watch.Mark();

@@ -237,7 +237,7 @@ void BM_ImportMvrRun(benchmark::State& state)
     }
     MvrRig rig(static_cast<int>(state.range(0)));
     // A first run outside the figures: the library reads its files once, as in the program.
-    tsImportMVR(rig.mvr, rig.adjustment).Import();
+    tsImportMVR(rig.mvr, rig.adjustment).Import(rig.show.pool);
     rig.ClearFixtures();
     double runSeconds = 0.0;
     double baseSeconds = 0.0;
@@ -255,7 +255,7 @@ void BM_ImportMvrRun(benchmark::State& state)
         rig.longest = 0.0;
         {
             tsImportMVR import(rig.mvr, rig.adjustment);
-            made = import.Import().made;
+            made = import.Import(rig.show.pool).made;
         }
         BlockWatch::Mark(&rig.last, &rig.longest);
         runSeconds += MvrSeconds(std::chrono::steady_clock::now() - start);

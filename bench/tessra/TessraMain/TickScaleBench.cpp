@@ -63,7 +63,6 @@ struct Show
         gSettings.SaveRDMMatch.Set(true);
         gRdmDevicesDiscovered = true;
         SetDebugPrintSink([](const wxString&) {});
-        gObjectPool = &pool;
         tsNetworkItem::Services() = tsNetworkItemServices();
         tsNetworkItem::Services().pool = &pool;
         listeners = std::make_unique<bench_support::StartListeners>(&pool);
@@ -106,7 +105,6 @@ struct Show
         listeners.reset();
         pool.Clear(false, true);
         tsNetworkItem::Services() = tsNetworkItemServices();
-        gObjectPool = nullptr;
     }
     Show(const Show&) = delete;
     Show& operator=(const Show&) = delete;

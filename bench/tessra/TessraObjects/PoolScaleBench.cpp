@@ -45,7 +45,6 @@ struct Show
         static wxInitializer init;
         gSettings.SetDefaults();
         gSettings.LogEnable = false;
-        gObjectPool = &pool;
         tsNetworkItem::Services() = tsNetworkItemServices();
         tsNetworkItem::Services().pool = &pool;
         dispatcher.Attach(&pool);
@@ -74,7 +73,6 @@ struct Show
         dispatcher.Detach();
         pool.Clear(false, true);
         tsNetworkItem::Services() = tsNetworkItemServices();
-        gObjectPool = nullptr;
     }
     Show(const Show&) = delete;
     Show& operator=(const Show&) = delete;

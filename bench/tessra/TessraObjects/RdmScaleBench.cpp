@@ -55,7 +55,6 @@ struct ScaleRig
     explicit ScaleRig(int perNode) : perNode(perNode)
     {
         rdm_bench::SetUp(pool);
-        gObjectPool = &pool;
         listeners = std::make_unique<bench_support::StartListeners>(&pool);
         for (int v = 1; v <= 4; ++v)
         {
@@ -99,7 +98,6 @@ struct ScaleRig
         ports.clear();
         listeners.reset();
         pool.Clear(false, true);
-        gObjectPool = nullptr;
         rdm_bench::TearDown();
     }
     ScaleRig(const ScaleRig&) = delete;

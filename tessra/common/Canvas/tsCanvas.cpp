@@ -106,13 +106,13 @@ wxColour SettingColour(const wxString& text, const wxColour& fallback)
 }
 } // namespace
 
-tsCanvas::tsCanvas(wxWindow* parent, wxWindowID id, const wxString& name)
+tsCanvas::tsCanvas(wxWindow* parent, wxWindowID id, const wxString& name, kbPool* pool)
     : kbBaseCanvas(parent, id, name), m_State(static_cast<float>(gSettings.GridSize.Get())),
-      m_Pool(gObjectPool)
+      m_Pool(pool)
 {
     SetName(name);
-    // Moves and arrangements are undone through the program's one controller.
-    m_UndoController = gUndoController;
+    // Moves and arrangements are undone with the show's other changes.
+    m_UndoController = pool != nullptr ? pool->GetUndoController() : nullptr;
     m_Scale = gScaleFactor;
     m_Buttons.m_Colour = GetTextColour();
     m_Buttons.m_Font = GetAppFont(10);

@@ -62,7 +62,8 @@ public:
         ButtonPresets = 6,
     };
 
-    tsCanvas(wxWindow* parent, wxWindowID id, const wxString& name);
+    /// pool: the show the view acts on; its moves are undone through the pool's undo steps.
+    tsCanvas(wxWindow* parent, wxWindowID id, const wxString& name, kbPool* pool);
     ~tsCanvas() override;
 
     /// The role source of every plan view. The default, and what an empty role puts back, asks
@@ -72,7 +73,7 @@ public:
     void SetFilterTextSource(std::function<wxString()> get,
                              std::function<void(const wxString&)> set);
     /// The pool whose objects selection, deletion, rotation and origin moves act on; null
-    /// (a detached page) makes those do nothing. Starts as gObjectPool.
+    /// (a detached page) makes those do nothing. Starts as the one it was made with.
     void SetPool(kbPool* pool) { m_Pool = pool; }
     kbPool* GetPool() const { return m_Pool; }
 

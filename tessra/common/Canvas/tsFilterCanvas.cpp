@@ -31,8 +31,7 @@ tsFilterCanvas::tsFilterCanvas(wxWindow* parent, wxWindowID id, kbPool* pool, co
     m_FilterBox =
         new kbFilterComboCtrl(this, FilterBoxId, pool != nullptr ? &pool->GetObjects() : nullptr,
                               fixedFilter, true, true);
-    m_View = new tsCanvas(this, ViewId, name);
-    m_View->SetPool(pool);
+    m_View = new tsCanvas(this, ViewId, name, pool);
     if (m_FilterBox->m_Text != nullptr)
     {
         m_FilterBox->m_Text->SetBackgroundColour(wxColour(150, 150, 150));

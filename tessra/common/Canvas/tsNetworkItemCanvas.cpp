@@ -70,7 +70,8 @@ bool tsNetworkItemCanvasDropTarget::OnDropText(wxCoord x, wxCoord y, const wxStr
 tsNetworkItemCanvas::tsNetworkItemCanvas() = default;
 
 tsNetworkItemCanvas::tsNetworkItemCanvas(wxWindow* parent, wxWindowID, const wxString& name,
-                                         tsNetworkItem* device)
+                                         tsNetworkItem* device, kbPool* pool)
+    : m_Pool(pool)
 {
     Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL, name);
     m_Timer.SetOwner(this, TimerId);
@@ -102,7 +103,8 @@ void tsNetworkItemCanvas::RegisterPageKind()
             tsNetworkItem* device =
                 info.m_IpAddress != 0 ? tsNetworkItemLookup::FindByAddress(info.m_IpAddress, 0, 0)
                                       : nullptr;
-            return new tsNetworkItemCanvas(&panel, wxID_ANY, info.m_Name, device);
+            return new tsNetworkItemCanvas(&panel, wxID_ANY, info.m_Name, device,
+                                           tsTabPanel::GetDocumentPool());
         });
 }
 
@@ -450,9 +452,9 @@ bool tsNetworkItemCanvas::OnRegionClicked(const tsClickRegion& region)
     kbPropertyGrid* grid = gPropertyGrid;
     if (!device->IsSelected())
     {
-        if (gObjectPool != nullptr)
+        if (m_Pool != nullptr)
         {
-            gObjectPool->DeselectSelected();
+            m_Pool->DeselectSelected();
         }
         device->SetSelected(true, true);
         if (grid != nullptr)
@@ -482,9 +484,9 @@ bool tsNetworkItemCanvas::OnRegionClicked(const tsClickRegion& region)
     }
     if (device == region.m_Device)
     {
-        if (gObjectPool != nullptr)
+        if (m_Pool != nullptr)
         {
-            gObjectPool->DeselectSelected();
+            m_Pool->DeselectSelected();
         }
         device->SetSelected(true, true);
         return false;

@@ -20,6 +20,7 @@
 #include "TessraObjects/Nodes/tsClickRegion.h"
 
 class kbObjectWithReference;
+class kbPool;
 class tsNetworkItem;
 class tsNetworkItemCanvas;
 class wxGraphicsContext;
@@ -49,8 +50,9 @@ public:
     /// For run-time creation by class name; makes no window.
     tsNetworkItemCanvas();
     /// The id is not used (the view is made with -1); the name is the tab caption.
+    /// pool: the show whose selection a click on the device changes.
     tsNetworkItemCanvas(wxWindow* parent, wxWindowID id, const wxString& name,
-                        tsNetworkItem* device);
+                        tsNetworkItem* device, kbPool* pool);
     ~tsNetworkItemCanvas() override;
 
     /// The page kind "tsNetworkItemCanvas": a layout's view shows the device of its address.
@@ -115,6 +117,7 @@ private:
     int m_MouseState = Outside;
     wxFont m_Font;
     wxFont m_SmallFont;
+    kbPool* m_Pool = nullptr;
     kbBeatTimer m_Timer;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsNetworkItemCanvas);

@@ -269,7 +269,7 @@ wxWindow* tsTabPanelWizard::CreatePage()
                     universes, m_Chosen.Mid(static_cast<size_t>(open) + 1,
                                             static_cast<size_t>(close - open - 1)));
             }
-            return new tsUniverseCanvas(parent, wxID_ANY, caption, universe);
+            return new tsUniverseCanvas(parent, wxID_ANY, caption, universe, pool);
         }
         case NetworkItemView:
         {
@@ -283,7 +283,7 @@ wxWindow* tsTabPanelWizard::CreatePage()
                 }
             }
             // The tab shows the chosen entry, whatever the caption says.
-            return new tsNetworkItemCanvas(parent, wxID_ANY, m_Chosen, device);
+            return new tsNetworkItemCanvas(parent, wxID_ANY, m_Chosen, device, pool);
         }
         default:
             return nullptr;

@@ -55,7 +55,8 @@ wxBEGIN_EVENT_TABLE(tsUniverseCanvas, wxPanel) EVT_PAINT(tsUniverseCanvas::OnPai
                 tsUniverseCanvas::tsUniverseCanvas() = default;
 
 tsUniverseCanvas::tsUniverseCanvas(wxWindow* parent, wxWindowID id, const wxString& name,
-                                   tsUniverse* universe)
+                                   tsUniverse* universe, kbPool* pool)
+    : m_Pool(pool)
 {
     Create(parent, id, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL, name);
     m_Timer.SetOwner(this, TimerId);
@@ -104,7 +105,8 @@ void tsUniverseCanvas::RegisterPageKind()
         {
             tsUniverse* universe =
                 tsUniverse::FindOrCreate(info.m_UniverseNumber, info.m_UniverseType);
-            auto* view = new tsUniverseCanvas(&panel, wxID_ANY, info.m_Name, universe);
+            auto* view = new tsUniverseCanvas(&panel, wxID_ANY, info.m_Name, universe,
+                                              tsTabPanel::GetDocumentPool());
             view->ApplyTabInfo(info);
             return view;
         });
@@ -279,12 +281,12 @@ void tsUniverseCanvas::Relayout()
 int tsUniverseCanvas::RebuildFixtureList()
 {
     m_Parts.clear();
-    if (m_Universe == nullptr || gObjectPool == nullptr)
+    if (m_Universe == nullptr || m_Pool == nullptr)
     {
         return 0;
     }
     kbObjectWithPropertiesPool fixtures;
-    gObjectPool->GetFilteredObjects(&fixtures, "GenericDescription==Fixture");
+    m_Pool->GetFilteredObjects(&fixtures, "GenericDescription==Fixture");
     int largest = 0;
     for (kbObjectWithProperties* fixture : fixtures)
     {
@@ -909,9 +911,9 @@ wxMenu* tsUniverseCanvas::BuildMenu(int index)
     else if (index == ButtonSource && m_Universe != nullptr)
     {
         kbObjectWithPropertiesPool universes;
-        if (gObjectPool != nullptr)
+        if (m_Pool != nullptr)
         {
-            gObjectPool->GetFilteredObjects(&universes, "GenericDescription==Universe");
+            m_Pool->GetFilteredObjects(&universes, "GenericDescription==Universe");
         }
         m_SourceEntries = tsUniverseSourceMenu::Build(universes, m_Universe, m_ChosenSender);
         for (std::size_t k = 0; k < m_SourceEntries.size(); ++k)

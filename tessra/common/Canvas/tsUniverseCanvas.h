@@ -27,6 +27,7 @@
 #include "TessraObjects/Universes/tsUniverseSnapshot.h"
 
 class kbObjectWithProperties;
+class kbPool;
 class tsTabInfo;
 class tsUniverse;
 class tsVEKNode;
@@ -59,7 +60,9 @@ public:
 
     /// For run-time creation by class name; makes no window.
     tsUniverseCanvas();
-    tsUniverseCanvas(wxWindow* parent, wxWindowID id, const wxString& name, tsUniverse* universe);
+    /// pool: the show whose fixtures and universes the view lists (none: it lists none).
+    tsUniverseCanvas(wxWindow* parent, wxWindowID id, const wxString& name, tsUniverse* universe,
+                     kbPool* pool);
     ~tsUniverseCanvas() override;
 
     /// Registers the "tsUniverseCanvas" page kind with the tab panel (once is enough).
@@ -197,6 +200,7 @@ private:
     kbCanvasButtonHandler m_Buttons;
     wxFont m_ValueFont;
     wxFont m_OfflineFont;
+    kbPool* m_Pool = nullptr;
     kbBeatTimer m_Timer;
     bool m_InRelayout = false;
     bool m_OfflineShown = false;

@@ -112,7 +112,8 @@ bool tsUniverseCanvas::OpenNodePortView(tsVEKNode& node, int portIndex, wxWindow
     }
     const wxString title =
         _("View ") + node.GetName() + wxString::Format(_(", Port %d"), portIndex + 1);
-    auto* view = new tsUniverseCanvas(panel, wxID_ANY, title, &port->GetViewUniverse());
+    auto* view = new tsUniverseCanvas(panel, wxID_ANY, title, &port->GetViewUniverse(),
+                                      tsTabPanel::GetDocumentPool());
     view->ShowNodePort(&node, portIndex);
     panel->AddPage(view, wxString(), -1);
     return true;

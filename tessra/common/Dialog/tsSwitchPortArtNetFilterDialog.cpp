@@ -9,7 +9,6 @@
 #include <wx/sizer.h>
 
 #include "Object/kbPool.h"
-#include "Settings/tsGlobals.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Universes/tsUniverseAddress.h"
 #include "Theme/tsDrawingResources.h"
@@ -21,12 +20,12 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-kbObjectWithPropertiesPool ShowUniverses()
+kbObjectWithPropertiesPool ShowUniverses(kbPool* pool)
 {
     kbObjectWithPropertiesPool list;
-    if (gObjectPool != nullptr)
+    if (pool != nullptr)
     {
-        gObjectPool->GetFilteredObjects(&list, "GenericDescription==Universe");
+        pool->GetFilteredObjects(&list, "GenericDescription==Universe");
     }
     return list;
 }
@@ -34,10 +33,11 @@ kbObjectWithPropertiesPool ShowUniverses()
 
 tsSwitchPortArtNetFilterDialog::tsSwitchPortArtNetFilterDialog(wxWindow* parent,
                                                                tsFilterUniverseList& enabled,
-                                                               const wxString& title)
+                                                               const wxString& title,
+                                                               kbPool* pool)
     : tsBaseDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, "dialogBox"),
-      m_Enabled(enabled)
+      m_Enabled(enabled), m_Pool(pool)
 {
     // The list and the row of controls fill the dialog's panel.
     auto* content = new wxBoxSizer(wxVERTICAL);
@@ -56,7 +56,7 @@ tsSwitchPortArtNetFilterDialog::tsSwitchPortArtNetFilterDialog(wxWindow* parent,
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     m_Choice = new wxChoice(m_Panel, ChoiceId, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
                             wxDefaultValidator, "choice");
-    for (kbObjectWithProperties* object : ShowUniverses())
+    for (kbObjectWithProperties* object : ShowUniverses(m_Pool))
     {
         const auto* universe = dynamic_cast<tsUniverse*>(object);
         if (universe != nullptr && universe->GetUniverseType() == 1)
@@ -101,7 +101,7 @@ void tsSwitchPortArtNetFilterDialog::OnAddButton(wxCommandEvent&)
     }
     // The first universe of the show, of any type, whose text is the chosen one.
     const tsUniverse* found = nullptr;
-    for (kbObjectWithProperties* object : ShowUniverses())
+    for (kbObjectWithProperties* object : ShowUniverses(m_Pool))
     {
         const auto* universe = dynamic_cast<tsUniverse*>(object);
         if (universe != nullptr &&
@@ -152,10 +152,10 @@ void tsSwitchPortArtNetFilterDialog::OnRemoveButton(wxCommandEvent&)
     }
 }
 
-void tsSwitchPortArtNetFilterDialog::Edit(wxWindow* parent, tsFilterUniverseList& list,
-                                          const wxString& title)
+void tsSwitchPortArtNetFilterDialog::Edit(kbPool* pool, wxWindow* parent,
+                                          tsFilterUniverseList& list, const wxString& title)
 {
-    auto* dialog = new tsSwitchPortArtNetFilterDialog(parent, list, title);
+    auto* dialog = new tsSwitchPortArtNetFilterDialog(parent, list, title, pool);
     dialog->ShowModal();
     dialog->Destroy();
 }

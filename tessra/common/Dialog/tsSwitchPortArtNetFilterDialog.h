@@ -5,6 +5,7 @@
 #include "Dialog/tsBaseDialog.h"
 #include "TessraObjects/Switches/tsSwitchPortFilter.h"
 
+class kbPool;
 class wxChoice;
 class wxListCtrl;
 
@@ -16,8 +17,9 @@ public:
     static constexpr int ChoiceId = 6003;
     static constexpr int ListId = 6004;
 
+    /// pool: the show whose universes the choice offers (none: it offers none).
     tsSwitchPortArtNetFilterDialog(wxWindow* parent, tsFilterUniverseList& enabled,
-                                   const wxString& title);
+                                   const wxString& title, kbPool* pool);
 
     void OnAddButton(wxCommandEvent& event);
     void OnRemoveButton(wxCommandEvent& event);
@@ -27,13 +29,16 @@ public:
 
     /// "<short number>: <name>" of a universe.
     static wxString UniverseText(int number, int type);
-    /// Shows the dialog modally on the port's list (the editor the program installs).
-    static void Edit(wxWindow* parent, tsFilterUniverseList& list, const wxString& title);
+    /// Shows the dialog modally on the port's list, offering pool's universes (the editor the
+    /// program installs).
+    static void Edit(kbPool* pool, wxWindow* parent, tsFilterUniverseList& list,
+                     const wxString& title);
 
 private:
     void AppendRow(const tsFilterUniverse& universe);
 
     tsFilterUniverseList& m_Enabled;
+    kbPool* m_Pool;
     /// The universe of each row, in row order (the rows' item data index into it).
     tsFilterUniverseList m_Rows;
     wxListCtrl* m_List = nullptr;

@@ -16,10 +16,11 @@
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "Theme/tsDrawingResources.h"
 
-tssACNDetection::tssACNDetection(wxWindow* parent, Hooks hooks)
+tssACNDetection::tssACNDetection(wxWindow* parent, Hooks hooks,
+                                 const tsSingleTypeList* universes)
     : wxDialog(parent, wxID_ANY, _("Detect sACN Universes"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
-      m_Hooks(std::move(hooks))
+      m_Hooks(std::move(hooks)), m_Universes(universes)
 {
     Bind(wxEVT_BUTTON, &tssACNDetection::OnRangeCheck, this, wxID_OK);
     Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { UpdateDurationText(); });
@@ -90,9 +91,9 @@ void tssACNDetection::UpdateDurationText()
     {
         return;
     }
-    if (m_ExistingCheck != nullptr && m_ExistingCheck->GetValue() && gUniverseList != nullptr)
+    if (m_ExistingCheck != nullptr && m_ExistingCheck->GetValue() && m_Universes != nullptr)
     {
-        count += static_cast<int>(gUniverseList->GetCount());
+        count += static_cast<int>(m_Universes->GetCount());
     }
     const int seconds = 4 * ((count + BlockSize - 1) / BlockSize);
     m_DurationText->SetLabel(wxString::Format(_("This test will take %d seconds."), seconds));
@@ -166,9 +167,9 @@ void tssACNDetection::StartDetection(int from, int to, bool detectExisting)
     m_Active = true;
     m_Elapsed = 0;
     m_Existing.clear();
-    if (detectExisting && gUniverseList != nullptr)
+    if (detectExisting && m_Universes != nullptr)
     {
-        for (kbObjectWithProperties* object : gUniverseList->GetObjects())
+        for (kbObjectWithProperties* object : m_Universes->GetObjects())
         {
             auto* universe = dynamic_cast<tsUniverse*>(object);
             if (universe != nullptr && universe->GetUniverseType() == 0)
@@ -245,13 +246,13 @@ void tssACNDetection::JoinRange(int first, int last, bool leave)
     SetSubscriptions(std::move(numbers), leave);
 }
 
-bool tssACNDetection::IsShowUniverse(int number)
+bool tssACNDetection::IsShowUniverse(int number) const
 {
-    if (gUniverseList == nullptr)
+    if (m_Universes == nullptr)
     {
         return false;
     }
-    for (kbObjectWithProperties* object : gUniverseList->GetObjects())
+    for (kbObjectWithProperties* object : m_Universes->GetObjects())
     {
         auto* universe = dynamic_cast<tsUniverse*>(object);
         if (universe != nullptr && universe->GetUniverseType() == 0 &&

@@ -11,6 +11,7 @@
 
 #include <wx/dialog.h>
 
+class tsSingleTypeList;
 class wxCheckBox;
 class wxSpinCtrl;
 class wxSpinEvent;
@@ -34,7 +35,8 @@ public:
         std::function<void(bool)> animate;
     };
 
-    tssACNDetection(wxWindow* parent, Hooks hooks);
+    /// universes: the show's universe list (not owned; none: the show has none to keep).
+    tssACNDetection(wxWindow* parent, Hooks hooks, const tsSingleTypeList* universes);
 
     /// Shows the dialog (a pending result is applied first).
     void CreateLayout();
@@ -61,7 +63,7 @@ public:
 private:
     void OnRangeCheck(wxCommandEvent& event);
     void OnRangeChanged(wxCommandEvent& event);
-    static bool IsShowUniverse(int number);
+    bool IsShowUniverse(int number) const;
 
     int m_BlockFirst = 0;
     int m_BlockLast = 0;
@@ -72,6 +74,7 @@ private:
     std::vector<int> m_Existing;
     bool m_WaitingForClose = false;
     Hooks m_Hooks;
+    const tsSingleTypeList* m_Universes;
     std::set<int> m_Joined;
     wxSpinCtrl* m_FromCtrl = nullptr;
     wxSpinCtrl* m_ToCtrl = nullptr;

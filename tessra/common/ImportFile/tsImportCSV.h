@@ -21,6 +21,7 @@
 #include "Object/kbPropertyNames.h"
 
 class kbLibFixture;
+class kbPool;
 class tsUniverse;
 class wxChoice;
 class wxCommandEvent;
@@ -70,8 +71,8 @@ public:
     void LoadCsvFile(const wxString& path);
 
     /// The import run: keys, pickers, aliases, the adjustment file, then the fixtures inside
-    /// one pool update bracket.
-    tsImportReport RunImport();
+    /// one update bracket of pool, the show's objects the fixtures join.
+    tsImportReport RunImport(kbPool& pool);
 
     // Learning (the dialog's buttons call these).
     /// The field's columns become exactly the given ones (ascending grid columns).

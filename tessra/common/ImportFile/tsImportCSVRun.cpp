@@ -14,7 +14,6 @@
 #include "ImportFile/tsImportRun.h"
 #include "Object/kbPool.h"
 #include "Object/kbPropertyNames.h"
-#include "Settings/tsGlobals.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "TessraObjects/Fixtures/tsIdAllocator.h"
@@ -140,7 +139,7 @@ tsUniverse* tsImportCSV::FindUniverse(int row) const
     return nullptr;
 }
 
-tsImportReport tsImportCSV::RunImport()
+tsImportReport tsImportCSV::RunImport(kbPool& showPool)
 {
     tsImportServices& services = tsImportServices::Get();
     wxWindow* parent = m_Parent.get();
@@ -168,11 +167,7 @@ tsImportReport tsImportCSV::RunImport()
     SaveAdjustmentFile();
 
     tsImportReport report;
-    kbPool* pool = gObjectPool;
-    if (pool == nullptr)
-    {
-        return report;
-    }
+    kbPool* pool = &showPool;
     // Each key's universe once for the run: a name two universes share goes to the one of
     // the key's number.
     const std::vector<tsUniverse*> keyUniverses =

@@ -73,7 +73,7 @@ void Refuse(const wxString& text)
 }
 } // namespace
 
-void tsImportFileWizard::RunImport()
+void tsImportFileWizard::RunImport(kbPool& pool)
 {
     // Suffixes are tested exactly: ".CSV" names no import.
     if (m_AdjustmentPath.empty() && !m_PatchPath.EndsWith(".mvr"))
@@ -98,20 +98,20 @@ void tsImportFileWizard::RunImport()
     {
         // Hidden: the run makes no window.
         tsImportXML import(this, m_PatchPath, m_AdjustmentPath);
-        end(import.RunImport());
+        end(import.RunImport(pool));
         return;
     }
     if (m_PatchPath.EndsWith(".csv"))
     {
         // Hidden: the run makes no window.
         tsImportCSV import(this, m_PatchPath, m_AdjustmentPath);
-        end(import.RunImport());
+        end(import.RunImport(pool));
         return;
     }
     if (m_PatchPath.EndsWith(".mvr"))
     {
         tsImportMVR import(m_PatchPath, m_AdjustmentPath);
-        const tsMvrReport report = import.Import();
+        const tsMvrReport report = import.Import(pool);
         // A file that could not be read has said so already.
         if (report.read)
         {

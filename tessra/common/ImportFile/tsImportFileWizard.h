@@ -7,6 +7,7 @@
 
 #include "Wizard/kbWizard.h"
 
+class kbPool;
 class wxConfigBase;
 
 class tsImportFileWizard : public kbWizard
@@ -23,8 +24,9 @@ public:
 
     kbWizardPage* CreateWizardPage(int pageId, kbWizardPage* previous) override;
 
-    /// After Finish: runs the import that suits the patch file, or says why none runs.
-    void RunImport();
+    /// After Finish: runs the import that suits the patch file into pool, or says why none
+    /// runs.
+    void RunImport(kbPool& pool);
 
     wxString m_PatchPath;
     wxString m_AdjustmentPath;

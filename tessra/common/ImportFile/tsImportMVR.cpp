@@ -26,7 +26,6 @@
 #include "Object/kbObject.h"
 #include "Object/kbPool.h"
 #include "Object/kbStringProperty.h"
-#include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
@@ -540,14 +539,10 @@ tsFixture* tsImportMVR::FindFixtureByUuid(const std::vector<tsFixture*>& candida
     return nullptr;
 }
 
-void tsImportMVR::CreateFixtures(const std::vector<tsMvrFixture>& reads, tsMvrReport& report,
-                                 tsImportProgress* progress)
+void tsImportMVR::CreateFixtures(kbPool& showPool, const std::vector<tsMvrFixture>& reads,
+                                 tsMvrReport& report, tsImportProgress* progress)
 {
-    kbPool* pool = gObjectPool;
-    if (pool == nullptr)
-    {
-        return;
-    }
+    kbPool* pool = &showPool;
     std::vector<tsFixture*> candidates;
     for (kbObjectWithProperties* object : pool->GetObjects())
     {
@@ -884,7 +879,7 @@ tsMvrScene tsImportMVR::ReadOffThread(const wxString& folder, tsImportProgress* 
     return scene;
 }
 
-tsMvrReport tsImportMVR::Import()
+tsMvrReport tsImportMVR::Import(kbPool& pool)
 {
     tsMvrReport report;
     const tsImportServices& services = tsImportServices::Get();
@@ -951,7 +946,7 @@ tsMvrReport tsImportMVR::Import()
     }
     {
         const std::unique_ptr<tsImportProgress> progress = openProgress();
-        CreateFixtures(scene.fixtures, report, progress.get());
+        CreateFixtures(pool, scene.fixtures, report, progress.get());
     }
     // Nobody is asked where to keep a file that would hold nothing.
     if (!m_AdjustmentPath.empty() || !MakeAdjustment().fixtureAliases.empty() ||

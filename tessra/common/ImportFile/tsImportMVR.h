@@ -19,6 +19,7 @@
 #include "ImportFile/tsAdjustmentFile.h"
 
 class kbLibFixture;
+class kbPool;
 class tsImportProgress;
 class tsFixture;
 class tsUniverse;
@@ -82,7 +83,7 @@ public:
     /// The whole run. A file that is no readable MVR says so and saves nothing. The archive
     /// is read on a worker thread while a progress window (tsImportServices::openProgress)
     /// serves the interface; its Cancel stops the run.
-    tsMvrReport Import();
+    tsMvrReport Import(kbPool& pool);
     /// Told the step done of total; false stops the reading.
     using ReadProgress = std::function<bool(int done, int total)>;
     /// Unpacks the archive into folder and reads its scene and GDTF members. Any thread: it
@@ -152,8 +153,8 @@ private:
     tsMvrScene ReadOffThread(const wxString& folder, tsImportProgress* progress);
     void CollectFixtureTypes(const std::vector<tsMvrFixture>& fixtures);
     void PickFixtureTypes();
-    void CreateFixtures(const std::vector<tsMvrFixture>& fixtures, tsMvrReport& report,
-                        tsImportProgress* progress);
+    void CreateFixtures(kbPool& pool, const std::vector<tsMvrFixture>& fixtures,
+                        tsMvrReport& report, tsImportProgress* progress);
     kbLibFixture* FindLibraryFixture(const wxString& key) const;
     static tsFixture* FindFixtureByUuid(const std::vector<tsFixture*>& candidates,
                                         const wxString& uuid);

@@ -19,6 +19,7 @@
 #include "ImportFile/tsXmlPatchTree.h"
 
 class kbLibFixture;
+class kbPool;
 class tsUniverse;
 class wxCommandEvent;
 class wxStaticText;
@@ -75,8 +76,8 @@ public:
     bool Learn(tsXmlField field, const std::vector<wxTreeItemId>& items);
     void ResetLocations();
 
-    /// The import run; nothing happens after a refusal of the learnt locations.
-    tsImportReport RunImport();
+    /// The import run into pool; nothing happens after a refusal of the learnt locations.
+    tsImportReport RunImport(kbPool& pool);
 
     // The run's steps.
     bool PrepareLocations();

@@ -9,7 +9,6 @@
 #include "ImportFile/tsImportXML.h"
 #include "Object/kbObject.h"
 #include "Object/kbPool.h"
-#include "Settings/tsGlobals.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "TessraObjects/Fixtures/tsIdAllocator.h"
@@ -256,7 +255,7 @@ tsUniverse* tsImportXML::FindUniverse(const tsImportXMLFixture& record) const
         .front();
 }
 
-tsImportReport tsImportXML::RunImport()
+tsImportReport tsImportXML::RunImport(kbPool& showPool)
 {
     tsImportReport report;
     if (!PrepareLocations())
@@ -291,11 +290,7 @@ tsImportReport tsImportXML::RunImport()
     // they were learnt.
     SaveAdjustmentFile();
 
-    kbPool* pool = gObjectPool;
-    if (pool == nullptr)
-    {
-        return report;
-    }
+    kbPool* pool = &showPool;
     // Each key's universe once for the run: a name two universes share goes to the one of
     // the key's number.
     m_KeyUniverses = tsImportRun::ResolveUniverseTargets(m_UniverseKeys, m_UniverseTargets);

@@ -14,7 +14,6 @@
 #include "ImportFile/tsImportRun.h"
 #include "Object/kbColorProperty.h"
 #include "Object/kbPool.h"
-#include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Universes/tsUniverseAddress.h"
@@ -46,10 +45,11 @@ wxBEGIN_EVENT_TABLE(tsPickUniverses, wxDialog)
 wxEND_EVENT_TABLE()
 
 tsPickUniverses::tsPickUniverses(wxWindow* parent, const wxString& title,
-                                 const wxArrayString& names, const wxArrayString& targets)
+                                 const wxArrayString& names, const wxArrayString& targets,
+                                 kbPool* pool)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      unknowUniverses(names), pickedUniverses(targets)
+      unknowUniverses(names), pickedUniverses(targets), m_Pool(pool)
 {
     wxASSERT_MSG(unknowUniverses.GetCount() == pickedUniverses.GetCount(),
                  "unknowUniverses.GetCount() == pickedUniverses.GetCount()");
@@ -153,10 +153,10 @@ void tsPickUniverses::OnAddUniverses(wxCommandEvent&)
     AddUniverses();
 }
 
-wxArrayString tsPickUniverses::Pick(wxWindow* parent, const wxString& title,
+wxArrayString tsPickUniverses::Pick(kbPool* pool, wxWindow* parent, const wxString& title,
                                     const wxArrayString& keys, const wxArrayString& targets)
 {
-    tsPickUniverses picker(parent, title, keys, targets);
+    tsPickUniverses picker(parent, title, keys, targets, pool);
     picker.ShowModal();
     return picker.pickedUniverses;
 }
@@ -428,7 +428,7 @@ int tsPickUniverses::ParseNumberAndType(const wxString& name)
 
 void tsPickUniverses::CreateUniversesForImported()
 {
-    kbPool* pool = gObjectPool;
+    kbPool* pool = m_Pool;
     if (pool == nullptr)
     {
         return;

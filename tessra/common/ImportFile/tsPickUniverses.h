@@ -11,6 +11,7 @@
 #include <wx/arrstr.h>
 #include <wx/dialog.h>
 
+class kbPool;
 class wxListCtrl;
 class wxListEvent;
 class wxStaticText;
@@ -24,13 +25,14 @@ public:
     static constexpr int MatchId = 6003;
     static constexpr int AddUniversesId = 6004;
 
-    /// Both lists are copied; a shorter target list is padded with empty targets.
+    /// Both lists are copied; a shorter target list is padded with empty targets. pool: the
+    /// show the universes made here join (none: none are made).
     tsPickUniverses(wxWindow* parent, const wxString& title, const wxArrayString& unknowUniverses,
-                    const wxArrayString& pickedUniverses);
+                    const wxArrayString& pickedUniverses, kbPool* pool);
 
     /// The import runs' question: runs the dialog modally and returns its targets.
-    static wxArrayString Pick(wxWindow* parent, const wxString& title, const wxArrayString& keys,
-                              const wxArrayString& targets);
+    static wxArrayString Pick(kbPool* pool, wxWindow* parent, const wxString& title,
+                              const wxArrayString& keys, const wxArrayString& targets);
 
     /// The run of digits at the end of text from start on (with a sign right before it);
     /// -1 without one.
@@ -70,6 +72,7 @@ private:
     void OnAutoMatch(wxCommandEvent& event);
     void OnAddUniverses(wxCommandEvent& event);
 
+    kbPool* m_Pool;
     wxListCtrl* m_AvailableList = nullptr;
     wxListCtrl* m_ImportedList = nullptr;
     wxStaticText* m_StatusLabel = nullptr;

@@ -26,7 +26,7 @@ tsControlPanel::tsControlPanel() = default;
 tsControlPanel::tsControlPanel(wxWindow* parent, wxWindowID id, kbPool* pool)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
               "panel"),
-      m_Pool(pool != nullptr ? pool : gObjectPool), m_GlobalPool(pool == nullptr)
+      m_Pool(pool)
 {
     Bind(kbEVT_OBJECT_DELETED, &tsControlPanel::OnObjectDeleted, this);
     Bind(kbEVT_POOL_CHANGED, &tsControlPanel::OnPoolChanged, this);
@@ -60,11 +60,6 @@ tsControlPanel::~tsControlPanel()
 
 kbPool* tsControlPanel::LivePool() const
 {
-    // The main window deletes the global pool before its child windows go.
-    if (m_GlobalPool && gObjectPool != m_Pool)
-    {
-        return nullptr;
-    }
     return m_Pool;
 }
 
@@ -206,7 +201,7 @@ wxWindow* tsControlPanel::MakeSubPanel(Kind kind)
     switch (kind)
     {
     case Kind::Fixture:
-        return new tsControlPanelFixture(this);
+        return new tsControlPanelFixture(this, LivePool());
     case Kind::Universe:
         return new tsControlPanelUniverse(this, nullptr);
     case Kind::Node:
@@ -216,7 +211,7 @@ wxWindow* tsControlPanel::MakeSubPanel(Kind kind)
     case Kind::Scene:
         return new tsControlPanelScene(this);
     case Kind::RdmDevice:
-        return new tsControlPanelRdmDevice(this, false, m_GlobalPool ? nullptr : LivePool());
+        return new tsControlPanelRdmDevice(this, false, LivePool());
     default:
         break;
     }

@@ -31,8 +31,8 @@ public:
     static constexpr int RefreshIntervalMs = 100;
 
     tsControlPanel();
-    /// Listens to pool (the global object pool when null).
-    tsControlPanel(wxWindow* parent, wxWindowID id, kbPool* pool = nullptr);
+    /// Listens to pool, the show it shows (none: it shows nothing).
+    tsControlPanel(wxWindow* parent, wxWindowID id, kbPool* pool);
     ~tsControlPanel() override;
 
     /// Stops listening to the pool and its objects (before the pool goes).
@@ -65,7 +65,6 @@ private:
     wxWindow* MakeSubPanel(Kind kind);
 
     kbPool* m_Pool = nullptr;
-    bool m_GlobalPool = false;
     wxWindow* m_Current = nullptr;
     std::array<wxWindow*, KindCount> m_SubPanels{};
     wxWindow* m_Placeholder = nullptr;

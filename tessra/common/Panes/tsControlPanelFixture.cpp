@@ -81,10 +81,10 @@ tsControlPanelFixture::tsControlPanelFixture() : m_HomingPool(MakeHomingPool(fal
     m_Sizer = new wxBoxSizer(wxVERTICAL);
 }
 
-tsControlPanelFixture::tsControlPanelFixture(wxWindow* parent)
+tsControlPanelFixture::tsControlPanelFixture(wxWindow* parent, kbPool* pool)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
               "panel"),
-      m_HomingPool(MakeHomingPool(true))
+      m_Pool(pool), m_HomingPool(MakeHomingPool(true))
 {
     Init();
 }
@@ -236,9 +236,9 @@ void tsControlPanelFixture::UpdateTitle(kbObjectWithProperties* object)
 void tsControlPanelFixture::SetFixture(tsFixture* fixture)
 {
     kbLibFixture* previous = m_LibFixture;
-    if (fixture == nullptr && gObjectPool != nullptr)
+    if (fixture == nullptr && m_Pool != nullptr)
     {
-        fixture = dynamic_cast<tsFixture*>(gObjectPool->GetFirstSelected(kFixtureFilter));
+        fixture = dynamic_cast<tsFixture*>(m_Pool->GetFirstSelected(kFixtureFilter));
     }
     m_LibFixture = fixture != nullptr ? fixture->GetLibraryFixture() : nullptr;
     m_Fixture = fixture;
@@ -327,7 +327,7 @@ void tsControlPanelFixture::Rebuild()
     m_Sizer->Clear(false);
     m_Title->Show();
     m_Notebook->Show();
-    UpdateTitle(gObjectPool != nullptr ? gObjectPool->GetFirstSelected(wxString()) : nullptr);
+    UpdateTitle(m_Pool != nullptr ? m_Pool->GetFirstSelected(wxString()) : nullptr);
     m_Sizer->Add(m_Title, 0, wxALIGN_CENTRE_HORIZONTAL | wxALIGN_CENTRE_VERTICAL, 0);
     m_Sizer->Add(m_Notebook, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
     const int selected = m_Notebook->GetSelection();
@@ -444,6 +444,7 @@ void tsControlPanelFixture::BuildAllPages()
 void tsControlPanelFixture::AddControl(std::unique_ptr<tsControlPanelParameter> control,
                                        wxWindow* content, wxBoxSizer* sizer)
 {
+    control->SetPool(m_Pool);
     wxSizer* controls = control->CreateControls(content);
     if (controls == nullptr)
     {
@@ -756,7 +757,7 @@ void tsControlPanelFixture::BuildRdmPage(wxWindow* page)
     m_RdmPanel = nullptr;
     wxScrolledWindow* content = MakeContentWindow(page, false);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    m_RdmPanel = new tsControlPanelRdmDevice(content, true);
+    m_RdmPanel = new tsControlPanelRdmDevice(content, true, m_Pool);
     if (m_Fixture != nullptr)
     {
         m_RdmPanel->SetRdmDevice(m_Fixture->GetMatchedRdmDevice());
@@ -829,7 +830,7 @@ void tsControlPanelFixture::OnRelease(wxCommandEvent&)
         control->ShowReleased();
     }
     const int fadeMs = tsControlPanelParameter::FadeTimeMs();
-    for (tsFixture* fixture : tsControlPanelParameter::SelectedFixtures())
+    for (tsFixture* fixture : tsControlPanelParameter::SelectedFixtures(m_Pool))
     {
         fixture->StopTest();
         fixture->ApplyLayerAction(kActionRelease, -1, kLayerAll, fadeMs);
@@ -844,7 +845,7 @@ void tsControlPanelFixture::OnSwitchOn(wxCommandEvent&)
         control->ShowDefaultValue();
     }
     const int fadeMs = tsControlPanelParameter::FadeTimeMs();
-    for (tsFixture* fixture : tsControlPanelParameter::SelectedFixtures())
+    for (tsFixture* fixture : tsControlPanelParameter::SelectedFixtures(m_Pool))
     {
         fixture->ApplyLayerAction(kActionDefault, -1, tsParameterLayer::Controlled, fadeMs);
     }
@@ -853,8 +854,8 @@ void tsControlPanelFixture::OnSwitchOn(wxCommandEvent&)
 void tsControlPanelFixture::OnGrab(wxCommandEvent&)
 {
     BuildAllPages();
-    auto* first = gObjectPool != nullptr
-                      ? dynamic_cast<tsFixture*>(gObjectPool->GetFirstSelected(kFixtureFilter))
+    auto* first = m_Pool != nullptr
+                      ? dynamic_cast<tsFixture*>(m_Pool->GetFirstSelected(kFixtureFilter))
                       : nullptr;
     if (first == nullptr)
     {
@@ -883,13 +884,13 @@ void tsControlPanelFixture::OnGrab(wxCommandEvent&)
 void tsControlPanelFixture::OnLock(wxCommandEvent&)
 {
     BuildAllPages();
-    for (tsFixture* fixture : tsControlPanelParameter::SelectedFixtures())
+    for (tsFixture* fixture : tsControlPanelParameter::SelectedFixtures(m_Pool))
     {
         fixture->LockAtCurrentValues();
         fixture->UpdateStatus();
     }
-    auto* first = gObjectPool != nullptr
-                      ? dynamic_cast<tsFixture*>(gObjectPool->GetFirstSelected(kFixtureFilter))
+    auto* first = m_Pool != nullptr
+                      ? dynamic_cast<tsFixture*>(m_Pool->GetFirstSelected(kFixtureFilter))
                       : nullptr;
     if (first == nullptr)
     {
@@ -919,7 +920,7 @@ void tsControlPanelFixture::OnRunMacro(wxCommandEvent&)
     }
     const wxString name = m_MacroChoice->GetStringSelection();
     int k = 0;
-    for (tsFixture* fixture : tsControlPanelParameter::SelectedFixtures())
+    for (tsFixture* fixture : tsControlPanelParameter::SelectedFixtures(m_Pool))
     {
         fixture->RunMacro(name, MacroDelayFor(k++), tsParameterLayer::RunningMacro);
     }
@@ -969,7 +970,7 @@ void tsControlPanelFixture::OnStart(wxCommandEvent&)
     if (m_TestChoice->GetSelection() == 0)
     {
         // With nothing selected there is nothing to home: the test does not start.
-        if (tsControlPanelParameter::SelectedFixtures().empty())
+        if (tsControlPanelParameter::SelectedFixtures(m_Pool).empty())
         {
             return;
         }
@@ -1004,7 +1005,7 @@ void tsControlPanelFixture::StartAddressTest()
     }
     m_HomingPool->Clear(false, false, false);
     m_HomedFixture = nullptr;
-    for (tsFixture* fixture : tsControlPanelParameter::SelectedFixtures())
+    for (tsFixture* fixture : tsControlPanelParameter::SelectedFixtures(m_Pool))
     {
         m_HomingPool->Add(fixture);
     }
@@ -1050,7 +1051,7 @@ void tsControlPanelFixture::StartFixtureTest()
     m_HomingElapsed = 0;
     const int selection = m_TestChoice->GetSelection();
     const int speed = Speed();
-    for (tsFixture* fixture : tsControlPanelParameter::SelectedFixtures())
+    for (tsFixture* fixture : tsControlPanelParameter::SelectedFixtures(m_Pool))
     {
         fixture->SetTestPeriod(TestPeriodFor(speed));
         fixture->StartTest(selection - 2, speed, m_Invert);
@@ -1095,7 +1096,7 @@ void tsControlPanelFixture::OnStop(wxCommandEvent&)
         }
         return;
     }
-    for (tsFixture* fixture : tsControlPanelParameter::SelectedFixtures())
+    for (tsFixture* fixture : tsControlPanelParameter::SelectedFixtures(m_Pool))
     {
         fixture->StopTest();
     }
@@ -1107,7 +1108,7 @@ void tsControlPanelFixture::OnPause(wxCommandEvent&)
 {
     if (m_TestKind != TestKind::Address)
     {
-        for (tsFixture* fixture : tsControlPanelParameter::SelectedFixtures())
+        for (tsFixture* fixture : tsControlPanelParameter::SelectedFixtures(m_Pool))
         {
             fixture->TogglePause();
         }
@@ -1170,7 +1171,7 @@ void tsControlPanelFixture::OnSpeed(wxCommandEvent&)
         m_HomingInterval = HomingIntervalFor(speed);
         return;
     }
-    for (tsFixture* fixture : tsControlPanelParameter::SelectedFixtures())
+    for (tsFixture* fixture : tsControlPanelParameter::SelectedFixtures(m_Pool))
     {
         fixture->SetTestPeriod(TestPeriodFor(speed));
     }

@@ -18,6 +18,7 @@
 
 class kbLibFixture;
 class kbObjectWithProperties;
+class kbPool;
 class kbSortedPool;
 class tsAuiNotebook;
 class tsControlPanelPanTiltParameter;
@@ -77,10 +78,11 @@ public:
     static constexpr int MaxTestBoxes = 512;
 
     tsControlPanelFixture();
-    explicit tsControlPanelFixture(wxWindow* parent);
+    /// pool: the show whose selected fixtures the panel shows and drives.
+    tsControlPanelFixture(wxWindow* parent, kbPool* pool);
     ~tsControlPanelFixture() override;
 
-    /// Shows the fixture (none: the first selected fixture of the global pool).
+    /// Shows the fixture (none: the first selected fixture of the pool).
     void SetFixture(tsFixture* fixture);
     void Rebuild();
     void RebuildAndLayout();
@@ -165,6 +167,7 @@ private:
     void OnPageChanged(wxAuiNotebookEvent& event);
     void OnUpdateUI(wxUpdateUIEvent& event);
 
+    kbPool* m_Pool = nullptr;
     wxBoxSizer* m_Sizer = nullptr;
     kbLibFixture* m_LibFixture = nullptr;
     tsFixture* m_Fixture = nullptr;

@@ -96,6 +96,7 @@ void tsControlPanelGroupedParameter::BuildSubControls()
     {
         auto control = std::make_unique<tsControlPanelParameter>(m_Parent, cell.get(), nullptr,
                                                                  number++);
+        control->SetPool(m_Pool);
         if (wxSizer* controls = control->CreateControls(m_Parent))
         {
             m_CellBox->Add(controls, 0, wxEXPAND, 0);

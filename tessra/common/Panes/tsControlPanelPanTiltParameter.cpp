@@ -492,7 +492,7 @@ void tsControlPanelPanTiltParameter::OnPaint(wxPaintEvent&)
 
 void tsControlPanelPanTiltParameter::SendPanTilt(int pan, int tilt)
 {
-    for (tsFixture* fixture : SelectedFixtures())
+    for (tsFixture* fixture : SelectedFixtures(m_Pool))
     {
         for (const auto& parameter : fixture->GetParameters())
         {

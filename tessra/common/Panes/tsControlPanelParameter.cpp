@@ -50,15 +50,15 @@ int tsControlPanelParameter::FadeTimeMs()
     return fade ? gSettings.ControlFadeTime.Get() * 1000 : 0;
 }
 
-std::vector<tsFixture*> tsControlPanelParameter::SelectedFixtures()
+std::vector<tsFixture*> tsControlPanelParameter::SelectedFixtures(kbPool* pool)
 {
     std::vector<tsFixture*> out;
-    if (gObjectPool == nullptr)
+    if (pool == nullptr)
     {
         return out;
     }
     kbObjectWithPropertiesPool selected;
-    gObjectPool->GetSelectedObjects(&selected, "GenericDescription==Fixture");
+    pool->GetSelectedObjects(&selected, "GenericDescription==Fixture");
     for (kbObjectWithProperties* object : selected)
     {
         if (auto* fixture = dynamic_cast<tsFixture*>(object))
@@ -344,9 +344,9 @@ void tsControlPanelParameter::ToggleRelease(wxCommandEvent&)
 }
 
 void tsControlPanelParameter::SendToSelected(
-    const std::function<bool(const tsFixtureParameter&)>& matches, int value)
+    const std::function<bool(const tsFixtureParameter&)>& matches, int value) const
 {
-    for (tsFixture* fixture : SelectedFixtures())
+    for (tsFixture* fixture : SelectedFixtures(m_Pool))
     {
         for (const auto& parameter : fixture->GetParameters())
         {
@@ -390,10 +390,10 @@ void tsControlPanelParameter::ApplyToParameter(tsFixtureParameter& parameter, in
 }
 
 void tsControlPanelParameter::ApplyToSelected(
-    const std::function<bool(const tsFixtureParameter&)>& matches, int action)
+    const std::function<bool(const tsFixtureParameter&)>& matches, int action) const
 {
     const int fadeMs = FadeTimeMs();
-    for (tsFixture* fixture : SelectedFixtures())
+    for (tsFixture* fixture : SelectedFixtures(m_Pool))
     {
         for (const auto& parameter : fixture->GetParameters())
         {

@@ -2,7 +2,7 @@
 // The control of one library parameter in the fixture control panel: name, 0..255 slider,
 // value line, Default/Release button and, with named ranges, a range choice. Not a window:
 // it creates its windows in a parent that owns them, and drives the parameters made from
-// its library parameter in every selected fixture of the global pool. UI thread only.
+// its library parameter in every selected fixture of the show it is handed. UI thread only.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -11,6 +11,7 @@
 #include <wx/string.h>
 
 class kbLibParameter;
+class kbPool;
 class tsCPButton;
 class tsControlPanelFixture;
 class tsFixture;
@@ -46,8 +47,11 @@ public:
     static bool IsControlKeyDown();
     /// "ControlFadeTime" x 1000 when "AlwaysFade" and the Control key differ, else 0.
     static int FadeTimeMs();
-    /// The selected fixtures of the global pool, in pool order.
-    static std::vector<tsFixture*> SelectedFixtures();
+    /// The selected fixtures of pool, in pool order (none without a pool).
+    static std::vector<tsFixture*> SelectedFixtures(kbPool* pool);
+    /// The show whose selected fixtures the control drives.
+    void SetPool(kbPool* pool) { m_Pool = pool; }
+    kbPool* GetPool() const { return m_Pool; }
 
     virtual wxSizer* CreateControls(wxWindow* parent);
     virtual void ShowDefaultValue();
@@ -80,16 +84,17 @@ protected:
     /// Release, Default or FadeOut on one fixture parameter with the given fade.
     static void ApplyToParameter(tsFixtureParameter& parameter, int action, int fadeMs);
     /// Applies the action to every parameter that matches, per selected fixture.
-    static void ApplyToSelected(const std::function<bool(const tsFixtureParameter&)>& matches,
-                                int action);
-    static void SendToSelected(const std::function<bool(const tsFixtureParameter&)>& matches,
-                               int value);
+    void ApplyToSelected(const std::function<bool(const tsFixtureParameter&)>& matches,
+                         int action) const;
+    void SendToSelected(const std::function<bool(const tsFixtureParameter&)>& matches,
+                        int value) const;
 
     wxString m_Name;
     wxStaticText* m_ValueText = nullptr;
     wxChoice* m_RangeChoice = nullptr;
     tsCPButton* m_Button = nullptr;
     tsSlider* m_Slider = nullptr;
+    kbPool* m_Pool = nullptr;
     kbLibParameter* m_Primary = nullptr;
     kbLibParameter* m_Second = nullptr;
     int m_Value = 0;

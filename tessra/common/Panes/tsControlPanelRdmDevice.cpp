@@ -152,7 +152,7 @@ bool tsControlPanelRdmDevice::Offers(std::uint16_t pid) const
 std::vector<tsRdmDevice*> tsControlPanelRdmDevice::CollectTargets() const
 {
     std::vector<tsRdmDevice*> targets;
-    kbPool* pool = m_Pool != nullptr ? m_Pool : gObjectPool;
+    kbPool* pool = m_Pool;
     if (pool == nullptr)
     {
         return targets;

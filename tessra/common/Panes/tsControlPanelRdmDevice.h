@@ -54,8 +54,8 @@ public:
     static void SetPinPrompt(PinPrompt prompt);
 
     tsControlPanelRdmDevice();
-    /// Commands read pool (the global object pool when null).
-    tsControlPanelRdmDevice(wxWindow* parent, bool fixtureMode, kbPool* pool = nullptr);
+    /// Commands read pool, the show the device is in (none: they find no targets).
+    tsControlPanelRdmDevice(wxWindow* parent, bool fixtureMode, kbPool* pool);
     ~tsControlPanelRdmDevice() override;
 
     void SetRdmDevice(tsRdmDevice* device);

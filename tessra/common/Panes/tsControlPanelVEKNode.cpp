@@ -111,7 +111,7 @@ tsControlPanelVEKNode::~tsControlPanelVEKNode() = default;
 
 kbPool* tsControlPanelVEKNode::Pool() const
 {
-    return m_Pool != nullptr ? m_Pool : gObjectPool;
+    return m_Pool;
 }
 
 void tsControlPanelVEKNode::ForgetObject(const wxObject* object)

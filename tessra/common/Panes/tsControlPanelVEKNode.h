@@ -34,8 +34,8 @@ public:
 
     /// The empty panel of creation by name.
     tsControlPanelVEKNode();
-    /// Acts on the selection of pool (the global object pool when null).
-    explicit tsControlPanelVEKNode(wxWindow* parent, kbPool* pool = nullptr);
+    /// Acts on the selection of pool, the show the node is in (none: on nothing).
+    tsControlPanelVEKNode(wxWindow* parent, kbPool* pool);
     ~tsControlPanelVEKNode() override;
 
     void SetNode(tsVEKNode* node);

@@ -61,11 +61,6 @@ tsFilterTree::tsFilterTree(wxWindow* parent, wxWindowID id, kbPool* pool, const 
 tsFilterTree::~tsFilterTree()
 {
     m_BatchTimer.Stop();
-    // The main window deletes the global pool before its child windows go.
-    if (m_PoolIsGlobal && gObjectPool != m_Pool)
-    {
-        m_Pool = nullptr;
-    }
     SetPool(nullptr);
 }
 
@@ -78,7 +73,6 @@ void tsFilterTree::SetPool(kbPool* pool)
         m_Pool->RemoveReference(this);
     }
     m_Pool = pool;
-    m_PoolIsGlobal = pool != nullptr && pool == gObjectPool;
     if (m_Pool != nullptr)
     {
         m_Pool->AddReference(this);

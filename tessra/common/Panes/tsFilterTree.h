@@ -67,7 +67,6 @@ private:
     std::vector<kbObjectWithProperties*> m_Added; ///< compared by address only until flushed
     wxTimer m_BatchTimer;
     bool m_Updating = false;
-    bool m_PoolIsGlobal = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsFilterTree);
 };

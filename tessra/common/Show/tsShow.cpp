@@ -11,6 +11,7 @@ tsShow::tsShow(tsFixtureLibrary* library, tsPSNController* psn)
     : m_Library(library), m_Psn(psn), m_Undo(std::make_unique<kbUndoController>()),
       m_Pool(std::make_unique<kbPool>(kbPool::kUnlimited))
 {
+    m_Pool->SetUndoController(m_Undo.get());
     m_Universes = std::make_unique<tsSingleTypeList>(nullptr, "Universe", m_Pool.get());
     m_Pool->AddReference(m_Universes.get());
     m_NetworkItems = std::make_unique<tsSingleTypeList>(nullptr, "Network Item", m_Pool.get());

@@ -490,11 +490,13 @@ void tsMainFrame::CreateObjectLists()
     // Ports in softpatch or Dual Custom mode open their editor from the grid.
     tsSoftpatchEditorHost::SetMaker(&tsSoftpatchDialog::MakeForPort);
     // Switch ports edit their Art-Net filter list in its dialog.
-    tsSwitchPortFilter::SetEditor(&tsSwitchPortArtNetFilterDialog::Edit);
+    tsSwitchPortFilter::SetEditor(
+        [this](wxWindow* parent, tsFilterUniverseList& list, const wxString& title)
+        { tsSwitchPortArtNetFilterDialog::Edit(&m_Show->Pool(), parent, list, title); });
     // The object commands' wizards.
     InstallProgramWizards(&m_Show->Pool());
     InstallFixturePresentation(&m_Show->Pool(), [this] { return GetTabPanel(); });
-    InstallUniversePresentation([this] { return GetTabPanel(); });
+    InstallUniversePresentation(&m_Show->Pool(), [this] { return GetTabPanel(); });
 }
 
 void tsMainFrame::InstallNetworkItemServices()
@@ -502,6 +504,7 @@ void tsMainFrame::InstallNetworkItemServices()
     tsNetworkItemServices& services = tsNetworkItem::Services();
     // Discovery reads the pool from here.
     services.pool = &m_Show->Pool();
+    services.networkItems = &m_Show->NetworkItems();
     services.log = [](const wxString& text, const kbObjectWithProperties* sender, bool alert)
     {
         if (gLog != nullptr)
@@ -531,7 +534,7 @@ void tsMainFrame::InstallNetworkItemServices()
         if (auto* panel = dynamic_cast<tsTabPanel*>(GetTabPanel()))
         {
             panel->AddPage(new tsNetworkItemCanvas(panel, wxID_ANY, device->GetNameAndAddress(),
-                                                   device),
+                                                   device, &m_Show->Pool()),
                            wxString(), -2);
         }
     };

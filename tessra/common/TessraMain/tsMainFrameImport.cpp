@@ -9,6 +9,7 @@
 #include "ImportFile/tsImportRun.h"
 #include "ImportFile/tsPickUniverses.h"
 #include "Settings/tsGlobals.h"
+#include "Show/tsShow.h"
 #include "TessraMain/tsLog.h"
 #include "TessraMain/tsMainFrame.h"
 
@@ -22,7 +23,9 @@ void tsMainFrame::InstallImportServices()
         picker.ShowModal();
         return picker.pickedFixtures;
     };
-    services.pickUniverses = &tsPickUniverses::Pick;
+    services.pickUniverses = [this](wxWindow* parent, const wxString& title,
+                                    const wxArrayString& keys, const wxArrayString& targets)
+    { return tsPickUniverses::Pick(&GetShow().Pool(), parent, title, keys, targets); };
     services.placeNewObject = [this](kbObjectWithProperties* object)
     {
         if (auto* placed = dynamic_cast<kbCanvasObjectWithProperties*>(object))
@@ -55,7 +58,7 @@ void tsMainFrame::OnImportPatch(wxCommandEvent&)
     auto* wizard = new tsImportFileWizard(this, m_Config);
     if (wizard->Run() && wizard->GetReturnCode() == wxID_OK)
     {
-        wizard->RunImport();
+        wizard->RunImport(GetShow().Pool());
     }
     // Its end remembers the adjustment file, also after Cancel.
     wizard->Destroy();

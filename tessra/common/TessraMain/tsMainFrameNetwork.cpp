@@ -50,7 +50,7 @@ void tsMainFrame::InstallNetworkCommands()
             bar->Refresh();
         }
     };
-    m_SacnDetection = new tssACNDetection(this, std::move(hooks));
+    m_SacnDetection = new tssACNDetection(this, std::move(hooks), &m_Show->Universes());
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent& event) { OnDetectSacnUniverses(event); }, 6020);
 }

@@ -35,7 +35,7 @@ wxPanel* tsMakeStandInPane(wxWindow* parent, const wxString& name, const wxStrin
 
 void tsMainFrame::CreatePanes()
 {
-    m_ControlPanel = new tsControlPanel(this, wxID_ANY);
+    m_ControlPanel = new tsControlPanel(this, wxID_ANY, &m_Show->Pool());
 
     auto* toolBar = new tsToolBar(this, wxID_ANY);
     toolBar->SetName(kToolBarPane);

@@ -4,19 +4,19 @@
 #include "TabPanel/tsTabPanel.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 
-void InstallUniversePresentation(std::function<wxWindow*()> tabPanel)
+void InstallUniversePresentation(kbPool* pool, std::function<wxWindow*()> tabPanel)
 {
     tsUniverse::Presentation presentation;
     presentation.tabPanel = std::move(tabPanel);
     presentation.openUniverseView =
-        [](wxWindow* window, tsUniverse& universe, const wxString& title, int index)
+        [pool](wxWindow* window, tsUniverse& universe, const wxString& title, int index)
     {
         auto* panel = dynamic_cast<tsTabPanel*>(window);
         if (panel == nullptr)
         {
             return;
         }
-        auto* page = new tsUniverseCanvas(panel, wxID_ANY, title, &universe);
+        auto* page = new tsUniverseCanvas(panel, wxID_ANY, title, &universe, pool);
         panel->AddPage(page, title, index);
     };
     tsUniverse::SetPresentation(std::move(presentation));

@@ -3,8 +3,9 @@
 // start-up, cleared when it goes. GUI thread only.
 #include <functional>
 
+class kbPool;
 class wxWindow;
 
-/// Universe views open on the tab panel the function gives.
-void InstallUniversePresentation(std::function<wxWindow*()> tabPanel);
+/// Universe views over pool's show open on the tab panel the function gives.
+void InstallUniversePresentation(kbPool* pool, std::function<wxWindow*()> tabPanel);
 void ClearUniversePresentation();

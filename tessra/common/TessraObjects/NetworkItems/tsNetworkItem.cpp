@@ -81,12 +81,14 @@ const HookSlot kArtNetSendSlot("tsNetworkItem::Services.sendArtNet",
 
 kbPool* tsNetworkItem::GetPool()
 {
-    return Services().pool != nullptr ? Services().pool : gObjectPool;
+    return Services().pool;
 }
 
 tsNetworkItem::tsNetworkItem()
 {
-    SetUndoController(gUndoController);
+    // Its edits are undone with the rest of the show it is made for.
+    kbPool* pool = GetPool();
+    SetUndoController(pool != nullptr ? pool->GetUndoController() : nullptr);
     m_GenericCategory.Init(this, _("Generic"));
     AddProperty(&m_GenericCategory);
     m_IdProperty.Init(this, _("ID"), wxString(), 0x52, 0);

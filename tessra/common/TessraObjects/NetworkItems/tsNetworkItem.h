@@ -81,7 +81,7 @@ public:
 
     /// The process-wide services; the main window fills them once, tests set their own.
     static tsNetworkItemServices& Services();
-    /// The services' pool, else the document's object pool (gObjectPool).
+    /// The services' pool (null when none is installed).
     static kbPool* GetPool();
 
     // Identity

@@ -13,11 +13,15 @@
 class kbPool;
 class kbObjectWithProperties;
 class tsNetworkItem;
+class tsSingleTypeList;
 
 struct tsNetworkItemServices
 {
-    /// The pool network items search (not owned); null means the document's gObjectPool.
+    /// The pool network items search (not owned); null: they find nothing.
     kbPool* pool = nullptr;
+    /// The pool's network-item list, which the take-over thread walks under its lock (not
+    /// owned); null: no walk runs.
+    tsSingleTypeList* networkItems = nullptr;
     /// A log row (text, sending object, alert).
     std::function<void(const wxString&, const kbObjectWithProperties*, bool)> log;
     /// The local adapters' IPv4 addresses and subnet masks, host order, index for index.

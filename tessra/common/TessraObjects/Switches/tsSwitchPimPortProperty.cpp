@@ -8,7 +8,7 @@
 #include "Dialog/kbMessageSink.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPool.h"
-#include "Settings/tsGlobals.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Switches/tsVLAN.h"
 #include "Object/kbObject.h"
 
@@ -354,7 +354,7 @@ bool tsSwitchPimPortProperty::SetFromValueText(const wxString& text)
         else if (parts.size() == 2 && (!m_NoVlan || mode == Igmp))
         {
             // A VLAN of the show by its name, or any VLAN by its number.
-            for (kbObjectWithProperties* object : tsVLAN::PoolVlans(gObjectPool))
+            for (kbObjectWithProperties* object : tsVLAN::PoolVlans(tsNetworkItem::GetPool()))
             {
                 auto* vlan = dynamic_cast<tsVLAN*>(object);
                 if (vlan != nullptr && same(vlan->GetName(), parts[1]))

@@ -11,7 +11,7 @@
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbUndoController.h"
 #include "PropertyGridBaseClasses/tsButtonProperty.h"
-#include "Settings/tsGlobals.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Ports/tsPortGridCells.h"
 #include "TessraObjects/Switches/tsVLAN.h"
 
@@ -104,7 +104,7 @@ void tsSwitchPimPortProperty::ShowChildCells(wxPGProperty* root)
             tsVLAN* shown = nullptr;
             if (vlan->GetChoices().Index(m_Value.vlanId) >= 0)
             {
-                for (kbObjectWithProperties* object : tsVLAN::PoolVlans(gObjectPool))
+                for (kbObjectWithProperties* object : tsVLAN::PoolVlans(tsNetworkItem::GetPool()))
                 {
                     if (static_cast<tsVLAN*>(object)->GetVlanId() == m_Value.vlanId)
                     {

@@ -17,7 +17,7 @@
 #include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPool.h"
-#include "Settings/tsGlobals.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Switches/tsSwitchPortKind.h"
 #include "TessraObjects/Switches/tsVLAN.h"
 
@@ -83,7 +83,7 @@ public:
             return;
         }
         const kbObjectWithPropertiesPool poolVlans =
-            vlans == nullptr ? tsVLAN::PoolVlans(gObjectPool) : kbObjectWithPropertiesPool();
+            vlans == nullptr ? tsVLAN::PoolVlans(tsNetworkItem::GetPool()) : kbObjectWithPropertiesPool();
         tsVLAN* vlan = FindVlan(vlans != nullptr ? *vlans : poolVlans);
         if (vlan == nullptr)
         {
@@ -187,7 +187,7 @@ protected:
     {
         std::vector<tsVLAN*> offered;
         wxPGChoices vlans;
-        for (kbObjectWithProperties* object : tsVLAN::PoolVlans(gObjectPool))
+        for (kbObjectWithProperties* object : tsVLAN::PoolVlans(tsNetworkItem::GetPool()))
         {
             auto* vlan = static_cast<tsVLAN*>(object);
             offered.push_back(vlan);
@@ -220,7 +220,7 @@ protected:
         }
         if (vlanColoured)
         {
-            for (kbObjectWithProperties* object : tsVLAN::PoolVlans(gObjectPool))
+            for (kbObjectWithProperties* object : tsVLAN::PoolVlans(tsNetworkItem::GetPool()))
             {
                 auto* vlan = static_cast<tsVLAN*>(object);
                 if (vlan->GetVlanId() == this->m_Value.vlanId)

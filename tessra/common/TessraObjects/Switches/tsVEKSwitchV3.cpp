@@ -230,8 +230,9 @@ void tsVEKSwitchV3::DeleteRetiredUnits(bool walkOver)
     {
         return;
     }
-    const bool locked = !walkOver && gNetworkItemList != nullptr;
-    if (locked && !gNetworkItemList->TryLock())
+    tsSingleTypeList* walked = Services().networkItems;
+    const bool locked = !walkOver && walked != nullptr;
+    if (locked && !walked->TryLock())
     {
         return;
     }
@@ -242,7 +243,7 @@ void tsVEKSwitchV3::DeleteRetiredUnits(bool walkOver)
     m_RetiredUnits.clear();
     if (locked)
     {
-        gNetworkItemList->Unlock();
+        walked->Unlock();
     }
 }
 

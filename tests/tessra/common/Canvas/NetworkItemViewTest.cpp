@@ -152,8 +152,8 @@ protected:
             return;
         }
         tsNetworkItemCanvas::SetScaleOverride(1.0F);
-        m_SavedPool = gObjectPool;
-        gObjectPool = &m_Pool;
+        m_SavedPool = tsNetworkItem::Services().pool;
+        tsNetworkItem::Services().pool = &m_Pool;
     }
     void TearDown() override
     {
@@ -165,7 +165,7 @@ protected:
                 m_View->Destroy();
                 m_View = nullptr;
             }
-            gObjectPool = m_SavedPool;
+            tsNetworkItem::Services().pool = m_SavedPool;
             m_Universes.clear();
             tsNetworkItemCanvas::SetScaleOverride(0.0F);
         }
@@ -173,7 +173,7 @@ protected:
     }
     tsNetworkItemCanvas* Open(tsNetworkItem* device)
     {
-        m_View = new tsNetworkItemCanvas(m_Frame, 77, "Device (2.0.0.10)", device);
+        m_View = new tsNetworkItemCanvas(m_Frame, 77, "Device (2.0.0.10)", device, &m_Pool);
         Draw();
         return m_View;
     }

@@ -110,8 +110,7 @@ protected:
         m_Frame = new wxFrame(nullptr, wxID_ANY, "plan", wxDefaultPosition, wxSize(500, 400));
         // A panel between: a frame would stretch its only child over its whole client area.
         auto* holder = new wxPanel(m_Frame);
-        m_View = new ScriptedCanvas(holder, 6000, "Plan View");
-        m_View->SetPool(&m_Pool);
+        m_View = new ScriptedCanvas(holder, 6000, "Plan View", &m_Pool);
         m_Frame->Show();
         m_View->SetSize(400, 300);
     }
@@ -533,8 +532,7 @@ TEST_F(PlanViewCanvas, GridSizeIsAskedInTheProgramsTextDialog)
         wxString title;
         wxString text;
     } answer;
-    auto* view = new tsCanvas(m_View->GetParent(), wxID_ANY, "Plan View");
-    view->SetPool(&m_Pool);
+    auto* view = new tsCanvas(m_View->GetParent(), wxID_ANY, "Plan View", &m_Pool);
     view->RunCommand(tsCanvas::CmdGridSize);
     EXPECT_EQ("Set grid size", answer.title);
     EXPECT_EQ("50.00", answer.text);

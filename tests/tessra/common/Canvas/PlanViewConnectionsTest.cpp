@@ -42,8 +42,7 @@ protected:
         tsCanvas::SetUniverseRole({});
         m_Frame = new wxFrame(nullptr, wxID_ANY, "plan", wxDefaultPosition, wxSize(500, 400));
         auto* holder = new wxPanel(m_Frame);
-        m_View = new tsCanvas(holder, 6000, "Plan View");
-        m_View->SetPool(&m_Pool);
+        m_View = new tsCanvas(holder, 6000, "Plan View", &m_Pool);
         m_Frame->Show();
         m_View->SetSize(400, 300);
     }

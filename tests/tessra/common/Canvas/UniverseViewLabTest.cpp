@@ -48,8 +48,6 @@ protected:
         gSettings.LogEnable = false;
         tsUniverse::SetServices({}); // the steady clock: frames are stamped by real time
         tsUniverseCanvas::SetScaleOverride(1.0F);
-        m_SavedPool = gObjectPool;
-        gObjectPool = &pool;
     }
 
     void TearDown() override
@@ -60,7 +58,6 @@ protected:
             testing_support::PumpEvents();
         }
         pool.Clear(false, false);
-        gObjectPool = m_SavedPool;
         tsUniverseCanvas::SetScaleOverride(0.0F);
         universetest::UniverseTest::TearDown();
     }
@@ -71,7 +68,6 @@ protected:
     wxFrame* frame = nullptr;
 
 private:
-    kbPool* m_SavedPool = nullptr;
 };
 
 TEST_F(UniverseViewLab, ShowsTheLiveValuesOlaSends)
@@ -101,7 +97,7 @@ TEST_F(UniverseViewLab, ShowsTheLiveValuesOlaSends)
 
     frame = new wxFrame(nullptr, wxID_ANY, "universe view");
     frame->SetClientSize(1000, 600);
-    auto* view = new tsUniverseCanvas(frame, wxID_ANY, "Stage", &universe);
+    auto* view = new tsUniverseCanvas(frame, wxID_ANY, "Stage", &universe, &pool);
     view->SetSize(0, 0, 1000, 600);
     frame->Show();
 

@@ -104,8 +104,6 @@ protected:
             GTEST_SKIP() << why;
         }
         tsUniverseCanvas::SetScaleOverride(1.0F);
-        m_SavedPool = gObjectPool;
-        gObjectPool = &pool;
         frame = new wxFrame(nullptr, wxID_ANY, "universe view");
         frame->SetClientSize(1000, 600);
     }
@@ -119,7 +117,6 @@ protected:
         }
         pool.Clear(false, false);
         universes.clear();
-        gObjectPool = m_SavedPool;
         tsUniverseCanvas::SetScaleOverride(0.0F);
         universetest::UniverseTest::TearDown();
     }
@@ -139,7 +136,8 @@ protected:
 
     tsUniverseCanvas* MakeView(tsUniverse* universe)
     {
-        auto* view = new tsUniverseCanvas(frame, wxID_ANY, "View " + universe->GetName(), universe);
+        auto* view = new tsUniverseCanvas(frame, wxID_ANY, "View " + universe->GetName(), universe,
+                                          &pool);
         view->SetMenusForTest(true);
         view->SetSize(0, 0, 1000, 600);
         return view;
@@ -167,7 +165,6 @@ protected:
     wxFrame* frame = nullptr;
 
 private:
-    kbPool* m_SavedPool = nullptr;
 };
 
 TEST_F(UniverseView, ButtonsAtStartAndModeAndFormatLabels)

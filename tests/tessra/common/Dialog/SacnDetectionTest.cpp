@@ -29,10 +29,8 @@ protected:
         {
             return;
         }
-        m_Previous = gUniverseList;
         m_List = new tsSingleTypeList(nullptr, "Universe", &m_Pool);
         m_Pool.AddReference(m_List);
-        gUniverseList = m_List;
         tssACNDetection::Hooks hooks;
         hooks.join = [this](std::uint32_t n)
         {
@@ -45,7 +43,7 @@ protected:
             return true;
         };
         hooks.animate = [this](bool on) { m_Log.push_back(on ? "turn" : "still"); };
-        m_Detection = new tssACNDetection(m_Frame, std::move(hooks));
+        m_Detection = new tssACNDetection(m_Frame, std::move(hooks), m_List);
     }
     void TearDown() override
     {
@@ -55,7 +53,6 @@ protected:
             m_Pool.Clear(false, true, false);
             m_Pool.RemoveReference(m_List);
             delete m_List;
-            gUniverseList = m_Previous;
         }
         WxFrameTest::TearDown();
     }
@@ -113,7 +110,6 @@ protected:
 
     kbPool m_Pool;
     tsSingleTypeList* m_List = nullptr;
-    tsSingleTypeList* m_Previous = nullptr;
     tssACNDetection* m_Detection = nullptr;
     std::vector<std::string> m_Log;
 };

@@ -34,8 +34,8 @@ protected:
         {
             return;
         }
-        m_Previous = gObjectPool;
-        gObjectPool = &m_Pool;
+        m_Previous = tsNetworkItem::Services().pool;
+        tsNetworkItem::Services().pool = &m_Pool;
         m_Hex = gSettings.ArtNetHex.Get();
     }
     void TearDown() override
@@ -45,7 +45,7 @@ protected:
             gSettings.ArtNetHex = m_Hex;
             tsUniverse::SetShowUniverses(nullptr);
             m_Pool.Clear(false, true, false);
-            gObjectPool = m_Previous;
+            tsNetworkItem::Services().pool = m_Previous;
         }
         WxFrameTest::TearDown();
     }
@@ -148,7 +148,7 @@ TEST_F(VlanDialogsTest, FilterDialogAddsOnceAndRemovesTheSelectedRows)
     AddUniverse(31, 1, "Truss");
     AddUniverse(32, 1, "Back");
     tsFilterUniverseList list{{30, 1}};
-    auto* dialog = new tsSwitchPortArtNetFilterDialog(m_Frame, list, "Art-Net Filter");
+    auto* dialog = new tsSwitchPortArtNetFilterDialog(m_Frame, list, "Art-Net Filter", &m_Pool);
     EXPECT_EQ(dialog->GetTitle(), "Art-Net Filter");
     EXPECT_EQ(dialog->GetChoice()->GetCount(), 4u) << "only the Art-Net universes are offered";
     EXPECT_EQ(Rows(*dialog), (std::vector<wxString>{"31: Floor"}));

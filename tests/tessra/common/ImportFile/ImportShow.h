@@ -1,5 +1,5 @@
 #pragma once
-// The show an import runs against in tests: the program's pool and universe list, the
+// The show an import runs against in tests: a pool and its universe list, the
 // universes' services, the fixture context over the pool, the test library, scripted
 // message boxes and save dialog, and pickers that answer from tables and record what they
 // were asked.
@@ -15,7 +15,6 @@
 #include "ImportFile/tsImportCSV.h"
 #include "ImportFile/tsImportRun.h"
 #include "Object/kbPool.h"
-#include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Base/tsSingleTypeList.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
@@ -75,10 +74,9 @@ protected:
         gSettings.ArtNetHex = false;
         gSettings.UniverseEnumerateStyle = 0;
         m_Pool = std::make_unique<kbPool>();
-        gObjectPool = m_Pool.get();
-        gUniverseList = new tsSingleTypeList(nullptr, "Universe", m_Pool.get());
-        m_Pool->AddReference(gUniverseList);
-        tsUniverse::SetShowUniverses(&gUniverseList->GetObjects());
+        m_Universes = std::make_unique<tsSingleTypeList>(nullptr, "Universe", m_Pool.get());
+        m_Pool->AddReference(m_Universes.get());
+        tsUniverse::SetShowUniverses(&m_Universes->GetObjects());
         tsUniverseServices services;
         services.pool = m_Pool.get();
         tsUniverse::SetServices(services);
@@ -119,13 +117,11 @@ protected:
         tsImportCSV::SetSavePathAsker(nullptr);
         tsFixtureContext::Install(nullptr);
         m_Context.reset();
-        m_Pool->RemoveReference(gUniverseList);
-        delete gUniverseList;
-        gUniverseList = nullptr;
+        m_Pool->RemoveReference(m_Universes.get());
+        m_Universes.reset();
         tsUniverse::SetShowUniverses(nullptr);
         m_Pool->Clear(false, true);
         tsUniverse::SetServices({});
-        gObjectPool = nullptr;
         m_Pool.reset();
         testing_support::PumpEvents(10);
     }
@@ -198,6 +194,7 @@ protected:
     fixture_fakes::TestLibrary m_Library; ///< its sink answers the message boxes
     testing_support::ScriptedMessageSink& m_Sink = m_Library.m_Sink;
     std::unique_ptr<kbPool> m_Pool;
+    std::unique_ptr<tsSingleTypeList> m_Universes;
     std::unique_ptr<tsFixtureShowContext> m_Context;
 
 private:

@@ -199,7 +199,7 @@ TEST_F(tsImportCSVTest, ARunMakesTheFixturesInOneBracketAndLearnsTheAliases)
     PoolRecorder recorder(*m_Pool);
     {
         tsImportCSV run(nullptr, csv, adj);
-        const tsImportReport report = run.RunImport();
+        const tsImportReport report = run.RunImport(*m_Pool);
         EXPECT_EQ(report.made, 3);
         EXPECT_EQ(report.unpatched, 0);
     }
@@ -260,7 +260,7 @@ TEST_F(tsImportCSVTest, ARunMakesTheFixturesInOneBracketAndLearnsTheAliases)
     AddUniverse("Stage", 0, 7);
     m_Questions.clear();
     tsImportCSV again(nullptr, csv, adj);
-    EXPECT_EQ(again.RunImport().made, 3);
+    EXPECT_EQ(again.RunImport(*m_Pool).made, 3);
     EXPECT_TRUE(m_Questions.empty());
     EXPECT_EQ(m_SaveQuestions, 0);
 }
@@ -299,7 +299,7 @@ TEST_F(tsImportCSVTest, AliasesAreRewrittenOnlyWhereThePickerChangedThem)
         m_Questions.clear();
         m_FixtureAnswers = c.answers;
         tsImportCSV run(nullptr, csv, adj);
-        EXPECT_EQ(run.RunImport().made, c.made);
+        EXPECT_EQ(run.RunImport(*m_Pool).made, c.made);
         ASSERT_EQ(m_Questions.size(), 1u);
         // The aliased key comes matched, with its target; the other one unmatched.
         EXPECT_EQ(m_Questions[0].keys,
@@ -326,7 +326,7 @@ TEST_F(tsImportCSVTest, WithoutAnIdColumnTheRowsWithTextAreCounted)
         adjustment.fixtureAliases = {{"Test??", "Test?Dimmer?"}};
         tsAdjustmentFile::Write(adjustment, tsImportKind::Csv, m_Dir.File("n.adj"));
         tsImportCSV run(nullptr, csv, m_Dir.File("n.adj"));
-        run.RunImport();
+        run.RunImport(*m_Pool);
         std::vector<unsigned> ids;
         for (tsFixture* f : Fixtures())
         {
@@ -344,7 +344,7 @@ TEST_F(tsImportCSVTest, RowsWithoutAUniverseStayUnpatchedAndAreCounted)
     AddUniverse("One", 0, 1);
     m_UniverseAnswers["U1"] = "One";
     tsImportCSV run(nullptr, csv, m_Dir.File("u.adj"));
-    const tsImportReport report = run.RunImport();
+    const tsImportReport report = run.RunImport(*m_Pool);
     EXPECT_EQ(report.made, 2);
     EXPECT_EQ(report.skipped, 1);
     EXPECT_EQ(report.unpatched, 1);
@@ -363,7 +363,7 @@ TEST_F(tsImportCSVTest, AUniverseWhoseNameHoldsPatchSeparatorsTakesItsRows)
     tsUniverse* front = AddUniverse("Front.Left, 2", 0, 4);
     m_UniverseAnswers["U1"] = "Front.Left, 2";
     tsImportCSV run(nullptr, csv, m_Dir.File("s.adj"));
-    const tsImportReport report = run.RunImport();
+    const tsImportReport report = run.RunImport(*m_Pool);
     EXPECT_EQ(report.made, 3);
     const std::vector<tsFixture*> made = Fixtures();
     ASSERT_EQ(made.size(), 3u);
@@ -439,7 +439,7 @@ TEST_F(tsImportCSVTest, HostileAdjustmentValuesImportNothingWrongAndNeverCrash)
                            "</Address_Columns>" +
                                c.body + "</Tessrav4_Adjustment_File>\n");
         tsImportCSV run(nullptr, csv, adj);
-        EXPECT_EQ(run.RunImport().made, c.made);
+        EXPECT_EQ(run.RunImport(*m_Pool).made, c.made);
         for (tsFixture* f : Fixtures())
         {
             EXPECT_EQ(f->GetFixtureName(), "Dimmer");
@@ -465,7 +465,7 @@ TEST_F(tsImportCSVTest, AHiddenRunMakesNoWindowAndTheSameFixturesAsAShownDialog)
             {
                 import.Show();
             }
-            EXPECT_EQ(import.RunImport().made, 3);
+            EXPECT_EQ(import.RunImport(*m_Pool).made, 3);
             EXPECT_EQ(import.HasControls(), shown);
             EXPECT_EQ(wxTopLevelWindows.size(), windows + (shown ? 1 : 0));
             import.Hide();
@@ -602,7 +602,7 @@ TEST_F(tsImportCSVTest, AnOverCapFileIsRefusedWithItsReasonAndACloseStopsARun)
                                               "100000 rows"),
                   wxNOT_FOUND)
             << m_Sink.Shown()[0].text;
-        EXPECT_EQ(run.RunImport().made, 0);
+        EXPECT_EQ(run.RunImport(*m_Pool).made, 0);
     }
     EXPECT_TRUE(Fixtures().empty());
     EXPECT_EQ(ReadFileText(adj), before);
@@ -610,7 +610,7 @@ TEST_F(tsImportCSVTest, AnOverCapFileIsRefusedWithItsReasonAndACloseStopsARun)
     WriteFileText(csv, "Test,Dimmer,1ch\nTest,Dimmer,1ch\n");
     tsImportCSV run(nullptr, csv, adj);
     kbRequestClose();
-    const tsImportReport report = run.RunImport();
+    const tsImportReport report = run.RunImport(*m_Pool);
     kbClearCloseRequest();
     EXPECT_TRUE(report.stopped);
     EXPECT_EQ(report.made, 0);
@@ -686,7 +686,7 @@ TEST_F(tsImportCSVTest, AQuoteLeftOpenLeavesOutItsLineAndNamesIt)
                          "left out of the import; the lines after it are read as they are.";
     {
         tsImportCSV run(nullptr, csv, adj);
-        const tsImportReport report = run.RunImport();
+        const tsImportReport report = run.RunImport(*m_Pool);
         EXPECT_EQ(report.made, 1001);
         EXPECT_EQ(report.skipped, 0);
         EXPECT_EQ(report.unpatched, 0);
@@ -718,7 +718,7 @@ TEST_F(tsImportCSVTest, UniversesPatchedToAnotherNumberAreNamedInTheEndMessage)
     WriteTypeAndPatchColumns(adj);
     const SharedNames show = AddSharedNames();
     tsImportCSV run(nullptr, csv, adj);
-    const tsImportReport report = run.RunImport();
+    const tsImportReport report = run.RunImport(*m_Pool);
     ASSERT_EQ(report.made, 3);
     const std::vector<tsFixture*> made = Fixtures();
     EXPECT_EQ(made[0]->GetPatch().GetPartUniverse(0), show.one);

@@ -132,7 +132,7 @@ TEST_F(tsImportFileWizardTest, FinishRunsTheImportThePatchFileNamesOrSaysWhyNot)
         wizard->m_PatchPath = c.patch;
         wizard->m_AdjustmentPath = c.adjustment;
         const size_t shown = m_Sink.Shown().size();
-        wizard->RunImport();
+        wizard->RunImport(*m_Pool);
         ASSERT_EQ(m_Sink.Shown().size(), shown + 1);
         EXPECT_EQ(m_Sink.Shown().back().text, c.message);
         EXPECT_EQ(m_Sink.Shown().back().caption, "Message");
@@ -148,7 +148,7 @@ TEST_F(tsImportFileWizardTest, FinishRunsTheImportThePatchFileNamesOrSaysWhyNot)
     wizard->m_PatchPath = mvr;
     wizard->m_AdjustmentPath.clear();
     const size_t shown = m_Sink.Shown().size();
-    wizard->RunImport();
+    wizard->RunImport(*m_Pool);
     ASSERT_EQ(m_Sink.Shown().size(), shown + 1);
     EXPECT_EQ(m_Sink.Shown().back().caption, "Message");
     EXPECT_EQ(m_Sink.Shown().back().text,
@@ -166,7 +166,7 @@ TEST_F(tsImportFileWizardTest, FinishRunsTheImportThePatchFileNamesOrSaysWhyNot)
     m_Questions.clear();
     wizard = Make();
     wizard->m_PatchPath = mvr;
-    wizard->RunImport();
+    wizard->RunImport(*m_Pool);
     EXPECT_EQ(m_SaveQuestions, 1);
     EXPECT_EQ(m_Questions.size(), 1u);
     EXPECT_EQ(wizard->m_AdjustmentPath, m_SaveAnswer);
@@ -175,7 +175,7 @@ TEST_F(tsImportFileWizardTest, FinishRunsTheImportThePatchFileNamesOrSaysWhyNot)
     wizard = Make();
     EXPECT_EQ(wizard->m_AdjustmentPath, m_SaveAnswer);
     wizard->m_PatchPath = mvr;
-    wizard->RunImport();
+    wizard->RunImport(*m_Pool);
     EXPECT_TRUE(m_Questions.empty());
     EXPECT_EQ(m_SaveQuestions, 1);
     EXPECT_TRUE(m_Sink.Shown().back().text.StartsWith(

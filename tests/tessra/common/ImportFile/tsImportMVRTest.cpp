@@ -183,7 +183,7 @@ TEST_F(tsImportMVRTest, ThreeFixturesOfOneTypeArePickedOncePatchedPlacedAndUpdat
         m_SaveAnswer = adj;
         m_SaveQuestions = 0;
 
-        const tsMvrReport report = tsImportMVR(mvr, wxString()).Import();
+        const tsMvrReport report = tsImportMVR(mvr, wxString()).Import(*m_Pool);
         EXPECT_TRUE(report.read) << report.message;
         EXPECT_EQ(report.made, 3);
         ASSERT_EQ(m_Questions.size(), 1u);
@@ -222,7 +222,7 @@ TEST_F(tsImportMVRTest, ThreeFixturesOfOneTypeArePickedOncePatchedPlacedAndUpdat
         made[0]->SetFixtureName("Kept");
         made[0]->SetPosition(7, 7, false);
         m_Questions.clear();
-        const tsMvrReport again = tsImportMVR(mvr, adj).Import();
+        const tsMvrReport again = tsImportMVR(mvr, adj).Import(*m_Pool);
         EXPECT_EQ(again.made, 0);
         EXPECT_EQ(again.updated, 3);
         ASSERT_EQ(Fixtures().size(), 3u);
@@ -405,7 +405,7 @@ TEST_F(tsImportMVRTest, HostileOrUnreadableArchivesSaySoAndLeaveNothingBehind)
         const size_t shown = m_Sink.Shown().size();
         tsImportMVR import(mvr, wxString());
         import.m_Limits.maxEntryBytes = 1024;
-        const tsMvrReport report = import.Import();
+        const tsMvrReport report = import.Import(*m_Pool);
         EXPECT_FALSE(report.read);
         EXPECT_NE(report.message.Find(c.says), wxNOT_FOUND) << report.message;
         ASSERT_EQ(m_Sink.Shown().size(), shown + 1);
@@ -425,12 +425,12 @@ TEST_F(tsImportMVRTest, HostileOrUnreadableArchivesSaySoAndLeaveNothingBehind)
         SCOPED_TRACE(bytes);
         const std::string path = m_Dir.File("plain.mvr");
         WriteFileText(path, bytes);
-        const tsMvrReport report = tsImportMVR(path, wxString()).Import();
+        const tsMvrReport report = tsImportMVR(path, wxString()).Import(*m_Pool);
         EXPECT_FALSE(report.read);
         EXPECT_FALSE(report.message.empty());
         EXPECT_EQ(m_SaveQuestions, 0);
     }
-    EXPECT_FALSE(tsImportMVR(m_Dir.File("missing.mvr"), wxString()).Import().read);
+    EXPECT_FALSE(tsImportMVR(m_Dir.File("missing.mvr"), wxString()).Import(*m_Pool).read);
     EXPECT_TRUE(TmpIsEmpty());
 }
 
@@ -460,7 +460,7 @@ TEST_F(tsImportMVRTest, AScenePastTheFixtureCapIsRefusedBeforeItIsParsed)
         children += "<Fixture/>\n";
     }
     const std::string mvr = Mvr("huge.mvr", {{"GeneralSceneDescription.xml", Scene(children)}});
-    const tsMvrReport report = tsImportMVR(mvr, wxString()).Import();
+    const tsMvrReport report = tsImportMVR(mvr, wxString()).Import(*m_Pool);
     EXPECT_FALSE(report.read);
     EXPECT_NE(report.message.Find(tsImportMVR::TooManyFixtures()), wxNOT_FOUND) << report.message;
     EXPECT_TRUE(m_Questions.empty());
@@ -486,7 +486,7 @@ TEST_F(tsImportMVRTest, AnEntryOfTwoGigabytesStopsAtTheCapWithoutFillingTheDisk)
         }
         ASSERT_TRUE(zip.Close());
     }
-    const tsMvrReport report = tsImportMVR(mvr, wxString()).Import();
+    const tsMvrReport report = tsImportMVR(mvr, wxString()).Import(*m_Pool);
     EXPECT_FALSE(report.read);
     EXPECT_NE(report.message.Find("too large"), wxNOT_FOUND) << report.message;
     EXPECT_TRUE(TmpIsEmpty());
@@ -511,7 +511,7 @@ TEST_F(tsImportMVRTest, UnmatchedTypesAndNumberlessFixturesAreHandledWithoutLoss
         Mvr("rig.mvr", {{"Spot.gdtf", m_Gdtf}, {"GeneralSceneDescription.xml", scene}});
     m_FixtureAnswers["Spot.gdtf [Standard]"] = "Test?Spot?Standard";
     m_SaveAnswer = m_Dir.File("u.adj");
-    tsMvrReport report = tsImportMVR(mvr, wxString()).Import();
+    tsMvrReport report = tsImportMVR(mvr, wxString()).Import(*m_Pool);
     EXPECT_EQ(report.made, 2);
     EXPECT_EQ(report.skipped, 1);
     ASSERT_EQ(m_Questions.size(), 1u);
@@ -525,7 +525,7 @@ TEST_F(tsImportMVRTest, UnmatchedTypesAndNumberlessFixturesAreHandledWithoutLoss
 
     // The one with a uuid is found by it, the one without through the adjustment file's IDs.
     m_Questions.clear();
-    report = tsImportMVR(mvr, m_Dir.File("u.adj")).Import();
+    report = tsImportMVR(mvr, m_Dir.File("u.adj")).Import(*m_Pool);
     EXPECT_EQ(report.made, 0);
     EXPECT_EQ(report.updated, 2);
     EXPECT_EQ(Fixtures().size(), 3u);
@@ -544,7 +544,7 @@ TEST_F(tsImportMVRTest, AnAdjustmentFileOfAnotherKindIsRefusedAndANewOneAsked)
     ASSERT_EQ(m_Sink.Shown().size(), 1u);
     EXPECT_EQ(m_Sink.Shown()[0].text, tsAdjustmentFile::WrongTypeMessage(tsImportKind::Mvr));
     EXPECT_TRUE(import.GetAdjustmentPath().empty());
-    import.Import();
+    import.Import(*m_Pool);
     EXPECT_EQ(m_SaveQuestions, 1);
     tsAdjustment saved;
     EXPECT_EQ(tsAdjustmentFile::Read(m_Dir.File("new.adj"), tsImportKind::Mvr, saved),
@@ -597,7 +597,7 @@ TEST_F(tsImportMVRTest, ImportedFixturesWhoseIdIsTakenGetTheNextFreeOne)
                                             {"Spot.gdtf", m_Gdtf}});
     m_FixtureAnswers["Spot.gdtf [Standard]"] = "Test?Spot?Standard";
     m_SaveAnswer = m_Dir.File("ids.adj");
-    tsMvrReport report = tsImportMVR(mvr, wxString()).Import();
+    tsMvrReport report = tsImportMVR(mvr, wxString()).Import(*m_Pool);
     EXPECT_EQ(report.made, 5);
     std::vector<unsigned> ids;
     for (const tsFixture* f : Fixtures())
@@ -609,7 +609,7 @@ TEST_F(tsImportMVRTest, ImportedFixturesWhoseIdIsTakenGetTheNextFreeOne)
     EXPECT_EQ(report.renumbered[0], "\"Head 1\": ID 1 was taken, now 6");
     EXPECT_TRUE(tsIdAllocator::DuplicateFixtureIds(m_Pool.get()).empty());
 
-    report = tsImportMVR(mvr, m_Dir.File("ids.adj")).Import();
+    report = tsImportMVR(mvr, m_Dir.File("ids.adj")).Import(*m_Pool);
     EXPECT_EQ(report.made, 0);
     EXPECT_EQ(report.updated, 5);
     EXPECT_TRUE(report.renumbered.empty());
@@ -661,7 +661,7 @@ TEST_F(tsImportMVRTest, AReimportThroughTheAdjustmentFileUpdatesTheRenumberedFix
     // Kept from before the map: an adjustment file of aliases only still serves.
     const std::string adj = m_Dir.File("rig.adj");
     WriteFileText(adj, ReadFileText(DataDir("ImportFile") + "/aliases.adj"));
-    tsMvrReport report = tsImportMVR(mvr, adj).Import();
+    tsMvrReport report = tsImportMVR(mvr, adj).Import(*m_Pool);
     EXPECT_EQ(report.made, 3);
     EXPECT_EQ(report.renumbered.size(), 2u);
     auto ids = [&]
@@ -680,7 +680,7 @@ TEST_F(tsImportMVRTest, AReimportThroughTheAdjustmentFileUpdatesTheRenumberedFix
     ASSERT_EQ(saved.fixtureIds.size(), 3u);
     EXPECT_EQ(saved.fixtureIds[0], (tsImportIdMapping{1, 4, "", "Head 1"}));
 
-    report = tsImportMVR(mvr, adj).Import();
+    report = tsImportMVR(mvr, adj).Import(*m_Pool);
     EXPECT_EQ(report.made, 0);
     EXPECT_EQ(report.updated, 3);
     EXPECT_TRUE(report.renumbered.empty());
@@ -689,7 +689,7 @@ TEST_F(tsImportMVRTest, AReimportThroughTheAdjustmentFileUpdatesTheRenumberedFix
 
     // Renamed in the show: no longer what the run left, so the scene's fixture comes anew.
     Fixtures()[2]->SetFixtureName("Moved head");
-    report = tsImportMVR(mvr, adj).Import();
+    report = tsImportMVR(mvr, adj).Import(*m_Pool);
     EXPECT_EQ(report.made, 1);
     EXPECT_EQ(report.updated, 2);
     EXPECT_EQ(ids(), (std::vector<unsigned>{1, 2, 4, 5, 3, 6}));
@@ -710,7 +710,7 @@ TEST_F(tsImportMVRTest, AReimportKeepsTheIdsSetByHandAndNamesThem)
     m_FixtureAnswers["Spot.gdtf [Standard]"] = "Test?Spot?Standard";
     const std::string adj = m_Dir.File("hand.adj");
     m_SaveAnswer = adj;
-    tsMvrReport report = tsImportMVR(mvr, wxString()).Import();
+    tsMvrReport report = tsImportMVR(mvr, wxString()).Import(*m_Pool);
     ASSERT_EQ(report.made, 3);
     auto ids = [&]
     {
@@ -729,7 +729,7 @@ TEST_F(tsImportMVRTest, AReimportKeepsTheIdsSetByHandAndNamesThem)
     for (const char* path : {"adjustment file", ""})
     {
         SCOPED_TRACE(path);
-        report = tsImportMVR(mvr, *path ? wxString(adj) : wxString()).Import();
+        report = tsImportMVR(mvr, *path ? wxString(adj) : wxString()).Import(*m_Pool);
         EXPECT_EQ(report.made, 0);
         EXPECT_EQ(report.updated, 3);
         EXPECT_EQ(ids(), (std::vector<unsigned>{200, 7, 12}));
@@ -743,7 +743,7 @@ TEST_F(tsImportMVRTest, AReimportKeepsTheIdsSetByHandAndNamesThem)
     ASSERT_EQ(tsAdjustmentFile::Read(adj, tsImportKind::Mvr, saved), tsAdjustmentRead::Read);
     EXPECT_EQ(saved.fixtureIds,
               (tsImportIdMap{{6, 200, "A6", "Spot six"}, {11, 7, "B11", "Spot eleven"}}));
-    report = tsImportMVR(mvr, adj).Import();
+    report = tsImportMVR(mvr, adj).Import(*m_Pool);
     EXPECT_EQ(ids(), (std::vector<unsigned>{200, 7, 12}));
     EXPECT_TRUE(report.keptIds.empty());
 
@@ -771,7 +771,7 @@ TEST_F(tsImportMVRTest, TypesImportedFromTheSameGdtfFileAreMatchedWithoutAsking)
         Mvr("rig.mvr", {{"GeneralSceneDescription.xml", FiveNumbered("Acme@Spot@Rev2", "Pixels")},
                         {"Acme@Spot@Rev2.gdtf", m_Gdtf}});
     m_SaveAnswer = m_Dir.File("quick.adj");
-    const tsMvrReport report = tsImportMVR(mvr, wxString()).Import();
+    const tsMvrReport report = tsImportMVR(mvr, wxString()).Import(*m_Pool);
     EXPECT_EQ(report.made, 5);
     EXPECT_TRUE(m_Questions.empty());
     ASSERT_EQ(Fixtures().size(), 5u);
@@ -788,7 +788,7 @@ TEST_F(tsImportMVRTest, TypesImportedFromTheSameGdtfFileAreMatchedWithoutAsking)
     const std::string other =
         Mvr("other.mvr", {{"GeneralSceneDescription.xml", FiveNumbered("Acme@Spot@Rev3", "Pixels")},
                           {"Acme@Spot@Rev3.gdtf", m_Gdtf}});
-    const tsMvrReport unmatched = tsImportMVR(other, wxString()).Import();
+    const tsMvrReport unmatched = tsImportMVR(other, wxString()).Import(*m_Pool);
     EXPECT_EQ(unmatched.made, 0);
     EXPECT_EQ(unmatched.skipped, 5);
     EXPECT_EQ(m_Questions.size(), 1u);
@@ -826,14 +826,14 @@ TEST_F(tsImportMVRTest, ReadingIsShownInAProgressWindowThatCanCancel)
         ++opened;
         return std::make_unique<Progress>(&updates, go);
     };
-    const tsMvrReport cancelled = tsImportMVR(mvr, wxString()).Import();
+    const tsMvrReport cancelled = tsImportMVR(mvr, wxString()).Import(*m_Pool);
     EXPECT_TRUE(cancelled.cancelled);
     EXPECT_GE(updates, 1);
     EXPECT_TRUE(Fixtures().empty());
     EXPECT_TRUE(m_Questions.empty());
     EXPECT_TRUE(TmpIsEmpty());
     go = true;
-    const tsMvrReport done = tsImportMVR(mvr, wxString()).Import();
+    const tsMvrReport done = tsImportMVR(mvr, wxString()).Import(*m_Pool);
     EXPECT_FALSE(done.cancelled);
     EXPECT_EQ(done.made, 5);
     EXPECT_GE(opened, 3);

@@ -186,7 +186,7 @@ TEST_F(tsImportXMLTest, ARunImportsOneRecordPerFixtureElementAndKeepsTheLearntLo
     m_UniverseAnswers["Universe 1"] = "One";
 
     auto d = Make(xml, adj);
-    const tsImportReport report = d->RunImport();
+    const tsImportReport report = d->RunImport(*m_Pool);
     // Hidden: the run made no window.
     EXPECT_FALSE(d->HasControls());
     EXPECT_EQ(d->GetFixtureElementName(), "Light");
@@ -249,7 +249,7 @@ TEST_F(tsImportXMLTest, TheRootCanBeTheFixtureAndALocationAboveItLeavesLocationE
         {tsXmlField::Location, {"~Fixture"}},
     });
     auto d = Make(R"(<Fixture maker="Test" model="Dimmer">Stage</Fixture>)", adj);
-    d->RunImport();
+    d->RunImport(*m_Pool);
     EXPECT_EQ(d->GetFixtureElementDepth(), 0);
     ASSERT_EQ(d->GetRecords().size(), 1u);
     // The root shows its attributes, and the fixture is named after its type.
@@ -287,7 +287,7 @@ TEST_F(tsImportXMLTest, TheTwoRefusalsStopTheRunBeforeAnythingIsSaved)
         const std::string before = ReadFileText(adj);
         const size_t shown = m_Sink.Shown().size();
         auto d = Make(R"(<Patch><Fixture maker="Test" model="Dimmer"/></Patch>)", adj);
-        const tsImportReport report = d->RunImport();
+        const tsImportReport report = d->RunImport(*m_Pool);
         ASSERT_EQ(m_Sink.Shown().size(), shown + 1);
         EXPECT_EQ(m_Sink.Shown().back().text, c.message);
         EXPECT_EQ(report.made, 0);
@@ -337,7 +337,7 @@ TEST_F(tsImportXMLTest, UniverseTargetsFollowTheKeysNumberAndOthersAreNamed)
     });
     const SharedNames show = AddSharedNames();
     auto d = Make(xml, adj);
-    const tsImportReport report = d->RunImport();
+    const tsImportReport report = d->RunImport(*m_Pool);
     ASSERT_EQ(report.made, 3);
     const std::vector<tsFixture*> made = Fixtures();
     ASSERT_EQ(made.size(), 3u);

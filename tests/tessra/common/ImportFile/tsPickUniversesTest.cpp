@@ -57,7 +57,7 @@ protected:
     {
         wxArrayString t = targets;
         t.resize(names.size());
-        m_Dialog = new tsPickUniverses(nullptr, "Pick Universes", names, t);
+        m_Dialog = new tsPickUniverses(nullptr, "Pick Universes", names, t, m_Pool.get());
         m_Dialog->Show();
         return *m_Dialog;
     }
@@ -303,7 +303,7 @@ TEST_F(tsPickUniversesTest, MatchNeedsBothSelectionsAndAddUniversesWaitsForTheWi
 TEST_F(tsPickUniversesTest, UniversesMadeStayAfterCancel)
 {
     m_Dialog = new tsPickUniverses(nullptr, "Pick Universes", wxArrayString(1, "Universe 4"),
-                                   wxArrayString(1, ""));
+                                   wxArrayString(1, ""), m_Pool.get());
     m_Dialog->CallAfter(
         [this]
         {

@@ -70,13 +70,11 @@ protected:
             return;
         }
         m_Library = std::make_unique<PanelLibrary>();
-        m_SavedPool = gObjectPool;
-        gObjectPool = &m_Context.m_Pool;
         tsControlPanelParameter::SetControlKeyState([this] { return m_ControlDown; });
         gSettings.AlwaysFade = false;
         gSettings.ControlFadeTime = 3;
         m_Frame->SetSize(420, 900);
-        m_Panel = new Panel(m_Frame);
+        m_Panel = new Panel(m_Frame, &m_Context.m_Pool);
         m_Frame->Show();
     }
     void TearDown() override
@@ -90,7 +88,6 @@ protected:
         tsControlPanelParameter::SetControlKeyState(nullptr);
         gSettings.AlwaysFade = false;
         gSettings.ControlFadeTime = 0;
-        gObjectPool = m_SavedPool;
     }
 
     tsFixture& Make(const wxString& type, unsigned id, const wxString& patch)
@@ -170,7 +167,6 @@ protected:
     std::unique_ptr<PanelLibrary> m_Library;
     fixture_fakes::FakeContext m_Context;
     fixture_fakes::FakeUniverse& m_Universe = m_Context.Universe(0, 1);
-    kbPool* m_SavedPool = nullptr;
     bool m_ControlDown = false;
     Panel* m_Panel = nullptr;
 };

@@ -111,6 +111,10 @@ TEST(tsShowTest, TwoShowsLoadTheirOwnFilesAndUndoApart)
         }
     }
 
+    // Whoever is handed a show's pool records its edits in that show's undo steps.
+    EXPECT_EQ(first->Pool().GetUndoController(), &first->Undo());
+    EXPECT_EQ(second->Pool().GetUndoController(), &second->Undo());
+
     // An undo step of the first show's universe name goes back in the first show only.
     kbObjectWithProperties* truss = nullptr;
     for (kbObjectWithProperties* o : first->Universes().GetObjects())

@@ -182,7 +182,7 @@ std::vector<DialogCase> EveryDialog(kbPool* pool)
          {
              wxArrayString unknown;
              unknown.Add(kSentence);
-             return new tsPickUniverses(p, "Pick Universes", unknown, unknown);
+             return new tsPickUniverses(p, "Pick Universes", unknown, unknown, nullptr);
          }},
         {"softpatch channel",
          [](wxWindow* p) { return new tsSoftpatchChannelDialog(p, 1, kSentence); }},
@@ -190,10 +190,10 @@ std::vector<DialogCase> EveryDialog(kbPool* pool)
         {"softpatch editor", [](wxWindow* p)
          { return (new tsSoftpatchDialog())->CreateLayoutGeneration1(p, "Softpatch", &tables); }},
         {"art-net filter", [](wxWindow* p)
-         { return new tsSwitchPortArtNetFilterDialog(p, filter, "Art-Net Filter"); }},
+         { return new tsSwitchPortArtNetFilterDialog(p, filter, "Art-Net Filter", nullptr); }},
         {"firmware check", [](wxWindow* p) { return new tsFirmwareCheckDialog(p, {}); }},
         {"rdm manual match", [](wxWindow* p) { return new tsRDMManualMatch(p, "Match"); }},
-        {"sacn detection", [](wxWindow* p) { return new tssACNDetection(p, {}); }},
+        {"sacn detection", [](wxWindow* p) { return new tssACNDetection(p, {}, nullptr); }},
         {"import csv", [](wxWindow* p) { return new tsImportCSV(p, wxString(), wxString()); }},
         {"import xml", [](wxWindow* p) { return new tsImportXML(p, wxString(), wxString()); }},
         {"settings", [](wxWindow* p) { return new tsSettingsDialog(p, "Preferences", nullptr); }},

@@ -20,14 +20,14 @@ protected:
     void SetUp() override
     {
         NodeEngineTestBase::SetUp();
-        m_PreviousPool = gObjectPool;
-        gObjectPool = &pool;
+        m_PreviousPool = tsNetworkItem::Services().pool;
+        tsNetworkItem::Services().pool = &pool;
     }
     void TearDown() override
     {
         // Pool order decides who goes first; every order must leave nothing dangling.
         pool.Clear(false, true, false);
-        gObjectPool = m_PreviousPool;
+        tsNetworkItem::Services().pool = m_PreviousPool;
         NodeEngineTestBase::TearDown();
     }
     tsVLAN* AddVlan(int id, const wxString& name = "Stage",
