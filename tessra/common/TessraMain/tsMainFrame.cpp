@@ -99,6 +99,7 @@
 #include "TessraMain/tsProgramWizards.h"
 #include "TessraMain/tsUniversePresentation.h"
 #include "Dialog/tssACNDetection.h"
+#include "TessraMain/tsTimerPause.h"
 #include "platform/Clock.h"
 #include "platform/ConfigStore.h"
 
@@ -112,7 +113,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
       m_Show(std::make_unique<tsShow>()),
       m_RecentFiles(tsCommandTable::RecentFileCount, tsCommandTable::FirstRecentFileId),
       m_ReceiverEvents(*this), m_Network(m_ReceiverEvents, m_ReceiverEvents),
-      m_Timer(this, MainTimerId), m_Tick(m_Clock), m_ShowCommands(*this, *m_Show)
+      m_Timer(this, MainTimerId), m_Tick(m_Clock), m_ShowCommands(m_ShowWindow, {*this, m_Aui, m_RecentFiles, m_Timer}, *m_Show)
 {
     gScaleFactor = 1.0f;
     gScaleFactor = tsComputeScaleFactor();
@@ -1388,16 +1389,6 @@ void tsMainFrame::ClearShow()
     }
 }
 
-void tsMainFrame::ResetToolBarForShow()
-{
-    if (auto* bar = static_cast<tsToolBar*>(m_ToolBar))
-    {
-        bar->RemoveToolObjectButtons();
-        bar->ShowAllTools();
-        bar->RequestLayout();
-    }
-}
-
 void tsMainFrame::UpdateToolBarLayout()
 {
     if (auto* bar = static_cast<tsToolBar*>(m_ToolBar))
@@ -1408,18 +1399,12 @@ void tsMainFrame::UpdateToolBarLayout()
 
 bool tsMainFrame::PauseMainTimer()
 {
-    const bool running = m_Timer.IsRunning();
-    m_Timer.Stop();
-    return running;
+    return tsTimerPause::Pause(m_Timer);
 }
 
 void tsMainFrame::ResumeMainTimer(bool run)
 {
-    // A timer that never ran (the maker's socket failed) stays off.
-    if (run && m_Timer.GetInterval() > 0)
-    {
-        m_Timer.Start(-1, wxTIMER_CONTINUOUS);
-    }
+    tsTimerPause::Resume(m_Timer, run);
 }
 
 void tsMainFrame::OfferLastShow()
@@ -1504,24 +1489,6 @@ void tsMainFrame::ProcessClosedDialog()
     if (gSettings.UseDefaultLayout.Get() && m_Show->Path().empty())
     {
         ApplyDefaultLayout(LayoutAutomatic);
-    }
-}
-
-void tsMainFrame::RefreshRecentMenu()
-{
-    wxMenuBar* bar = GetMenuBar();
-    if (bar == nullptr)
-    {
-        return;
-    }
-    wxMenu* file = bar->GetMenu(0);
-    for (wxMenuItem* item : file->GetMenuItems())
-    {
-        if (item->IsSubMenu() &&
-            item->GetSubMenu() == m_RecentFiles.GetMenus().GetFirst()->GetData())
-        {
-            item->Enable(m_RecentFiles.GetCount() > 0);
-        }
     }
 }
 

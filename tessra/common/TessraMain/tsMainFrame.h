@@ -25,6 +25,7 @@
 #include "Dialog/kbDialogHandler.h"
 #include "TessraMain/tsPlacement.h"
 #include "TessraMain/tsPoolTicker.h"
+#include "TessraMain/tsMainFrameShowWindow.h"
 #include "TessraMain/tsShowCommands.h"
 #include "TessraMain/tsWxReceiverEvents.h"
 #include "TessraObjects/Fixtures/tsFixtureRdmWatch.h"
@@ -64,6 +65,8 @@ struct tsCommand;
 class tsUniverse;
 class tsMainFrame : public wxFrame
 {
+    friend class tsMainFrameShowWindow;
+
 public:
     static constexpr int MainTimerId = 6059;
     static constexpr int ProgramNetworkItemsId = 6026;
@@ -117,7 +120,6 @@ public:
     /// The workspace tab panel (the window of pane "0"), or null.
     wxWindow* GetTabPanel();
     tsPlanPosition PlaceNewObject(tsPlacement::Kind kind) { return m_Placement.Next(kind); }
-    void ResetPlacement() { m_Placement.Reset(); }
 
     // The show file
     tsShowCommands& GetShowCommands() { return m_ShowCommands; }
@@ -131,8 +133,6 @@ public:
     platform::ThreadList& Threads() { return *m_Threads; }
     /// Empties the document: universes first, then network items, then everything else.
     void ClearShow();
-    /// Before a show loads: the tool buttons of the old show go and every tool is shown.
-    void ResetToolBarForShow();
     /// After a show loaded: the tool bar lays its columns out again once.
     void UpdateToolBarLayout();
     /// Stops the main timer for a dialog; true when it was running.
@@ -142,8 +142,6 @@ public:
     /// Takes one closed modeless dialog out of the keeper and acts on its answer.
     void ProcessClosedDialog();
     kbDialogHandler& GetDialogKeeper() { return m_Dialogs; }
-    /// Enables "Open Recent" once the history holds a file.
-    void RefreshRecentMenu();
 
     /// One pass of the main timer (the timer event calls it; tests call it directly).
     void RunTick();
@@ -430,6 +428,7 @@ private:
     std::optional<std::vector<tsNetworkItem*>> m_TickNetworkItems;
     tsPlacement m_Placement;
     kbDialogHandler m_Dialogs;
+    tsMainFrameShowWindow m_ShowWindow{*this};
     tsShowCommands m_ShowCommands;
     int m_Closing = 0;
     bool m_ProgrammingPossible = false;
