@@ -94,8 +94,6 @@
 #include "platform/Descriptors.h"
 #include "TessraMain/tsSettingsDialog.h"
 #include "TessraMain/tsUpdateSocket.h"
-#include "QzLink/tsQRNoteManager.h"
-#include "QzLink/tsQzLinkSocket.h"
 #include "TessraMain/tsProgramWizards.h"
 #include "TessraMain/tsUniversePresentation.h"
 #include "Dialog/tssACNDetection.h"
@@ -238,7 +236,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     Centre(wxBOTH);
     Maximize(true);
 
-    StartPositionTracking(localAddresses);
+    m_Psn.Start(*m_Show, localAddresses, m_Threads, m_ReceiverEvents);
 
     ApplyDefaultLayout(LayoutStartUp);
     m_StartUpLayout = StampLayout();
@@ -256,7 +254,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
         return;
     }
     m_Network.OpenSockets();
-    InstallQzLink();
+    m_QzLink.Install(*this, *m_Show, m_SettingsDialog);
     tsFileUploader::Hooks exchangeHooks;
     exchangeHooks.showFilePath = [this] { return m_Show->Path(); };
     // A downloaded show replaces the open one only after the same question as Open.
@@ -298,7 +296,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     m_NetworkStarted = true;
     Bind(wxEVT_TIMER, &tsMainFrame::OnTimer, this, MainTimerId);
     m_RequestSliceTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { TakeUniverseRequests(); });
-    m_Tick.Start(DisplayIndex(), static_cast<int>(wxDisplay::GetCount()));
+    m_Tick.Start(m_DisplayOfWindow.Get(), static_cast<int>(wxDisplay::GetCount()));
     m_Timer.Start(tsMainTick::IntervalMs, wxTIMER_CONTINUOUS);
     m_Network.Maker()->SetBlocked(false);
     StartLibraryVersionCheck();
@@ -308,7 +306,7 @@ tsMainFrame::~tsMainFrame()
 {
     StopLibraryVersionCheck();
     // The companion link writes its last notes and logs their count: before gLog goes.
-    ReleaseQzLink();
+    m_QzLink.Release(m_SettingsDialog);
     // It answers from the pool and logs to gLog: it goes before both.
     m_WebRemote.reset();
     m_FileUploader.reset();
@@ -356,16 +354,7 @@ tsMainFrame::~tsMainFrame()
     {
         m_NodeDispatcher->Detach();
     }
-    if (gPSNController != nullptr)
-    {
-        gPSNController->Stop();
-        gPSNController->AttachPool(nullptr); // before the pool goes
-    }
-    if (gPSNController == m_PsnOwner.get())
-    {
-        gPSNController = nullptr;
-    }
-    m_Show->SetPsn(nullptr);
+    m_Psn.Release(*m_Show);
     m_Aui.UnInit();
     // The pool's views go before the pool.
     if (m_TabPanel != nullptr && GetChildren().Find(m_TabPanel) != nullptr)
@@ -1008,11 +997,6 @@ void tsMainFrame::ApplyDockArt()
     m_Aui.Update();
 }
 
-int tsMainFrame::DisplayIndex() const
-{
-    return m_DisplayOfWindow.Get();
-}
-
 void tsMainFrame::OnTimer(wxTimerEvent&)
 {
     RunTick();
@@ -1035,7 +1019,7 @@ void tsMainFrame::RunTick()
     // First: the web remote's requests must not wait behind the work of a busy tick.
     ServeWebRemote();
     const tsTickDuties duties =
-        m_Tick.Tick(DisplayIndex(), static_cast<int>(wxDisplay::GetCount()));
+        m_Tick.Tick(m_DisplayOfWindow.Get(), static_cast<int>(wxDisplay::GetCount()));
     if (duties.firstTick)
     {
         OfferLastShow();
@@ -1058,7 +1042,7 @@ void tsMainFrame::RunTick()
         gAutoProgramTimeMs -= tsMainTick::IntervalMs;
     }
     m_ProgrammingPossible = false;
-    m_QzLinkElapsedMs += duties.elapsedMs;
+    m_QzLink.Age(duties.elapsedMs);
     tsVEKNodeComparison::TickProgramAllWindow(duties.elapsedMs);
     static_cast<tsControlPanel*>(m_ControlPanel)->Tick(duties.elapsedMs);
     if (m_RdmActivityMs > 0)
@@ -1066,7 +1050,7 @@ void tsMainFrame::RunTick()
         m_RdmActivityMs -= duties.elapsedMs; // stops at or below 0: no wrap in a long run
     }
     static_cast<tsToolBar*>(m_ToolBar)->AnimateTools(tsMainTick::IntervalMs);
-    AgePositionTrackers(duties.elapsedMs);
+    m_Psn.Age(duties.elapsedMs);
     if (m_SacnDetection != nullptr)
     {
         m_SacnDetection->OnTimer(duties.elapsedMs);
@@ -1104,8 +1088,7 @@ void tsMainFrame::RunTick()
     }
     if (duties.everyFiveSeconds)
     {
-        RunQzLinkPass(m_QzLinkElapsedMs);
-        m_QzLinkElapsedMs = 0;
+        m_QzLink.RunPass();
         const wxString descriptors = m_DescriptorWatch.Check(
             platform::OpenDescriptorCount(), platform::CurrentDescriptorLimit().soft);
         if (!descriptors.empty() && m_Log != nullptr)
@@ -1114,7 +1097,9 @@ void tsMainFrame::RunTick()
         }
         m_Network.Maker()->SendVlanList();
         m_Network.Maker()->SendUniverseList();
-        CheckFixtureRdmMatches();
+        // With SaveRDMMatch on, remembered matches link again to their devices.
+        m_RdmWatch.SetPool(&m_Show->Pool());
+        m_RdmWatch.Run();
         // Every item that speaks the maker's protocol is asked for its port status.
         for (kbObjectWithProperties* object : m_Show->NetworkItems().GetObjects())
         {
@@ -1124,30 +1109,6 @@ void tsMainFrame::RunTick()
             }
         }
     }
-}
-
-void tsMainFrame::StartPositionTracking(const std::vector<std::uint32_t>& localAddresses)
-{
-    if (gPSNController == nullptr)
-    {
-        // The program makes it at start; a window built alone (tests) brings its own.
-        m_PsnOwner = std::make_unique<tsPSNController>();
-        gPSNController = m_PsnOwner.get();
-    }
-    m_Show->SetPsn(gPSNController);
-    // The tracker list follows the pool also while reception is off, so trackers of a show
-    // are saved again whatever the setting.
-    gPSNController->AttachPool(&m_Show->Pool());
-    if (!gSettings.EnablePSN.Get())
-    {
-        return;
-    }
-    tsPSNController::Settings psn;
-    psn.port = static_cast<std::uint16_t>(gSettings.PSNPort.Get());
-    psn.group = gSettings.PSNIpAddress.ToStdString();
-    psn.localAddresses = localAddresses;
-    psn.threads = m_Threads;
-    gPSNController->Start(psn, m_ReceiverEvents);
 }
 
 void tsMainFrame::HandleUniverseRequest(int number, int type)

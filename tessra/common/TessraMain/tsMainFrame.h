@@ -25,6 +25,8 @@
 #include "Dialog/kbDialogHandler.h"
 #include "TessraMain/tsPlacement.h"
 #include "TessraMain/tsPoolTicker.h"
+#include "TessraMain/tsMainFramePsn.h"
+#include "TessraMain/tsMainFrameQzLink.h"
 #include "TessraMain/tsMainFrameShowWindow.h"
 #include "TessraMain/tsShowCommands.h"
 #include "TessraMain/tsWxReceiverEvents.h"
@@ -35,8 +37,6 @@ class kbScreenFit;
 class tsArtPollReplyEvent;
 class tsFileUploader;
 class tsUpdateSocket;
-class tsQRNoteManager;
-class tsQzLinkSocket;
 class wxThreadEvent;
 class tsFixtureLibrary;
 class tsLibraryVersionCheck;
@@ -207,8 +207,6 @@ public:
     void OnManualMatchFixtures(wxCommandEvent& event);
     /// The Yes to the device list offer: a page listing the RDM devices.
     void OpenRdmDeviceListPage();
-    /// Every 5 s with SaveRDMMatch on: remembered matches link again to their devices.
-    void CheckFixtureRdmMatches();
     /// The discovery tools are enabled exactly while RDM is on.
     void EnableRdmDiscoveryTools();
     void OnOpenQuillbook(wxCommandEvent& event);
@@ -226,7 +224,6 @@ public:
     void OnCheckFirmware(wxCommandEvent& event);
     /// The directed broadcast addresses of the accepted adapters, host order.
     std::vector<std::uint32_t> GetBroadcastAddressNumbers() const;
-    tsUpdateSocket* GetUpdateSocket() const { return m_UpdateSocket.get(); }
     /// Asks for the sections and the file, then writes the show's overview as csv.
     void OnExportCsv(wxCommandEvent& event);
     void OnPublishZip(wxCommandEvent& event);
@@ -241,8 +238,6 @@ public:
     /// The maker's library, downloaded over the current one.
     void OnUpdateFixtureLibrary(wxCommandEvent& event);
     void OnImportGdtfFixture(wxCommandEvent& event);
-    /// The station file exchange (null when the start ended early).
-    tsFileUploader* GetFileUploader() const { return m_FileUploader.get(); }
     void OnAddVlan(wxCommandEvent& event);
     /// The object commands of the wizards (tsObjectWizards): each is enabled while its
     /// wizard's runner is installed.
@@ -330,12 +325,6 @@ private:
     /// The RDM commands' tool buttons and the QR-code export's questions.
     void InstallRdmHooks();
     void ReleaseRdmHooks();
-    /// The companion link's socket and the note manager with their hooks.
-    void InstallQzLink();
-    void ReleaseQzLink();
-    void OnQzLinkSocket(wxThreadEvent& event);
-    /// The note manager's five-second pass over the time gathered since the last one.
-    void RunQzLinkPass(std::int32_t elapsedMs);
     void InstallSceneAndToolHooks();
     void ReleaseSceneAndToolHooks();
     /// The hidden keypad of universe tools and the node panel's RDM switch-on.
@@ -359,9 +348,6 @@ private:
     void FillScreenUnlessMaximized();
     /// "Program Network Items" is enabled while an online device has settings waiting.
     void EnableProgramTool();
-    /// The trackers' ageing runs in steps of the controller's period.
-    void AgePositionTrackers(std::int32_t elapsedMs);
-    void StartPositionTracking(const std::vector<std::uint32_t>& localAddresses);
     /// The pool's per-type lists and what universes need of the program.
     /// Points the process-wide show values at the show's members, and clears them again.
     void AttachShowGlobals();
@@ -382,7 +368,6 @@ private:
     void ReleaseEditServices();
     /// Gives objects that joined the pool the property grid as their owner grid.
     void OnPoolChanged(wxCommandEvent& event);
-    int DisplayIndex() const;
 
     tsDockingManager m_Aui;
     const platform::Clock& m_Clock;
@@ -407,13 +392,11 @@ private:
     std::unique_ptr<tsVEKNodeTakeOverList> m_TakeOverDevices;
     std::unique_ptr<tsFixtureLibrary> m_FixtureLibrary;
     std::shared_ptr<tsLibraryVersionCheck> m_LibraryCheck; // shared: the type is private
-    std::unique_ptr<tsPSNController> m_PsnOwner;
+    tsMainFramePsn m_Psn;
     std::unique_ptr<tsWebRemoteShowServer> m_WebRemote;
     std::unique_ptr<tsFileUploader> m_FileUploader;
     std::unique_ptr<tsUpdateSocket> m_UpdateSocket;
-    std::unique_ptr<tsQRNoteManager> m_QRNoteManager;
-    std::unique_ptr<tsQzLinkSocket> m_QzLinkSocket;
-    std::int32_t m_QzLinkElapsedMs = 0;
+    tsMainFrameQzLink m_QzLink;
     int m_LayoutsApplied = 0;
     wxTimer m_Timer;
     // Continues a flood's universe requests once the main loop has had its turn.
@@ -432,7 +415,6 @@ private:
     tsShowCommands m_ShowCommands;
     int m_Closing = 0;
     bool m_ProgrammingPossible = false;
-    std::int32_t m_PsnAgeingMs = 0;
     /// False when the maker's socket did not open: the start ended early, no timer runs.
     bool m_NetworkStarted = false;
     bool m_RdmStateShown = false;
