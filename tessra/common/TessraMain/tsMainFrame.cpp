@@ -101,6 +101,29 @@
 #include "platform/Clock.h"
 #include "platform/ConfigStore.h"
 
+namespace
+{
+/// Empties a program-wide pointer that still points at what this window put there.
+template <typename T, typename U> void ClearIfOurs(T*& slot, const U* ours)
+{
+    if (slot == ours)
+    {
+        slot = nullptr;
+    }
+}
+
+/// The clock thread of the universes, started with the network input, ends last.
+void EndUniverseTimer()
+{
+    if (gUniverseTimer != nullptr)
+    {
+        gUniverseTimer->Stop();
+        delete gUniverseTimer;
+        gUniverseTimer = nullptr;
+    }
+}
+} // namespace
+
 tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                          const wxSize& size, long style, const platform::Clock* clock,
                          platform::ThreadList* threads)
@@ -281,16 +304,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     m_Network.StartThreads(*m_Threads, m_Show->UniverseDirectory(), m_TakeOverDevices.get(),
                            gSettings.EnableMA2Net.Get(), gSettings.EnableMA3Net.Get(),
                            localAddresses);
-    // The console listeners follow the pool's console items.
-    for (tsConsoleListener* listener :
-         {static_cast<tsConsoleListener*>(m_Network.MA2Socket()),
-          static_cast<tsConsoleListener*>(m_Network.MA3Socket())})
-    {
-        if (listener != nullptr && listener->GetPool() == nullptr)
-        {
-            listener->AttachPool(&m_Show->Pool());
-        }
-    }
+    m_Network.AttachConsoles(m_Show->Pool());
 
     InstallNetworkCommands();
     m_NetworkStarted = true;
@@ -329,21 +343,7 @@ tsMainFrame::~tsMainFrame()
     tsUniverse::SetServices(std::move(services));
     tsGroup::SetNamePrompt(nullptr);
     tsFixture::SetPicker(nullptr);
-    for (tsConsoleListener* listener :
-         {static_cast<tsConsoleListener*>(m_Network.MA2Socket()),
-          static_cast<tsConsoleListener*>(m_Network.MA3Socket())})
-    {
-        if (listener != nullptr)
-        {
-            listener->DetachPool();
-        }
-    }
-    // Held-back consoles belong to nobody else; the console threads have ended.
-    DeleteHeldConsoles();
-    if (tsMakerSocket* maker = m_Network.Maker())
-    {
-        maker->SetRouter(nullptr);
-    }
+    m_Network.DetachShow();
     tsVEKNode::NodeServices() = {};
     m_DevicesSend.reset();
     wxUpdateUIEvent::SetUpdateInterval(0);
@@ -356,7 +356,28 @@ tsMainFrame::~tsMainFrame()
     }
     m_Psn.Release(*m_Show);
     m_Aui.UnInit();
-    // The pool's views go before the pool.
+    ReleasePoolViews();
+    m_Show->Pool().RemoveReference(this);
+    if (m_Config != nullptr)
+    {
+        m_RecentFiles.Save(*m_Config);
+        tsSettings::FlushStore(*m_Config);
+    }
+    ClearIfOurs(gLog, m_Log);
+    ClearIfOurs(gMainFrame, this);
+    m_Show->Clear();
+    ReleaseObjectLists();
+    ReleaseEditServices();
+    DetachShowGlobals();
+    m_Show.reset();
+    // Show fixtures held its library fixtures: it goes after the pool.
+    ClearIfOurs(gFixtureLibrary, m_FixtureLibrary.get());
+    m_FixtureLibrary.reset();
+    EndUniverseTimer();
+}
+
+void tsMainFrame::ReleasePoolViews()
+{
     if (m_TabPanel != nullptr && GetChildren().Find(m_TabPanel) != nullptr)
     {
         RetireTabPanel(m_TabPanel); // a layout may have replaced it already
@@ -372,37 +393,6 @@ tsMainFrame::~tsMainFrame()
         m_PropertyGrid = nullptr;
     }
     tsTabPanel::SetDocument(nullptr, nullptr);
-    m_Show->Pool().RemoveReference(this);
-    if (m_Config != nullptr)
-    {
-        m_RecentFiles.Save(*m_Config);
-        tsSettings::FlushStore(*m_Config);
-    }
-    if (gLog == m_Log)
-    {
-        gLog = nullptr;
-    }
-    if (gMainFrame == this)
-    {
-        gMainFrame = nullptr;
-    }
-    m_Show->Clear();
-    ReleaseObjectLists();
-    ReleaseEditServices();
-    DetachShowGlobals();
-    m_Show.reset();
-    // Show fixtures held its library fixtures: it goes after the pool.
-    if (gFixtureLibrary == m_FixtureLibrary.get())
-    {
-        gFixtureLibrary = nullptr;
-    }
-    m_FixtureLibrary.reset();
-    if (gUniverseTimer != nullptr)
-    {
-        gUniverseTimer->Stop();
-        delete gUniverseTimer;
-        gUniverseTimer = nullptr;
-    }
 }
 
 void tsMainFrame::EndWorkers()
@@ -791,11 +781,6 @@ void tsMainFrame::OnPoolChanged(wxCommandEvent& event)
     }
 }
 
-void tsMainFrame::BuildTabPanel()
-{
-    m_TabPanel = tsWorkspacePanes::CreateMainTabPanel(this);
-}
-
 void tsMainFrame::ApplyDefaultLayout(int mode)
 {
     const bool useFile =
@@ -837,7 +822,7 @@ void tsMainFrame::ApplyDefaultLayout(int mode)
         RetireTabPanel(m_TabPanel); // a layout may have replaced it already
     }
     m_TabPanel = nullptr;
-    BuildTabPanel();
+    m_TabPanel = tsWorkspacePanes::CreateMainTabPanel(this);
 
     const auto scaled = [](int v)
     { return static_cast<int>(static_cast<float>(v) * gScaleFactor); };

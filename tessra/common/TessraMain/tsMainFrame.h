@@ -297,9 +297,10 @@ private:
     void CreateMenuBar();
     void CreatePanes();
     void ShowPane(wxWindow* window);
-    void BuildTabPanel();
     /// Detaches a tab panel's pages, frees its name and destroys it.
     void RetireTabPanel(wxWindow* window);
+    /// In the window's end, before the pool goes: the tab panel and the property grid.
+    void ReleasePoolViews();
     /// The panes and pages of the built-in layout as construction left them, so the first
     /// tick need not build the same layout again.
     struct LayoutStamp
