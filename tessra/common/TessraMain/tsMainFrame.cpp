@@ -279,7 +279,6 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     m_Network.OpenSockets();
     m_QzLink.Install(*this, *m_Show, m_SettingsDialog);
     tsFileUploader::Hooks exchangeHooks;
-    exchangeHooks.showFilePath = [this] { return m_Show->Path(); };
     // A downloaded show replaces the open one only after the same question as Open.
     exchangeHooks.openShow = [this](const wxString& path) { m_ShowCommands.OpenAfterAsking(path); };
     exchangeHooks.reloadLibrary = [this] {
@@ -295,7 +294,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
             gLog->AddMessage(text);
         }
     };
-    m_FileUploader = std::make_unique<tsFileUploader>(std::move(exchangeHooks));
+    m_FileUploader = std::make_unique<tsFileUploader>(*m_Show, std::move(exchangeHooks));
     gUniverseTimer = new tsUniverseTimer();
     platform::StartListed(*m_Threads, *gUniverseTimer, "Clock",
                           [] { return gUniverseTimer->Start(tsUniverseTimer::DefaultPriority); });
@@ -927,18 +926,13 @@ void tsMainFrame::AddFloatingPane(wxWindow* window)
     m_Aui.Update();
 }
 
-wxString tsMainFrame::ShowFileName(const wxString& showFilePath)
-{
-    return showFilePath.empty() ? wxString() : wxFileName(showFilePath).GetName();
-}
-
 wxString tsMainFrame::ComposeTitle(const wxString& showFilePath, bool rdmEnabled)
 {
     wxString title = "Tessra v4";
     title += " by VEK lighting";
     if (!showFilePath.empty())
     {
-        const wxString name = ShowFileName(showFilePath);
+        const wxString name = tsShowFile::DisplayName(showFilePath);
         title += " - " + (name.empty() ? wxString("New File") : name);
     }
     if (rdmEnabled)

@@ -100,8 +100,6 @@ public:
 
     /// "Tessra v4 by VEK lighting", the show's name and the RDM state.
     static wxString ComposeTitle(const wxString& showFilePath, bool rdmEnabled);
-    /// The show file's name without folder and extension.
-    static wxString ShowFileName(const wxString& showFilePath);
 
     void UpdateTitle();
     void ApplyDockArt();

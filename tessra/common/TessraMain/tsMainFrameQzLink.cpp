@@ -19,9 +19,8 @@ tsMainFrameQzLink::~tsMainFrameQzLink() = default;
 
 void tsMainFrameQzLink::Install(wxEvtHandler& window, tsShow& show, tsSettingsDialog* settings)
 {
-    m_Notes = std::make_unique<tsQRNoteManager>(&show.Pool());
+    m_Notes = std::make_unique<tsQRNoteManager>(&show.Pool(), &show);
     tsQRNoteManager::Hooks hooks;
-    hooks.showName = [&show] { return tsMainFrame::ShowFileName(show.Path()); };
     hooks.log = [](const wxString& text)
     {
         if (gLog != nullptr)
