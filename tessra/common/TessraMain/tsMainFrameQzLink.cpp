@@ -62,8 +62,7 @@ void tsMainFrameQzLink::Install(wxEvtHandler& window, tsShow& show, tsSettingsDi
     };
     if (settings != nullptr)
     {
-        settings->SetCompanionAddressSource(
-            [this] { return m_Notes != nullptr ? m_Notes->GetAppAddress() : 0; });
+        settings->SetCompanionLink(m_Notes.get());
     }
 
     window.Bind(
@@ -92,7 +91,7 @@ void tsMainFrameQzLink::Release(tsSettingsDialog* settings)
     rdm.deviceFound = nullptr;
     if (settings != nullptr)
     {
-        settings->SetCompanionAddressSource(nullptr);
+        settings->SetCompanionLink(nullptr);
     }
     // The socket first: it calls the manager; the manager writes what is left to the log.
     m_Socket.reset();
