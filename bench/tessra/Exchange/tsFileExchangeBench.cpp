@@ -27,6 +27,7 @@
 #include "BenchGui.h"
 #include "Exchange/tsFileUploader.h"
 #include "Settings/tsSettings.h"
+#include "Show/tsShow.h"
 #include "Socket/tsLocalNetwork.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 
@@ -192,8 +193,8 @@ void BM_LibraryExchange(benchmark::State& state)
     gSettings.FixtureLibraryLocation = wxString::FromUTF8(lib + "/fixture.txt");
     gSettings.CustomFixtureLibraryLocation.clear();
 
+    const tsShow show; // none open
     tsFileUploader::Hooks hooks;
-    hooks.showFilePath = [] { return wxString(); };
     hooks.openShow = [](const wxString&) {};
     hooks.reloadLibrary = [] {};
     hooks.log = [](const wxString&) {};
@@ -209,13 +210,13 @@ void BM_LibraryExchange(benchmark::State& state)
     serverPorts.discovery = 31001;
     serverPorts.announce = {31002};
     serverPorts.server = 31003;
-    tsFileUploader server(hooks, dialogs, serverPorts);
+    tsFileUploader server(show, hooks, dialogs, serverPorts);
     tsFileUploader::Ports fetcherPorts;
     fetcherPorts.discovery = 31002;
     fetcherPorts.announce = {};
     fetcherPorts.server = 31004;
     fetcherPorts.remoteServer = 31003;
-    tsFileUploader fetcher(hooks, dialogs, fetcherPorts);
+    tsFileUploader fetcher(show, hooks, dialogs, fetcherPorts);
 
     std::vector<std::string> files = {lib + "/fixture.txt"};
     for (int i = 0; i < kFiles - 1; ++i)

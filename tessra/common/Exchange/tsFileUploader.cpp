@@ -29,6 +29,7 @@
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "Settings/tsPathSettingsStore.h"
+#include "Show/tsShow.h"
 #include "Settings/tsSettings.h"
 #include "Socket/tsLocalNetwork.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
@@ -338,12 +339,13 @@ private:
     int m_Fd = -1;
 };
 
-tsFileUploader::tsFileUploader(Hooks hooks) : tsFileUploader(std::move(hooks), Dialogs(), Ports())
+tsFileUploader::tsFileUploader(const tsShow& show, Hooks hooks)
+    : tsFileUploader(show, std::move(hooks), Dialogs(), Ports())
 {
 }
 
-tsFileUploader::tsFileUploader(Hooks hooks, Dialogs dialogs, Ports ports)
-    : m_Hooks(std::move(hooks)), m_Dialogs(std::move(dialogs)), m_Ports(std::move(ports)),
+tsFileUploader::tsFileUploader(const tsShow& show, Hooks hooks, Dialogs dialogs, Ports ports)
+    : m_Show(show), m_Hooks(std::move(hooks)), m_Dialogs(std::move(dialogs)), m_Ports(std::move(ports)),
       m_Timer(this, TimerId)
 {
     const Dialogs defaults = DefaultDialogs();
@@ -827,7 +829,7 @@ void tsFileUploader::Serve(Served& served, fx::Request request)
     {
     case fx::Request::Patchlist:
     {
-        const wxString path = m_Hooks.showFilePath ? m_Hooks.showFilePath() : wxString();
+        const wxString path = m_Show.Path();
         if (path.empty())
         {
             Append(served.out, notAvailable);
@@ -1060,7 +1062,7 @@ void tsFileUploader::RequestDownload(bool library, bool custom)
     m_State = State::Connecting;
     m_ServerAddress = address;
     m_Download = std::make_unique<Download>(
-        m_TargetFolder, m_Hooks.showFilePath ? m_Hooks.showFilePath() : wxString(), address);
+        m_TargetFolder, m_Show.Path(), address);
     if (m_Client != nullptr)
     {
         m_Client->Notify(false);

@@ -19,6 +19,7 @@
 #include "Protocol/tsFileExchangeCodec.h"
 #include "WebServer/kbConnectionRules.h"
 
+class tsShow;
 class wxDatagramSocket;
 class wxProgressDialog;
 class wxSocketBase;
@@ -50,8 +51,6 @@ public:
     /// What the exchange needs of the program; the main window fills them.
     struct Hooks
     {
-        /// The open show's file path (empty when none).
-        std::function<wxString()> showFilePath;
         /// Opens a received show.
         std::function<void(const wxString& path)> openShow;
         /// Reloads the program's fixture library after its location changed.
@@ -83,9 +82,10 @@ public:
         std::uint16_t remoteServer = tsFileExchange::ServerPort;
     };
 
-    /// The toolkit's dialogs on the fixed ports.
-    explicit tsFileUploader(Hooks hooks);
-    tsFileUploader(Hooks hooks, Dialogs dialogs, Ports ports);
+    /// The toolkit's dialogs on the fixed ports. show is the open show (its file path is
+    /// offered and sent); it outlives the uploader.
+    tsFileUploader(const tsShow& show, Hooks hooks);
+    tsFileUploader(const tsShow& show, Hooks hooks, Dialogs dialogs, Ports ports);
     ~tsFileUploader() override;
     tsFileUploader(const tsFileUploader&) = delete;
     tsFileUploader& operator=(const tsFileUploader&) = delete;
@@ -140,6 +140,7 @@ private:
     bool IsLocalPeer(std::uint32_t address) const;
     void EndProgress();
 
+    const tsShow& m_Show;
     Hooks m_Hooks;
     Dialogs m_Dialogs;
     Ports m_Ports;
@@ -173,8 +174,6 @@ private:
     bool m_ProgressShown = false;
     std::unique_ptr<Download> m_Download;
 
-    platform::HookSlot m_ShowPathSlot{"tsFileUploader::Hooks.showFilePath",
-                                      [this] { return bool(m_Hooks.showFilePath); }};
     platform::HookSlot m_OpenShowSlot{"tsFileUploader::Hooks.openShow",
                                       [this] { return bool(m_Hooks.openShow); }};
     platform::HookSlot m_ReloadSlot{"tsFileUploader::Hooks.reloadLibrary",

@@ -18,6 +18,8 @@
 #include "Object/kbPool.h"
 #include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
+#include "Show/tsShow.h"
+#include "Show/tsShowFile.h"
 #include "Socket/tsLocalNetwork.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
@@ -54,7 +56,7 @@ bool WriteAll(int fd, const std::string& text)
 }
 } // namespace
 
-tsQRNoteManager::tsQRNoteManager(kbPool* pool) : m_Pool(pool) {}
+tsQRNoteManager::tsQRNoteManager(kbPool* pool, const tsShow* show) : m_Pool(pool), m_Show(show) {}
 
 tsQRNoteManager::~tsQRNoteManager()
 {
@@ -120,7 +122,7 @@ tsRdmDevice* tsQRNoteManager::FindRdmDevice(const wxString& uid) const
 
 wxString tsQRNoteManager::ShowName() const
 {
-    return m_Hooks.showName ? m_Hooks.showName() : wxString();
+    return m_Show != nullptr ? tsShowFile::DisplayName(m_Show->Path()) : wxString();
 }
 
 std::vector<std::uint32_t> tsQRNoteManager::LocalAddresses() const

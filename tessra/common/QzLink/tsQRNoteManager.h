@@ -20,6 +20,7 @@
 #include "platform/HookSlot.h"
 
 class kbPool;
+class tsShow;
 class tsFixture;
 class tsRdmDevice;
 
@@ -40,8 +41,6 @@ public:
 
     struct Hooks
     {
-        /// The current show's name, without folder and extension.
-        std::function<wxString()> showName;
         /// A row of the program's log (no sender, no sound).
         std::function<void(const wxString&)> log;
         /// Sends a note to the companion application (host-order address).
@@ -57,7 +56,8 @@ public:
     };
 
     /// pool: the open show's (not owned; null: no fixtures to match).
-    explicit tsQRNoteManager(kbPool* pool);
+    /// show names the show to the companion application (none: an empty name).
+    explicit tsQRNoteManager(kbPool* pool, const tsShow* show = nullptr);
     /// Writes what is still queued when a notes folder is set; counts it in the log otherwise.
     ~tsQRNoteManager();
     tsQRNoteManager(const tsQRNoteManager&) = delete;
@@ -126,9 +126,8 @@ private:
     void FlushAtExit();
 
     kbPool* m_Pool;
+    const tsShow* m_Show;
     Hooks m_Hooks;
-    platform::HookSlot m_ShowNameSlot{"tsQRNoteManager::Hooks.showName",
-                                      [this] { return bool(m_Hooks.showName); }};
     platform::HookSlot m_LogSlot{"tsQRNoteManager::Hooks.log",
                                  [this] { return bool(m_Hooks.log); }};
     platform::HookSlot m_SendNoteSlot{"tsQRNoteManager::Hooks.sendNote",

@@ -359,6 +359,11 @@ bool tsShowFile::LoadSections(wxXmlNode& root, const tsShowSections& sections,
     return true;
 }
 
+wxString tsShowFile::DisplayName(const wxString& path)
+{
+    return path.empty() ? wxString() : wxFileName(path).GetName();
+}
+
 bool tsShowFile::NeedsFileName(const wxString& path)
 {
     const int dot = path.Find('.', true);

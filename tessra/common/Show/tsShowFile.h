@@ -80,6 +80,9 @@ public:
 
     /// True when the text before the last "." is empty: the path does not name a file yet.
     static bool NeedsFileName(const wxString& path);
+    /// The show's name in the title, the overview and to the companion application: the
+    /// file's name without folder and extension (empty for no path).
+    static wxString DisplayName(const wxString& path);
     /// The path with ".tsl" appended unless it ends so (case-sensitive).
     static wxString WithExtension(const wxString& path);
 };

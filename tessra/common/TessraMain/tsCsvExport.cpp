@@ -9,6 +9,7 @@
 #include "Dialog/kbMessageSink.h"
 #include "Object/kbPool.h"
 #include "Object/kbSortedPool.h"
+#include "Show/tsShowFile.h"
 #include "TessraMain/tsMainFrame.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
@@ -138,7 +139,7 @@ void WriteFixtures(kbPool& pool, wxString& out)
 std::string tsCsvExport::Compose(kbPool& pool, const wxString& showFilePath,
                                  const tsCsvSections& sections)
 {
-    wxString out = Field("File: " + tsMainFrame::ShowFileName(showFilePath) + ".tsl") + "\n\n";
+    wxString out = Field("File: " + tsShowFile::DisplayName(showFilePath) + ".tsl") + "\n\n";
     if (sections.summary)
     {
         out << "SUMMARY:\n" << tsMainFrame::GetShowSummary(&pool) << "\n\n";

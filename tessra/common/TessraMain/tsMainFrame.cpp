@@ -94,13 +94,35 @@
 #include "platform/Descriptors.h"
 #include "TessraMain/tsSettingsDialog.h"
 #include "TessraMain/tsUpdateSocket.h"
-#include "QzLink/tsQRNoteManager.h"
-#include "QzLink/tsQzLinkSocket.h"
 #include "TessraMain/tsProgramWizards.h"
 #include "TessraMain/tsUniversePresentation.h"
 #include "Dialog/tssACNDetection.h"
+#include "TessraMain/tsTimerPause.h"
 #include "platform/Clock.h"
 #include "platform/ConfigStore.h"
+
+namespace
+{
+/// Empties a program-wide pointer that still points at what this window put there.
+template <typename T, typename U> void ClearIfOurs(T*& slot, const U* ours)
+{
+    if (slot == ours)
+    {
+        slot = nullptr;
+    }
+}
+
+/// The clock thread of the universes, started with the network input, ends last.
+void EndUniverseTimer()
+{
+    if (gUniverseTimer != nullptr)
+    {
+        gUniverseTimer->Stop();
+        delete gUniverseTimer;
+        gUniverseTimer = nullptr;
+    }
+}
+} // namespace
 
 tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                          const wxSize& size, long style, const platform::Clock* clock,
@@ -112,7 +134,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
       m_Show(std::make_unique<tsShow>()),
       m_RecentFiles(tsCommandTable::RecentFileCount, tsCommandTable::FirstRecentFileId),
       m_ReceiverEvents(*this), m_Network(m_ReceiverEvents, m_ReceiverEvents),
-      m_Timer(this, MainTimerId), m_Tick(m_Clock), m_ShowCommands(*this, *m_Show)
+      m_Timer(this, MainTimerId), m_Tick(m_Clock), m_ShowCommands(m_ShowWindow, {*this, m_Aui, m_RecentFiles, m_Timer}, *m_Show)
 {
     gScaleFactor = 1.0f;
     gScaleFactor = tsComputeScaleFactor();
@@ -237,7 +259,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     Centre(wxBOTH);
     Maximize(true);
 
-    StartPositionTracking(localAddresses);
+    m_Psn.Start(*m_Show, localAddresses, m_Threads, m_ReceiverEvents);
 
     ApplyDefaultLayout(LayoutStartUp);
     m_StartUpLayout = StampLayout();
@@ -255,9 +277,8 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
         return;
     }
     m_Network.OpenSockets();
-    InstallQzLink();
+    m_QzLink.Install(*this, *m_Show, m_SettingsDialog);
     tsFileUploader::Hooks exchangeHooks;
-    exchangeHooks.showFilePath = [this] { return m_Show->Path(); };
     // A downloaded show replaces the open one only after the same question as Open.
     exchangeHooks.openShow = [this](const wxString& path) { m_ShowCommands.OpenAfterAsking(path); };
     exchangeHooks.reloadLibrary = [this] {
@@ -273,7 +294,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
             gLog->AddMessage(text);
         }
     };
-    m_FileUploader = std::make_unique<tsFileUploader>(std::move(exchangeHooks));
+    m_FileUploader = std::make_unique<tsFileUploader>(*m_Show, std::move(exchangeHooks));
     gUniverseTimer = new tsUniverseTimer();
     platform::StartListed(*m_Threads, *gUniverseTimer, "Clock",
                           [] { return gUniverseTimer->Start(tsUniverseTimer::DefaultPriority); });
@@ -282,22 +303,13 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     m_Network.StartThreads(*m_Threads, m_Show->UniverseDirectory(), m_TakeOverDevices.get(),
                            gSettings.EnableMA2Net.Get(), gSettings.EnableMA3Net.Get(),
                            localAddresses);
-    // The console listeners follow the pool's console items.
-    for (tsConsoleListener* listener :
-         {static_cast<tsConsoleListener*>(m_Network.MA2Socket()),
-          static_cast<tsConsoleListener*>(m_Network.MA3Socket())})
-    {
-        if (listener != nullptr && listener->GetPool() == nullptr)
-        {
-            listener->AttachPool(&m_Show->Pool());
-        }
-    }
+    m_Network.AttachConsoles(m_Show->Pool());
 
     InstallNetworkCommands();
     m_NetworkStarted = true;
     Bind(wxEVT_TIMER, &tsMainFrame::OnTimer, this, MainTimerId);
     m_RequestSliceTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { TakeUniverseRequests(); });
-    m_Tick.Start(DisplayIndex(), static_cast<int>(wxDisplay::GetCount()));
+    m_Tick.Start(m_DisplayOfWindow.Get(), static_cast<int>(wxDisplay::GetCount()));
     m_Timer.Start(tsMainTick::IntervalMs, wxTIMER_CONTINUOUS);
     m_Network.Maker()->SetBlocked(false);
     StartLibraryVersionCheck();
@@ -307,7 +319,7 @@ tsMainFrame::~tsMainFrame()
 {
     StopLibraryVersionCheck();
     // The companion link writes its last notes and logs their count: before gLog goes.
-    ReleaseQzLink();
+    m_QzLink.Release(m_SettingsDialog);
     // It answers from the pool and logs to gLog: it goes before both.
     m_WebRemote.reset();
     m_FileUploader.reset();
@@ -330,21 +342,7 @@ tsMainFrame::~tsMainFrame()
     tsUniverse::SetServices(std::move(services));
     tsGroup::SetNamePrompt(nullptr);
     tsFixture::SetPicker(nullptr);
-    for (tsConsoleListener* listener :
-         {static_cast<tsConsoleListener*>(m_Network.MA2Socket()),
-          static_cast<tsConsoleListener*>(m_Network.MA3Socket())})
-    {
-        if (listener != nullptr)
-        {
-            listener->DetachPool();
-        }
-    }
-    // Held-back consoles belong to nobody else; the console threads have ended.
-    DeleteHeldConsoles();
-    if (tsMakerSocket* maker = m_Network.Maker())
-    {
-        maker->SetRouter(nullptr);
-    }
+    m_Network.DetachShow();
     tsVEKNode::NodeServices() = {};
     m_DevicesSend.reset();
     wxUpdateUIEvent::SetUpdateInterval(0);
@@ -355,18 +353,30 @@ tsMainFrame::~tsMainFrame()
     {
         m_NodeDispatcher->Detach();
     }
-    if (gPSNController != nullptr)
-    {
-        gPSNController->Stop();
-        gPSNController->AttachPool(nullptr); // before the pool goes
-    }
-    if (gPSNController == m_PsnOwner.get())
-    {
-        gPSNController = nullptr;
-    }
-    m_Show->SetPsn(nullptr);
+    m_Psn.Release(*m_Show);
     m_Aui.UnInit();
-    // The pool's views go before the pool.
+    ReleasePoolViews();
+    m_Show->Pool().RemoveReference(this);
+    if (m_Config != nullptr)
+    {
+        m_RecentFiles.Save(*m_Config);
+        tsSettings::FlushStore(*m_Config);
+    }
+    ClearIfOurs(gLog, m_Log);
+    ClearIfOurs(gMainFrame, this);
+    m_Show->Clear();
+    ReleaseObjectLists();
+    ReleaseEditServices();
+    DetachShowGlobals();
+    m_Show.reset();
+    // Show fixtures held its library fixtures: it goes after the pool.
+    ClearIfOurs(gFixtureLibrary, m_FixtureLibrary.get());
+    m_FixtureLibrary.reset();
+    EndUniverseTimer();
+}
+
+void tsMainFrame::ReleasePoolViews()
+{
     if (m_TabPanel != nullptr && GetChildren().Find(m_TabPanel) != nullptr)
     {
         RetireTabPanel(m_TabPanel); // a layout may have replaced it already
@@ -382,37 +392,6 @@ tsMainFrame::~tsMainFrame()
         m_PropertyGrid = nullptr;
     }
     tsTabPanel::SetDocument(nullptr, nullptr);
-    m_Show->Pool().RemoveReference(this);
-    if (m_Config != nullptr)
-    {
-        m_RecentFiles.Save(*m_Config);
-        tsSettings::FlushStore(*m_Config);
-    }
-    if (gLog == m_Log)
-    {
-        gLog = nullptr;
-    }
-    if (gMainFrame == this)
-    {
-        gMainFrame = nullptr;
-    }
-    m_Show->Clear();
-    ReleaseObjectLists();
-    ReleaseEditServices();
-    DetachShowGlobals();
-    m_Show.reset();
-    // Show fixtures held its library fixtures: it goes after the pool.
-    if (gFixtureLibrary == m_FixtureLibrary.get())
-    {
-        gFixtureLibrary = nullptr;
-    }
-    m_FixtureLibrary.reset();
-    if (gUniverseTimer != nullptr)
-    {
-        gUniverseTimer->Stop();
-        delete gUniverseTimer;
-        gUniverseTimer = nullptr;
-    }
 }
 
 void tsMainFrame::EndWorkers()
@@ -804,11 +783,6 @@ void tsMainFrame::OnPoolChanged(wxCommandEvent& event)
     }
 }
 
-void tsMainFrame::BuildTabPanel()
-{
-    m_TabPanel = tsWorkspacePanes::CreateMainTabPanel(this);
-}
-
 void tsMainFrame::ApplyDefaultLayout(int mode)
 {
     const bool useFile =
@@ -850,7 +824,7 @@ void tsMainFrame::ApplyDefaultLayout(int mode)
         RetireTabPanel(m_TabPanel); // a layout may have replaced it already
     }
     m_TabPanel = nullptr;
-    BuildTabPanel();
+    m_TabPanel = tsWorkspacePanes::CreateMainTabPanel(this);
 
     const auto scaled = [](int v)
     { return static_cast<int>(static_cast<float>(v) * gScaleFactor); };
@@ -955,18 +929,13 @@ void tsMainFrame::AddFloatingPane(wxWindow* window)
     m_Aui.Update();
 }
 
-wxString tsMainFrame::ShowFileName(const wxString& showFilePath)
-{
-    return showFilePath.empty() ? wxString() : wxFileName(showFilePath).GetName();
-}
-
 wxString tsMainFrame::ComposeTitle(const wxString& showFilePath, bool rdmEnabled)
 {
     wxString title = "Tessra v4";
     title += " by VEK lighting";
     if (!showFilePath.empty())
     {
-        const wxString name = ShowFileName(showFilePath);
+        const wxString name = tsShowFile::DisplayName(showFilePath);
         title += " - " + (name.empty() ? wxString("New File") : name);
     }
     if (rdmEnabled)
@@ -1010,11 +979,6 @@ void tsMainFrame::ApplyDockArt()
     m_Aui.Update();
 }
 
-int tsMainFrame::DisplayIndex() const
-{
-    return m_DisplayOfWindow.Get();
-}
-
 void tsMainFrame::OnTimer(wxTimerEvent&)
 {
     RunTick();
@@ -1037,7 +1001,7 @@ void tsMainFrame::RunTick()
     // First: the web remote's requests must not wait behind the work of a busy tick.
     ServeWebRemote();
     const tsTickDuties duties =
-        m_Tick.Tick(DisplayIndex(), static_cast<int>(wxDisplay::GetCount()));
+        m_Tick.Tick(m_DisplayOfWindow.Get(), static_cast<int>(wxDisplay::GetCount()));
     if (duties.firstTick)
     {
         OfferLastShow();
@@ -1060,7 +1024,7 @@ void tsMainFrame::RunTick()
         gAutoProgramTimeMs -= tsMainTick::IntervalMs;
     }
     m_ProgrammingPossible = false;
-    m_QzLinkElapsedMs += duties.elapsedMs;
+    m_QzLink.Age(duties.elapsedMs);
     tsVEKNodeComparison::TickProgramAllWindow(duties.elapsedMs);
     static_cast<tsControlPanel*>(m_ControlPanel)->Tick(duties.elapsedMs);
     if (m_RdmActivityMs > 0)
@@ -1068,7 +1032,7 @@ void tsMainFrame::RunTick()
         m_RdmActivityMs -= duties.elapsedMs; // stops at or below 0: no wrap in a long run
     }
     static_cast<tsToolBar*>(m_ToolBar)->AnimateTools(tsMainTick::IntervalMs);
-    AgePositionTrackers(duties.elapsedMs);
+    m_Psn.Age(duties.elapsedMs);
     if (m_SacnDetection != nullptr)
     {
         m_SacnDetection->OnTimer(duties.elapsedMs);
@@ -1106,8 +1070,7 @@ void tsMainFrame::RunTick()
     }
     if (duties.everyFiveSeconds)
     {
-        RunQzLinkPass(m_QzLinkElapsedMs);
-        m_QzLinkElapsedMs = 0;
+        m_QzLink.RunPass();
         const wxString descriptors = m_DescriptorWatch.Check(
             platform::OpenDescriptorCount(), platform::CurrentDescriptorLimit().soft);
         if (!descriptors.empty() && m_Log != nullptr)
@@ -1116,7 +1079,9 @@ void tsMainFrame::RunTick()
         }
         m_Network.Maker()->SendVlanList();
         m_Network.Maker()->SendUniverseList();
-        CheckFixtureRdmMatches();
+        // With SaveRDMMatch on, remembered matches link again to their devices.
+        m_RdmWatch.SetPool(&m_Show->Pool());
+        m_RdmWatch.Run();
         // Every item that speaks the maker's protocol is asked for its port status.
         for (kbObjectWithProperties* object : m_Show->NetworkItems().GetObjects())
         {
@@ -1126,30 +1091,6 @@ void tsMainFrame::RunTick()
             }
         }
     }
-}
-
-void tsMainFrame::StartPositionTracking(const std::vector<std::uint32_t>& localAddresses)
-{
-    if (gPSNController == nullptr)
-    {
-        // The program makes it at start; a window built alone (tests) brings its own.
-        m_PsnOwner = std::make_unique<tsPSNController>();
-        gPSNController = m_PsnOwner.get();
-    }
-    m_Show->SetPsn(gPSNController);
-    // The tracker list follows the pool also while reception is off, so trackers of a show
-    // are saved again whatever the setting.
-    gPSNController->AttachPool(&m_Show->Pool());
-    if (!gSettings.EnablePSN.Get())
-    {
-        return;
-    }
-    tsPSNController::Settings psn;
-    psn.port = static_cast<std::uint16_t>(gSettings.PSNPort.Get());
-    psn.group = gSettings.PSNIpAddress.ToStdString();
-    psn.localAddresses = localAddresses;
-    psn.threads = m_Threads;
-    gPSNController->Start(psn, m_ReceiverEvents);
 }
 
 void tsMainFrame::HandleUniverseRequest(int number, int type)
@@ -1391,16 +1332,6 @@ void tsMainFrame::ClearShow()
     }
 }
 
-void tsMainFrame::ResetToolBarForShow()
-{
-    if (auto* bar = static_cast<tsToolBar*>(m_ToolBar))
-    {
-        bar->RemoveToolObjectButtons();
-        bar->ShowAllTools();
-        bar->RequestLayout();
-    }
-}
-
 void tsMainFrame::UpdateToolBarLayout()
 {
     if (auto* bar = static_cast<tsToolBar*>(m_ToolBar))
@@ -1411,18 +1342,12 @@ void tsMainFrame::UpdateToolBarLayout()
 
 bool tsMainFrame::PauseMainTimer()
 {
-    const bool running = m_Timer.IsRunning();
-    m_Timer.Stop();
-    return running;
+    return tsTimerPause::Pause(m_Timer);
 }
 
 void tsMainFrame::ResumeMainTimer(bool run)
 {
-    // A timer that never ran (the maker's socket failed) stays off.
-    if (run && m_Timer.GetInterval() > 0)
-    {
-        m_Timer.Start(-1, wxTIMER_CONTINUOUS);
-    }
+    tsTimerPause::Resume(m_Timer, run);
 }
 
 void tsMainFrame::OfferLastShow()
@@ -1507,24 +1432,6 @@ void tsMainFrame::ProcessClosedDialog()
     if (gSettings.UseDefaultLayout.Get() && m_Show->Path().empty())
     {
         ApplyDefaultLayout(LayoutAutomatic);
-    }
-}
-
-void tsMainFrame::RefreshRecentMenu()
-{
-    wxMenuBar* bar = GetMenuBar();
-    if (bar == nullptr)
-    {
-        return;
-    }
-    wxMenu* file = bar->GetMenu(0);
-    for (wxMenuItem* item : file->GetMenuItems())
-    {
-        if (item->IsSubMenu() &&
-            item->GetSubMenu() == m_RecentFiles.GetMenus().GetFirst()->GetData())
-        {
-            item->Enable(m_RecentFiles.GetCount() > 0);
-        }
     }
 }
 

@@ -25,6 +25,9 @@
 #include "Dialog/kbDialogHandler.h"
 #include "TessraMain/tsPlacement.h"
 #include "TessraMain/tsPoolTicker.h"
+#include "TessraMain/tsMainFramePsn.h"
+#include "TessraMain/tsMainFrameQzLink.h"
+#include "TessraMain/tsMainFrameShowWindow.h"
 #include "TessraMain/tsShowCommands.h"
 #include "TessraMain/tsWxReceiverEvents.h"
 #include "TessraObjects/Fixtures/tsFixtureRdmWatch.h"
@@ -34,8 +37,6 @@ class kbScreenFit;
 class tsArtPollReplyEvent;
 class tsFileUploader;
 class tsUpdateSocket;
-class tsQRNoteManager;
-class tsQzLinkSocket;
 class wxThreadEvent;
 class tsFixtureLibrary;
 class tsLibraryVersionCheck;
@@ -64,6 +65,8 @@ struct tsCommand;
 class tsUniverse;
 class tsMainFrame : public wxFrame
 {
+    friend class tsMainFrameShowWindow;
+
 public:
     static constexpr int MainTimerId = 6059;
     static constexpr int ProgramNetworkItemsId = 6026;
@@ -97,8 +100,6 @@ public:
 
     /// "Tessra v4 by VEK lighting", the show's name and the RDM state.
     static wxString ComposeTitle(const wxString& showFilePath, bool rdmEnabled);
-    /// The show file's name without folder and extension.
-    static wxString ShowFileName(const wxString& showFilePath);
 
     void UpdateTitle();
     void ApplyDockArt();
@@ -117,7 +118,6 @@ public:
     /// The workspace tab panel (the window of pane "0"), or null.
     wxWindow* GetTabPanel();
     tsPlanPosition PlaceNewObject(tsPlacement::Kind kind) { return m_Placement.Next(kind); }
-    void ResetPlacement() { m_Placement.Reset(); }
 
     // The show file
     tsShowCommands& GetShowCommands() { return m_ShowCommands; }
@@ -131,8 +131,6 @@ public:
     platform::ThreadList& Threads() { return *m_Threads; }
     /// Empties the document: universes first, then network items, then everything else.
     void ClearShow();
-    /// Before a show loads: the tool buttons of the old show go and every tool is shown.
-    void ResetToolBarForShow();
     /// After a show loaded: the tool bar lays its columns out again once.
     void UpdateToolBarLayout();
     /// Stops the main timer for a dialog; true when it was running.
@@ -142,8 +140,6 @@ public:
     /// Takes one closed modeless dialog out of the keeper and acts on its answer.
     void ProcessClosedDialog();
     kbDialogHandler& GetDialogKeeper() { return m_Dialogs; }
-    /// Enables "Open Recent" once the history holds a file.
-    void RefreshRecentMenu();
 
     /// One pass of the main timer (the timer event calls it; tests call it directly).
     void RunTick();
@@ -209,8 +205,6 @@ public:
     void OnManualMatchFixtures(wxCommandEvent& event);
     /// The Yes to the device list offer: a page listing the RDM devices.
     void OpenRdmDeviceListPage();
-    /// Every 5 s with SaveRDMMatch on: remembered matches link again to their devices.
-    void CheckFixtureRdmMatches();
     /// The discovery tools are enabled exactly while RDM is on.
     void EnableRdmDiscoveryTools();
     void OnOpenQuillbook(wxCommandEvent& event);
@@ -228,7 +222,6 @@ public:
     void OnCheckFirmware(wxCommandEvent& event);
     /// The directed broadcast addresses of the accepted adapters, host order.
     std::vector<std::uint32_t> GetBroadcastAddressNumbers() const;
-    tsUpdateSocket* GetUpdateSocket() const { return m_UpdateSocket.get(); }
     /// Asks for the sections and the file, then writes the show's overview as csv.
     void OnExportCsv(wxCommandEvent& event);
     void OnPublishZip(wxCommandEvent& event);
@@ -243,8 +236,6 @@ public:
     /// The maker's library, downloaded over the current one.
     void OnUpdateFixtureLibrary(wxCommandEvent& event);
     void OnImportGdtfFixture(wxCommandEvent& event);
-    /// The station file exchange (null when the start ended early).
-    tsFileUploader* GetFileUploader() const { return m_FileUploader.get(); }
     void OnAddVlan(wxCommandEvent& event);
     /// The object commands of the wizards (tsObjectWizards): each is enabled while its
     /// wizard's runner is installed.
@@ -304,9 +295,10 @@ private:
     void CreateMenuBar();
     void CreatePanes();
     void ShowPane(wxWindow* window);
-    void BuildTabPanel();
     /// Detaches a tab panel's pages, frees its name and destroys it.
     void RetireTabPanel(wxWindow* window);
+    /// In the window's end, before the pool goes: the tab panel and the property grid.
+    void ReleasePoolViews();
     /// The panes and pages of the built-in layout as construction left them, so the first
     /// tick need not build the same layout again.
     struct LayoutStamp
@@ -332,12 +324,6 @@ private:
     /// The RDM commands' tool buttons and the QR-code export's questions.
     void InstallRdmHooks();
     void ReleaseRdmHooks();
-    /// The companion link's socket and the note manager with their hooks.
-    void InstallQzLink();
-    void ReleaseQzLink();
-    void OnQzLinkSocket(wxThreadEvent& event);
-    /// The note manager's five-second pass over the time gathered since the last one.
-    void RunQzLinkPass(std::int32_t elapsedMs);
     void InstallSceneAndToolHooks();
     void ReleaseSceneAndToolHooks();
     /// The hidden keypad of universe tools and the node panel's RDM switch-on.
@@ -361,9 +347,6 @@ private:
     void FillScreenUnlessMaximized();
     /// "Program Network Items" is enabled while an online device has settings waiting.
     void EnableProgramTool();
-    /// The trackers' ageing runs in steps of the controller's period.
-    void AgePositionTrackers(std::int32_t elapsedMs);
-    void StartPositionTracking(const std::vector<std::uint32_t>& localAddresses);
     /// The pool's per-type lists and what universes need of the program.
     /// Points the process-wide show values at the show's members, and clears them again.
     void AttachShowGlobals();
@@ -384,7 +367,6 @@ private:
     void ReleaseEditServices();
     /// Gives objects that joined the pool the property grid as their owner grid.
     void OnPoolChanged(wxCommandEvent& event);
-    int DisplayIndex() const;
 
     tsDockingManager m_Aui;
     const platform::Clock& m_Clock;
@@ -409,13 +391,11 @@ private:
     std::unique_ptr<tsVEKNodeTakeOverList> m_TakeOverDevices;
     std::unique_ptr<tsFixtureLibrary> m_FixtureLibrary;
     std::shared_ptr<tsLibraryVersionCheck> m_LibraryCheck; // shared: the type is private
-    std::unique_ptr<tsPSNController> m_PsnOwner;
+    tsMainFramePsn m_Psn;
     std::unique_ptr<tsWebRemoteShowServer> m_WebRemote;
     std::unique_ptr<tsFileUploader> m_FileUploader;
     std::unique_ptr<tsUpdateSocket> m_UpdateSocket;
-    std::unique_ptr<tsQRNoteManager> m_QRNoteManager;
-    std::unique_ptr<tsQzLinkSocket> m_QzLinkSocket;
-    std::int32_t m_QzLinkElapsedMs = 0;
+    tsMainFrameQzLink m_QzLink;
     int m_LayoutsApplied = 0;
     wxTimer m_Timer;
     // Continues a flood's universe requests once the main loop has had its turn.
@@ -430,10 +410,10 @@ private:
     std::optional<std::vector<tsNetworkItem*>> m_TickNetworkItems;
     tsPlacement m_Placement;
     kbDialogHandler m_Dialogs;
+    tsMainFrameShowWindow m_ShowWindow{*this};
     tsShowCommands m_ShowCommands;
     int m_Closing = 0;
     bool m_ProgrammingPossible = false;
-    std::int32_t m_PsnAgeingMs = 0;
     /// False when the maker's socket did not open: the start ended early, no timer runs.
     bool m_NetworkStarted = false;
     bool m_RdmStateShown = false;

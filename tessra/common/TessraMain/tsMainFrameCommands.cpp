@@ -78,7 +78,7 @@ void tsMainFrame::FillScreenUnlessMaximized()
     // The toolkit reports the state it asked for, granted or not: a bare X server never grants
     // it, and the window would stay at its start size in the screen's middle. A maximised
     // window covers the work area (less its decorations).
-    const int display = DisplayIndex();
+    const int display = m_DisplayOfWindow.Get();
     const wxRect area =
         wxDisplay(display >= 0 ? static_cast<unsigned>(display) : 0u).GetClientArea();
     const wxSize size = GetSize();

@@ -120,17 +120,3 @@ void tsMainFrame::RefreshNetworkInterfaces()
         m_Network.JoinSacnUniverse(number);
     }
 }
-
-void tsMainFrame::AgePositionTrackers(std::int32_t elapsedMs)
-{
-    if (gPSNController == nullptr)
-    {
-        return;
-    }
-    m_PsnAgeingMs += elapsedMs;
-    while (m_PsnAgeingMs >= tsPSNController::TimerPeriodMs)
-    {
-        m_PsnAgeingMs -= tsPSNController::TimerPeriodMs;
-        gPSNController->OnTimer(tsPSNController::TimerPeriodMs);
-    }
-}

@@ -1,7 +1,4 @@
-// The companion link's place in the main window: the socket on 8224 and the note manager,
-// its five-second pass, the note and device hooks of fixtures and RDM devices, and the
-// settings dialog's line about the companion application.
-#include "TessraMain/tsMainFrame.h"
+#include "TessraMain/tsMainFrameQzLink.h"
 
 #include <wx/msgdlg.h>
 
@@ -9,17 +6,21 @@
 #include "QzLink/tsQRNoteManager.h"
 #include "QzLink/tsQzLinkSocket.h"
 #include "Settings/tsGlobals.h"
+#include "Show/tsShow.h"
 #include "TessraMain/tsLog.h"
+#include "TessraMain/tsMainFrame.h"
 #include "TessraMain/tsSettingsDialog.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Rdm/tsRdmDeviceHooks.h"
 
-void tsMainFrame::InstallQzLink()
+tsMainFrameQzLink::tsMainFrameQzLink() = default;
+tsMainFrameQzLink::~tsMainFrameQzLink() = default;
+
+void tsMainFrameQzLink::Install(wxEvtHandler& window, tsShow& show, tsSettingsDialog* settings)
 {
-    m_QRNoteManager = std::make_unique<tsQRNoteManager>(&m_Show->Pool());
+    m_Notes = std::make_unique<tsQRNoteManager>(&show.Pool(), &show);
     tsQRNoteManager::Hooks hooks;
-    hooks.showName = [this] { return ShowFileName(m_Show->Path()); };
     hooks.log = [](const wxString& text)
     {
         if (gLog != nullptr)
@@ -29,80 +30,80 @@ void tsMainFrame::InstallQzLink()
     };
     hooks.sendNote = [this](const tsQzLink::NoteLine& line, std::uint32_t address)
     {
-        if (m_QzLinkSocket != nullptr && m_QzLinkSocket->IsOpen())
+        if (m_Socket != nullptr && m_Socket->IsOpen())
         {
-            m_QzLinkSocket->SendNote(line, address);
+            m_Socket->SendNote(line, address);
         }
     };
-    m_QRNoteManager->SetHooks(std::move(hooks));
+    m_Notes->SetHooks(std::move(hooks));
 
     tsFixture::SetNoteChanged(
         [this](tsFixture& fixture)
         {
-            if (m_QRNoteManager != nullptr)
+            if (m_Notes != nullptr)
             {
-                m_QRNoteManager->OnFixtureNoteChanged(fixture);
+                m_Notes->OnFixtureNoteChanged(fixture);
             }
         });
     tsRdmDeviceHooks& rdm = tsRdmDeviceHooks::Get();
     rdm.noteChanged = [this](tsRdmDevice& device)
     {
-        if (m_QRNoteManager != nullptr)
+        if (m_Notes != nullptr)
         {
-            m_QRNoteManager->OnDeviceNoteChanged(device);
+            m_Notes->OnDeviceNoteChanged(device);
         }
     };
     rdm.deviceFound = [this](tsRdmDevice& device)
     {
-        if (m_QRNoteManager != nullptr)
+        if (m_Notes != nullptr)
         {
-            m_QRNoteManager->OnRdmDeviceFound(device);
+            m_Notes->OnRdmDeviceFound(device);
         }
     };
-    if (m_SettingsDialog != nullptr)
+    if (settings != nullptr)
     {
-        m_SettingsDialog->SetCompanionAddressSource(
-            [this] { return m_QRNoteManager != nullptr ? m_QRNoteManager->GetAppAddress() : 0; });
+        settings->SetCompanionLink(m_Notes.get());
     }
 
-    Bind(wxEVT_THREAD, &tsMainFrame::OnQzLinkSocket, this, tsQzLinkSocket::DefaultId);
-    m_QzLinkSocket =
-        std::make_unique<tsQzLinkSocket>(this, tsQzLinkSocket::DefaultId, *m_QRNoteManager);
-    if (!m_QzLinkSocket->Open())
+    window.Bind(
+        wxEVT_THREAD,
+        [this](wxThreadEvent& event)
+        {
+            if (m_Socket != nullptr)
+            {
+                m_Socket->HandleReceive(event.GetId());
+            }
+        },
+        tsQzLinkSocket::DefaultId);
+    m_Socket = std::make_unique<tsQzLinkSocket>(&window, tsQzLinkSocket::DefaultId, *m_Notes);
+    if (!m_Socket->Open())
     {
         // The program runs on without the companion link.
         kbShowMessage(_("Error initializing qzLink socket"), _("Message"), wxOK | wxCENTRE);
     }
 }
 
-void tsMainFrame::ReleaseQzLink()
+void tsMainFrameQzLink::Release(tsSettingsDialog* settings)
 {
     tsFixture::SetNoteChanged(nullptr);
     tsRdmDeviceHooks& rdm = tsRdmDeviceHooks::Get();
     rdm.noteChanged = nullptr;
     rdm.deviceFound = nullptr;
-    if (m_SettingsDialog != nullptr)
+    if (settings != nullptr)
     {
-        m_SettingsDialog->SetCompanionAddressSource(nullptr);
+        settings->SetCompanionLink(nullptr);
     }
     // The socket first: it calls the manager; the manager writes what is left to the log.
-    m_QzLinkSocket.reset();
-    m_QRNoteManager.reset();
+    m_Socket.reset();
+    m_Notes.reset();
 }
 
-void tsMainFrame::OnQzLinkSocket(wxThreadEvent& event)
+void tsMainFrameQzLink::RunPass()
 {
-    if (m_QzLinkSocket != nullptr)
+    if (m_Notes != nullptr)
     {
-        m_QzLinkSocket->HandleReceive(event.GetId());
+        m_Notes->OnTimer(m_ElapsedMs);
+        m_Notes->MatchRdmDevices();
     }
-}
-
-void tsMainFrame::RunQzLinkPass(std::int32_t elapsedMs)
-{
-    if (m_QRNoteManager != nullptr)
-    {
-        m_QRNoteManager->OnTimer(elapsedMs);
-        m_QRNoteManager->MatchRdmDevices();
-    }
+    m_ElapsedMs = 0;
 }

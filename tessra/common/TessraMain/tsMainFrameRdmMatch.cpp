@@ -128,9 +128,3 @@ void tsMainFrame::OpenRdmDeviceListPage()
     }
     OpenPageInFirstTabPanel(m_Aui, info);
 }
-
-void tsMainFrame::CheckFixtureRdmMatches()
-{
-    m_RdmWatch.SetPool(&m_Show->Pool());
-    m_RdmWatch.Run();
-}

@@ -16,6 +16,7 @@
 #include "Object/kbPool.h"
 #include "Settings/tsGlobals.h"
 #include "TessraMain/tsCsvExport.h"
+#include "Show/tsShowFile.h"
 #include "TessraMain/tsMainFrame.h"
 #include "TessraObjects/Patch/tsPatchCheck.h"
 #include "TessraObjects/Universes/tsUniverse.h"
@@ -85,9 +86,10 @@ void tsMainFrame::OnExportCsv(wxCommandEvent&)
     const tsCsvSections sections{summary->GetValue(), universes->GetValue(), items->GetValue(),
                                  fixtures->GetValue()};
 
-    wxFileDialog save(this, _("Export file"), wxString(), ShowFileName(m_Show->Path()) + ".csv",
-                      "csv files(*.csv)|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
-                      wxDefaultPosition, wxDefaultSize, "filedlg");
+    wxFileDialog save(this, _("Export file"), wxString(),
+                      tsShowFile::DisplayName(m_Show->Path()) + ".csv", "csv files(*.csv)|*.csv",
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
+                      "filedlg");
     if (save.ShowModal() != wxID_OK)
     {
         return;

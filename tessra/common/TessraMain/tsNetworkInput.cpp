@@ -17,6 +17,8 @@
 #include "Socket/tsVEKNetTakeOverThread.h"
 #include "Socket/tsVeldcastReceiveThread.h"
 #include "Socket/tsVeldcastSocket.h"
+#include "Socket/tsConsoleListener.h"
+#include "TessraObjects/Consoles/tsConsoleItemList.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "platform/ThreadList.h"
 
@@ -167,6 +169,36 @@ void tsNetworkInput::Suspend(bool suspend)
     if (m_Maker != nullptr)
     {
         m_Maker->SetBlocked(suspend);
+    }
+}
+
+void tsNetworkInput::AttachConsoles(kbPool& pool)
+{
+    for (tsConsoleListener* listener : {static_cast<tsConsoleListener*>(m_Ma2.get()),
+                                        static_cast<tsConsoleListener*>(m_Ma3.get())})
+    {
+        if (listener != nullptr && listener->GetPool() == nullptr)
+        {
+            listener->AttachPool(&pool);
+        }
+    }
+}
+
+void tsNetworkInput::DetachShow()
+{
+    for (tsConsoleListener* listener : {static_cast<tsConsoleListener*>(m_Ma2.get()),
+                                        static_cast<tsConsoleListener*>(m_Ma3.get())})
+    {
+        if (listener != nullptr)
+        {
+            listener->DetachPool();
+        }
+    }
+    // Held-back consoles belong to nobody else; the console threads have ended.
+    DeleteHeldConsoles();
+    if (m_Maker != nullptr)
+    {
+        m_Maker->SetRouter(nullptr);
     }
 }
 

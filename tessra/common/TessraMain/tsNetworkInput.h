@@ -68,6 +68,11 @@ public:
     /// Art-Net, MA2, MA3, sACN, Veldcast, then the take-over thread, each waited for; safe to
     /// call twice.
     void StopThreads();
+    /// The console listeners follow the pool's console items; one that has a pool keeps it.
+    void AttachConsoles(kbPool& pool);
+    /// Before the show's pool goes, with the threads stopped: the console listeners let go of
+    /// it, the held-back consoles go and the maker's socket routes to no device.
+    void DetachShow();
 
     /// The host's addresses changed: the maker's socket ignores the new own addresses and sACN
     /// joins on them from now on.

@@ -24,6 +24,7 @@
 #include <wx/xml/xml.h>
 
 #include "Dialog/kbMessageSink.h"
+#include "QzLink/tsQRNoteManager.h"
 #include "Update/kbFileDownloader.h"
 #include "Show/tsShowFile.h"
 #include "Object/kbPool.h"
@@ -869,7 +870,7 @@ bool tsSettingsDialog::Show(bool show)
     }
     m_Interfaces.BuildInterfaceChoice();
     BuildInterfaceRadio();
-    UpdateCompanionStatus(m_CompanionAddress ? m_CompanionAddress() : 0);
+    UpdateCompanionStatus(m_Companion != nullptr ? m_Companion->GetAppAddress() : 0);
     if (m_Password != nullptr)
     {
         m_Password->SetValue(gSettings.Password);

@@ -14,6 +14,7 @@
 #include "Settings/tsInterfaceChoice.h"
 #include "platform/HookSlot.h"
 
+class tsQRNoteManager;
 class wxBitmapButton;
 class wxBookCtrlBase;
 class wxBoxSizer;
@@ -83,11 +84,9 @@ public:
 
     /// Sets the companion line from a host-order address, 0 when none is connected.
     void UpdateCompanionStatus(std::uint32_t companionAddress = 0);
-    /// Where Show reads the companion application's address from; empty: none connected.
-    void SetCompanionAddressSource(std::function<std::uint32_t()> source)
-    {
-        m_CompanionAddress = std::move(source);
-    }
+    /// The note manager Show asks for the companion application's address (none: none
+    /// connected); it outlives the dialog's use.
+    void SetCompanionLink(const tsQRNoteManager* notes) { m_Companion = notes; }
 
     /// Makes the pages first.
     wxListbook* GetBook()
@@ -159,9 +158,7 @@ private:
     LayoutWriter m_LayoutWriter;
     platform::HookSlot m_LayoutWriterSlot{"tsSettingsDialog::CurrentLayoutWriter",
                                           [this] { return bool(m_LayoutWriter); }};
-    std::function<std::uint32_t()> m_CompanionAddress;
-    platform::HookSlot m_CompanionAddressSlot{"tsSettingsDialog::CompanionAddress",
-                                              [this] { return bool(m_CompanionAddress); }};
+    const tsQRNoteManager* m_Companion = nullptr;
 
     wxConfigBase* m_Store;
     kbPool* m_Pool;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include <wx/aui/framemanager.h>
 #include <wx/config.h>
 #include <wx/filedlg.h>
 #include <wx/filehistory.h>
@@ -23,7 +24,7 @@
 #include "Object/kbUndoController.h"
 #include "Settings/tsGlobals.h"
 #include "TessraMain/tsLog.h"
-#include "TessraMain/tsMainFrame.h"
+#include "TessraMain/tsTimerPause.h"
 #include "Show/tsShow.h"
 #include "Show/tsShowFile.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
@@ -42,9 +43,19 @@ wxString ShowDialog(wxWindow* parent, const tsFileRequest& request)
 }
 } // namespace
 
-tsShowCommands::tsShowCommands(tsMainFrame& frame, tsShow& show)
-    : m_Frame(frame), m_Show(show), m_Sections(tsShowSections::Standard())
+tsShowCommands::tsShowCommands(Window& window, const Parts& parts, tsShow& show)
+    : m_Frame(window), m_Parts(parts), m_Show(show), m_Sections(tsShowSections::Standard())
 {
+}
+
+bool tsShowCommands::PauseTimer()
+{
+    return tsTimerPause::Pause(m_Parts.timer);
+}
+
+void tsShowCommands::ResumeTimer(bool run)
+{
+    tsTimerPause::Resume(m_Parts.timer, run);
 }
 
 tsShowContext tsShowCommands::Context() const
@@ -53,8 +64,8 @@ tsShowContext tsShowCommands::Context() const
     // The program-wide library and listener, whichever are installed now.
     c.library = gFixtureLibrary;
     c.psn = gPSNController;
-    c.parent = &m_Frame;
-    c.docking = &m_Frame.GetDockingManager();
+    c.parent = &m_Parts.parent;
+    c.docking = &m_Parts.docking;
     return c;
 }
 
@@ -65,7 +76,7 @@ bool tsShowCommands::IsReadOnly() const
 
 wxString tsShowCommands::Choose(const tsFileRequest& request)
 {
-    return m_Chooser ? m_Chooser(request) : ShowDialog(&m_Frame, request);
+    return m_Chooser ? m_Chooser(request) : ShowDialog(&m_Parts.parent, request);
 }
 
 bool tsShowCommands::Save(const wxString& given)
@@ -94,13 +105,7 @@ bool tsShowCommands::Save(const wxString& given)
     m_SavedDigest = Digest(*document);
     m_Show.SetPath(path);
     m_Frame.UpdateTitle();
-    m_Frame.GetRecentFiles().AddFileToHistory(path);
-    m_Frame.RefreshRecentMenu();
-    if (wxConfigBase* config = m_Frame.GetConfigStore())
-    {
-        config->Write("LastShow", path);
-        tsSettings::FlushStore(*config);
-    }
+    m_Frame.Remember(path, true);
     return true;
 }
 
@@ -201,7 +206,6 @@ void tsShowCommands::BeginReplacingShow(const wxString& path)
     {
         gLog->Clear();
     }
-    m_Frame.ResetPlacement();
     m_Show.Undo().Clear();
     m_Frame.SuspendNetworkInput(true);
 }
@@ -221,7 +225,7 @@ void tsShowCommands::StartNewShow()
         {
             m_Show.Pool().Remove(layout, false, true, false);
         }
-        m_Frame.ClearShow();
+        m_Frame.ClearShow(Window::Clearing::KeepingLayouts);
         for (kbObjectWithProperties* layout : layouts)
         {
             m_Show.Pool().Add(layout, true, true);
@@ -229,9 +233,7 @@ void tsShowCommands::StartNewShow()
     }
     else
     {
-        m_Frame.ClearShow();
-        m_Frame.ServeWebRemote();
-        m_Frame.ApplyDefaultLayout(tsMainFrame::LayoutAutomatic);
+        m_Frame.ClearShow(Window::Clearing::ForNewShow);
     }
     // A new show must not save the sections kept from the file it replaces.
     m_Sections.ForgetKept();
@@ -290,11 +292,7 @@ bool tsShowCommands::LoadFile(const wxString& given)
         kbShowMessage(_("This is a read only file. Nodes can't be programmed."), _("Message"),
                       wxOK);
     }
-    m_Frame.ApplyDefaultLayout(tsMainFrame::LayoutAutomatic);
-    m_Frame.ServeWebRemote();
-    m_Frame.ClearShow();
-    m_Frame.ServeWebRemote();
-    m_Frame.ResetToolBarForShow();
+    m_Frame.ClearShow(Window::Clearing::ForLoad);
     m_Show.SetPath(path);
     m_Frame.UpdateTitle();
     // A close signal waits until the load has stopped at the next section (not while a
@@ -303,7 +301,7 @@ bool tsShowCommands::LoadFile(const wxString& given)
     kbLoadNotes notes;
     bool complete = false;
     {
-        tsLoadingShowDialog progress(&m_Frame, path, _("Loading Show"));
+        tsLoadingShowDialog progress(&m_Parts.parent, path, _("Loading Show"));
         progress.Show();
         progress.Raise();
         tsShowContext context = Context();
@@ -320,8 +318,7 @@ bool tsShowCommands::LoadFile(const wxString& given)
         if (complete)
         {
             NoteDuplicateFixtureIds();
-            m_Frame.UpdateTitle();
-            m_Frame.UpdateToolBarLayout();
+            m_Frame.UpdateViews();
             progress.SetProgress(100, _("Loading Done"));
         }
     }
@@ -333,9 +330,8 @@ bool tsShowCommands::LoadFile(const wxString& given)
         return false;
     }
     m_SavedDigest = Digest();
-    m_Frame.GetRecentFiles().AddFileToHistory(path);
-    m_Frame.RefreshRecentMenu();
-    m_Frame.Refresh();
+    m_Frame.Remember(path, false);
+    m_Parts.parent.Refresh();
     m_Frame.SuspendNetworkInput(false);
     ReportLoadNotes(path, notes);
     return true;
@@ -367,7 +363,7 @@ void tsShowCommands::NoteDuplicateFixtureIds() const
 void tsShowCommands::StopLoading(const wxString& path)
 {
     // Half a show must never be saved over the file or programmed into devices.
-    m_Frame.ClearShow();
+    m_Frame.ClearShow(Window::Clearing::Stopped);
     m_Sections.ForgetKept();
     const bool closing = kbCloseRequested();
     if (!closing)
@@ -377,9 +373,8 @@ void tsShowCommands::StopLoading(const wxString& path)
         m_Frame.UpdateTitle();
     }
     // On a close signal the path stays, so "LastShow" still offers the file at the next start.
-    m_Frame.UpdateTitle();
-    m_Frame.UpdateToolBarLayout();
-    m_Frame.Refresh();
+    m_Frame.UpdateViews();
+    m_Parts.parent.Refresh();
     m_Frame.SuspendNetworkInput(false);
     if (!closing)
     {
@@ -427,12 +422,12 @@ void tsShowCommands::ReportLoadNotes(const wxString& path, const kbLoadNotes& no
 
 void tsShowCommands::New()
 {
-    const bool wasRunning = m_Frame.PauseMainTimer();
+    const bool wasRunning = PauseTimer();
     if (AskSaveChanges(_("New File")))
     {
         Load(wxString());
     }
-    m_Frame.ResumeMainTimer(wasRunning);
+    ResumeTimer(wasRunning);
 }
 
 bool tsShowCommands::AskBeforeOpening()
@@ -441,12 +436,12 @@ bool tsShowCommands::AskBeforeOpening()
     {
         return true;
     }
-    const bool wasRunning = m_Frame.PauseMainTimer();
+    const bool wasRunning = PauseTimer();
     if (AskSaveChanges(_("Open File")))
     {
         return true;
     }
-    m_Frame.ResumeMainTimer(wasRunning);
+    ResumeTimer(wasRunning);
     return false;
 }
 
@@ -457,7 +452,7 @@ void tsShowCommands::Open()
         return;
     }
     const wxString path = Choose({_("Open file"), m_Show.Path(), OpenWildcard, false});
-    m_Frame.ResumeMainTimer(true);
+    ResumeTimer(true);
     if (!path.empty())
     {
         Load(path);
@@ -466,16 +461,16 @@ void tsShowCommands::Open()
 
 void tsShowCommands::OpenRecent(std::size_t index)
 {
-    if (index >= m_Frame.GetRecentFiles().GetCount())
+    if (index >= m_Parts.recent.GetCount())
     {
         return;
     }
-    const wxString path = m_Frame.GetRecentFiles().GetHistoryFile(index);
+    const wxString path = m_Parts.recent.GetHistoryFile(index);
     if (!AskBeforeOpening())
     {
         return;
     }
-    m_Frame.ResumeMainTimer(true);
+    ResumeTimer(true);
     Load(path);
 }
 
@@ -485,7 +480,7 @@ void tsShowCommands::OpenAfterAsking(const wxString& path)
     {
         return;
     }
-    m_Frame.ResumeMainTimer(true);
+    ResumeTimer(true);
     Load(path);
 }
 
@@ -496,18 +491,18 @@ void tsShowCommands::SaveCommand()
         Save(m_Show.Path());
         return;
     }
-    const bool wasRunning = m_Frame.PauseMainTimer();
+    const bool wasRunning = PauseTimer();
     const wxString path = Choose({_("Save file"), "Tessra.tsl", ShowWildcard, true});
     if (!path.empty())
     {
         Save(path);
     }
-    m_Frame.ResumeMainTimer(wasRunning);
+    ResumeTimer(wasRunning);
 }
 
 void tsShowCommands::SaveAs()
 {
-    const bool wasRunning = m_Frame.PauseMainTimer();
+    const bool wasRunning = PauseTimer();
     const wxString current = m_Show.Path();
     const wxString path =
         Choose({_("Save file as"), current.empty() ? wxString() : wxFileName(current).GetFullName(),
@@ -516,7 +511,7 @@ void tsShowCommands::SaveAs()
     {
         Save(path);
     }
-    m_Frame.ResumeMainTimer(wasRunning);
+    ResumeTimer(wasRunning);
 }
 
 bool tsShowCommands::HasShow() const

@@ -16,8 +16,11 @@
 #include "Show/tsShowSections.h"
 
 class kbLoadNotes;
+class wxAuiManager;
+class wxFileHistory;
+class wxTimer;
+class wxWindow;
 class wxXmlDocument;
-class tsMainFrame;
 class tsShow;
 
 /// One file dialog that a command asks for.
@@ -41,8 +44,46 @@ public:
     /// The chosen path, or empty when the dialog was cancelled.
     using FileChooser = std::function<wxString(const tsFileRequest& request)>;
 
-    /// show is the frame's open show, which outlives these commands' use.
-    tsShowCommands(tsMainFrame& frame, tsShow& show);
+    /// What the commands ask of the window that shows the show.
+    class Window
+    {
+    public:
+        /// How the views start over once the show's objects are gone: after keeping its
+        /// layouts, for a new show, for a file about to load, or after a stopped load.
+        enum class Clearing
+        {
+            KeepingLayouts,
+            ForNewShow,
+            ForLoad,
+            Stopped
+        };
+        virtual void ClearShow(Clearing clearing) = 0;
+        /// true while the show is replaced or merged: the network input waits meanwhile.
+        virtual void SuspendNetworkInput(bool suspend) = 0;
+        /// Answers the web remote's waiting requests during a long command.
+        virtual void ServeWebRemote() = 0;
+        /// The title follows the show's path.
+        virtual void UpdateTitle() = 0;
+        /// After a load or its stop: the title and the toolbar's layout.
+        virtual void UpdateViews() = 0;
+        /// A written or loaded file goes to the recent files; a written one becomes "LastShow".
+        virtual void Remember(const wxString& path, bool written) = 0;
+
+    protected:
+        ~Window() = default;
+    };
+
+    /// The window's parts the commands use beside it: the dialogs' parent, the docking of
+    /// the views, the recent files and the main timer. All and show outlive the commands.
+    struct Parts
+    {
+        wxWindow& parent;
+        wxAuiManager& docking;
+        wxFileHistory& recent;
+        wxTimer& timer;
+    };
+
+    tsShowCommands(Window& window, const Parts& parts, tsShow& show);
 
     /// The sections an import brings (elements of tsShowSections::ImportableSections), or
     /// nothing when the choice was cancelled.
@@ -112,7 +153,12 @@ private:
     static void ReportLoadNotes(const wxString& path, const kbLoadNotes& notes,
                                 const wxString& heading = wxString());
 
-    tsMainFrame& m_Frame;
+    /// The main timer stops for a question; answers whether it ran.
+    bool PauseTimer();
+    void ResumeTimer(bool run);
+
+    Window& m_Frame;
+    Parts m_Parts;
     tsShow& m_Show;
     tsShowSections m_Sections;
     FileChooser m_Chooser;

@@ -18,7 +18,6 @@
 #include "Object/kbPool.h"
 #include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
-#include "TessraMain/tsMainFrame.h"
 #include "Show/tsShowArchive.h"
 #include "TessraMain/tsShowCommands.h"
 #include "Show/tsShowFile.h"
@@ -40,7 +39,7 @@ constexpr const char* kPartialCaption = "Load Partial File";
 class SuspendedInput
 {
 public:
-    explicit SuspendedInput(tsMainFrame& frame) : m_Frame(frame)
+    explicit SuspendedInput(tsShowCommands::Window& frame) : m_Frame(frame)
     {
         m_Frame.SuspendNetworkInput(true);
     }
@@ -49,7 +48,7 @@ public:
     SuspendedInput& operator=(const SuspendedInput&) = delete;
 
 private:
-    tsMainFrame& m_Frame;
+    tsShowCommands::Window& m_Frame;
 };
 
 /// The import's "Select Items": eight boxes, all ticked.
@@ -137,10 +136,10 @@ void tsShowCommands::Publish()
         return;
     }
     DebugPrint(" [ Publishing: " + wxFileName(showFile).GetFullName() + " ]\n");
-    const bool wasRunning = m_Frame.PauseMainTimer();
+    const bool wasRunning = PauseTimer();
     wxString path = Choose({_("Select name and location to save the published files"),
                             wxFileName(showFile).GetName(), "*.zip", true});
-    m_Frame.ResumeMainTimer(wasRunning);
+    ResumeTimer(wasRunning);
     if (path.empty())
     {
         return;
@@ -204,9 +203,9 @@ void tsShowCommands::SavePartial()
                       _("Save Partial File"), wxOK);
         return;
     }
-    const bool wasRunning = m_Frame.PauseMainTimer();
+    const bool wasRunning = PauseTimer();
     wxString path = Choose({_("Save file as"), "NodeConfig.tsl", ShowWildcard, true});
-    m_Frame.ResumeMainTimer(wasRunning);
+    ResumeTimer(wasRunning);
     if (path.empty())
     {
         return;
@@ -246,9 +245,9 @@ void tsShowCommands::LoadPartial(const wxString& given)
         {
             return;
         }
-        const bool wasRunning = m_Frame.PauseMainTimer();
+        const bool wasRunning = PauseTimer();
         path = Choose({_("Open file"), m_Show.Path(), ShowWildcard, false});
-        m_Frame.ResumeMainTimer(wasRunning);
+        ResumeTimer(wasRunning);
         if (path.empty())
         {
             return;
@@ -385,13 +384,13 @@ void RenumberImported(const std::unordered_set<const kbObjectWithProperties*>& b
 
 void tsShowCommands::Import()
 {
-    const bool wasRunning = m_Frame.PauseMainTimer();
+    const bool wasRunning = PauseTimer();
     const std::optional<std::vector<wxString>> chosen =
-        m_SectionChooser ? m_SectionChooser() : ChooseSections(&m_Frame);
+        m_SectionChooser ? m_SectionChooser() : ChooseSections(&m_Parts.parent);
     const wxString path =
         chosen ? Choose({_("Open import file"), m_Show.Path(), ShowWildcard, false})
                : wxString();
-    m_Frame.ResumeMainTimer(wasRunning);
+    ResumeTimer(wasRunning);
     if (path.empty() || !wxFileName::FileExists(path))
     {
         return;
@@ -435,7 +434,7 @@ void tsShowCommands::Import()
         RenumberImported(before, m_Show.Pool());
         m_Show.Pool().EndUpdate(true);
     }
-    m_Frame.Refresh();
+    m_Parts.parent.Refresh();
     ReportLoadNotes(path, notes,
                     wxString::Format(_("Importing %s left out or changed:"), path));
 }

@@ -19,6 +19,7 @@
 #include "support/ConnectFlood.h"
 #include "support/ScriptedMessageSink.h"
 #include "Settings/tsSettings.h"
+#include "Show/tsShow.h"
 #include "Socket/tsLocalNetwork.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "support/TestPaths.h"
@@ -213,8 +214,13 @@ protected:
                          const wxString* showPath = nullptr)
     {
         tsFileUploader::Hooks hooks;
-        const wxString* shown = showPath != nullptr ? showPath : &m_ShowPath;
-        hooks.showFilePath = [shown] { return *shown; };
+        const tsShow* shown = &m_Show;
+        if (showPath != nullptr)
+        {
+            m_OtherShows.push_back(std::make_unique<tsShow>());
+            m_OtherShows.back()->SetPath(*showPath);
+            shown = m_OtherShows.back().get();
+        }
         hooks.openShow = [this](const wxString& path) { m_Opened.push_back(path); };
         hooks.reloadLibrary = [this] { ++m_Reloads; };
         hooks.log = [this](const wxString& text) { m_Logged.push_back(text); };
@@ -223,7 +229,7 @@ protected:
             dialogs.beginProgress = [](const wxString&, const wxString&) {};
             dialogs.endProgress = [] {};
         }
-        m_Uploaders.push_back(std::make_unique<tsFileUploader>(std::move(hooks),
+        m_Uploaders.push_back(std::make_unique<tsFileUploader>(*shown, std::move(hooks),
                                                                std::move(dialogs), ports));
         return *m_Uploaders.back();
     }
@@ -271,7 +277,9 @@ protected:
     wxString m_SavedCustom;
     TempDir m_Lib;
     TempDir m_Target;
-    wxString m_ShowPath;
+    // The open show of the stations made without a path of their own.
+    tsShow m_Show;
+    std::vector<std::unique_ptr<tsShow>> m_OtherShows;
     std::vector<wxString> m_Opened;
     std::vector<wxString> m_Logged;
     std::vector<wxString> m_Asked;
@@ -335,7 +343,7 @@ TEST_F(tsFileUploaderTest, NotAvailableReplies)
     EXPECT_TRUE(LoggedContaining("more than a reply can announce"));
 
     // The open show goes as it lies on disk.
-    m_ShowPath = wxString::FromUTF8(m_Lib.Path() + "/show.tsl");
+    m_Show.SetPath(wxString::FromUTF8(m_Lib.Path() + "/show.tsl"));
     WriteFile(m_Lib.Path() + "/show.tsl", "<Tessra version=\"4.0\"/>");
     Collected show;
     EXPECT_EQ(fx::Outcome::Done, Ask(30102, fx::Request::Patchlist, false, show));
@@ -575,7 +583,7 @@ TEST_F(tsFileUploaderTest, ShowFileArrivesAndOpensOrReportsNoShow)
         EXPECT_EQ(fx::State::Idle, fetcher.GetState());
         EXPECT_FALSE(fetcher.HasFollowUp());
     }
-    m_ShowPath = wxString::FromUTF8(m_Lib.Path() + "/gala.tsl");
+    m_Show.SetPath(wxString::FromUTF8(m_Lib.Path() + "/gala.tsl"));
     WriteFile(m_Lib.Path() + "/gala.tsl", "<Tessra/>");
     ASSERT_TRUE(PumpUntil([&] { return fetcher.GetState() == fx::State::ServerKnown; }, 3000));
     ScriptedMessageSink sink;
@@ -591,7 +599,7 @@ TEST_F(tsFileUploaderTest, ShowFileArrivesAndOpensOrReportsNoShow)
 // many times it comes.
 TEST_F(tsFileUploaderTest, IncomingShowNeverReplacesTheOpenShowsFile)
 {
-    m_ShowPath = wxString::FromUTF8(m_Lib.Path() + "/stage.tsl");
+    m_Show.SetPath(wxString::FromUTF8(m_Lib.Path() + "/stage.tsl"));
     WriteFile(m_Lib.Path() + "/stage.tsl", "<Tessra>theirs</Tessra>");
     const std::string mine = m_Target.Path() + "/stage.tsl";
     WriteFile(mine, "<Tessra>mine</Tessra>");

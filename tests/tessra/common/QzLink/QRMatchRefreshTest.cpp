@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "QzLink/tsQRNoteManager.h"
+#include "Show/tsShow.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureContext.h"
 #include "TessraObjects/Rdm/tsRdmDeviceHooks.h"
@@ -35,9 +36,9 @@ protected:
         m_Context.m_Pool = &m_Pool;
         m_Context.m_Universe = &m_Universe;
         tsFixtureContext::Install(&m_Context);
-        m_Manager = std::make_unique<tsQRNoteManager>(&m_Pool);
+        m_Show.SetPath("/shows/Show.tsl");
+        m_Manager = std::make_unique<tsQRNoteManager>(&m_Pool, &m_Show);
         tsQRNoteManager::Hooks hooks;
-        hooks.showName = [] { return wxString("Show"); };
         hooks.log = [](const wxString&) {};
         hooks.sendNote = [](const tsQzLink::NoteLine&, std::uint32_t) {};
         hooks.startDiscovery = [] {};
@@ -112,6 +113,8 @@ protected:
 
     tsUniverse m_Universe;
     rdm_test::ShowContext m_Context;
+    // The open show the manager names: only its path is read.
+    tsShow m_Show;
     std::unique_ptr<tsQRNoteManager> m_Manager;
     std::vector<Bytes> m_Sets;
     testing_support::ScriptedMessageSink m_Sink;

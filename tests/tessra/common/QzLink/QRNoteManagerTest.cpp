@@ -18,6 +18,7 @@
 #include "Object/kbObject.h"
 #include "Object/kbPool.h"
 #include "QzLink/tsQRNoteManager.h"
+#include "Show/tsShow.h"
 #include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
@@ -68,9 +69,9 @@ protected:
     }
     void MakeManager()
     {
-        m_Manager = std::make_unique<tsQRNoteManager>(&m_Pool);
+        m_Show.SetPath("/shows/Main Stage.tsl");
+        m_Manager = std::make_unique<tsQRNoteManager>(&m_Pool, &m_Show);
         tsQRNoteManager::Hooks hooks;
-        hooks.showName = [] { return wxString("Main Stage"); };
         hooks.log = [this](const wxString& text) { m_Log.push_back(text); };
         hooks.sendNote = [this](const tsQzLink::NoteLine& line, std::uint32_t address) {
             m_Sent.push_back({line, address});
@@ -118,6 +119,8 @@ protected:
     kbPool m_Pool;
     tsSettings m_SavedSettings;
     std::string m_Folder;
+    // The open show the manager names: only its path is read.
+    tsShow m_Show;
     std::unique_ptr<tsQRNoteManager> m_Manager;
     std::vector<wxString> m_Log;
     std::vector<wxString> m_Trace;

@@ -11,6 +11,7 @@
 #include "Object/kbPool.h"
 #include "Object/kbStringProperty.h"
 #include "QzLink/tsQRNoteManager.h"
+#include "Show/tsShow.h"
 #include "QzLink/tsQzLinkSocket.h"
 #include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
@@ -99,9 +100,9 @@ protected:
             m = {0xFFFFFF00};
         };
         gBroadcastAddresses.Publish({"198.18.0.255", "198.18.1.255"});
-        m_Manager = std::make_unique<tsQRNoteManager>(&m_Pool);
+        m_Show.SetPath(wxString::FromUTF8("/shows/Bühne 1.tsl"));
+        m_Manager = std::make_unique<tsQRNoteManager>(&m_Pool, &m_Show);
         tsQRNoteManager::Hooks hooks;
-        hooks.showName = [] { return wxString::FromUTF8("Bühne 1"); };
         hooks.log = [this](const wxString& text) { m_Log.push_back(text); };
         hooks.sendNote = [this](const qz::NoteLine& line, std::uint32_t address)
         { m_Socket->SendNote(line, address); };
@@ -147,6 +148,8 @@ protected:
     tsNetworkItemServices m_SavedServices;
     testing_support::FakeClock m_Clock;
     testing_support::FakeDatagramSocket* m_Transport = nullptr;
+    // The open show the manager names: only its path is read.
+    tsShow m_Show;
     std::unique_ptr<tsQRNoteManager> m_Manager;
     std::unique_ptr<tsQzLinkSocket> m_Socket;
     std::vector<wxString> m_Log;

@@ -1,3 +1,4 @@
+#include "Show/tsShowFile.h"
 #include "TessraMain/tsMainFrame.h"
 
 #include <algorithm>
@@ -85,7 +86,7 @@ TEST(tsMainFrameTitle, NamesTheShowAndTheRdmState)
         SCOPED_TRACE(c.path);
         EXPECT_EQ(tsMainFrame::ComposeTitle(c.path, c.rdm), c.title);
     }
-    EXPECT_EQ(tsMainFrame::ShowFileName(""), "");
+    EXPECT_EQ(tsShowFile::DisplayName(""), "");
 }
 
 TEST(tsCommandTableAltShortcut, FindsTheItemOfEachLetterInEitherCase)

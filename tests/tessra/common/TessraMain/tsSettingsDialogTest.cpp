@@ -9,6 +9,7 @@
 #include <wx/wfstream.h>
 
 #include "Object/kbPool.h"
+#include "QzLink/tsQRNoteManager.h"
 #include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
@@ -134,16 +135,19 @@ TEST_F(tsSettingsDialogTest, CompanionLineNamesTheAddressOrSaysNotConnected)
     dialog->UpdateCompanionStatus(0xC0A80121);
     EXPECT_EQ(statusText(), "Connected Tessra Q!Z Application: 192.168.1.33");
     // Each time it is shown it asks the note manager for the application's address.
-    std::uint32_t address = 0xC6120002;
-    dialog->SetCompanionAddressSource([&address] { return address; });
+    kbPool notesPool;
+    tsQRNoteManager heard(&notesPool);
+    heard.SetAppAddress(0xC6120002);
+    dialog->SetCompanionLink(&heard);
     dialog->Show(true);
     EXPECT_EQ(statusText(), "Connected Tessra Q!Z Application: 198.18.0.2");
     dialog->Show(false);
-    address = 0;
+    tsQRNoteManager silent(&notesPool);
+    dialog->SetCompanionLink(&silent);
     dialog->Show(true);
     EXPECT_EQ(statusText(), "Tessra Q!Z not connected");
     dialog->Show(false);
-    dialog->SetCompanionAddressSource(nullptr);
+    dialog->SetCompanionLink(nullptr);
     dialog->Destroy();
     PumpEvents();
 }
