@@ -19,7 +19,10 @@
 
   async function xml(path, params, headers) {
     const reply = await fetch(path + "?" + query(params), { cache: "no-store", headers: headers || {} });
-    if (reply.status === 503) { throw new Error("the show is loading, try again in a moment"); }
+    if (reply.status === 503)
+    {
+        throw new Error("the show is loading, try again in a moment");
+    }
     if (!reply.ok) { throw new Error(reply.status === 404 ? "not available" : "error " + reply.status); }
     return new DOMParser().parseFromString(await reply.text(), "text/xml");
   }

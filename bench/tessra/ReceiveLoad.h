@@ -102,17 +102,19 @@ inline Result RunBare(bool sacn, const std::vector<std::vector<std::uint8_t>>& p
     result.started = true;
     std::atomic<bool> stop{false};
     std::atomic<std::uint64_t> kept{0};
-    std::thread worker([&] {
-        BareDrain drain(sacn);
-        std::uint64_t count = 0, bad = 0;
-        const timespec pause{0, 1000000};
-        while (!stop)
+    std::thread worker(
+        [&]
         {
-            count += drain.Drain(socket.Fd(), bad);
-            kept.store(count, std::memory_order_relaxed);
-            ::nanosleep(&pause, nullptr);
-        }
-    });
+            BareDrain drain(sacn);
+            std::uint64_t count = 0, bad = 0;
+            const timespec pause{0, 1000000};
+            while (!stop)
+            {
+                count += drain.Drain(socket.Fd(), bad);
+                kept.store(count, std::memory_order_relaxed);
+                ::nanosleep(&pause, nullptr);
+            }
+        });
     SendFrames(result, options.port, packets, fps, frames);
     stop = true;
     worker.join();

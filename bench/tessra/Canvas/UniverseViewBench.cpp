@@ -108,7 +108,8 @@ void BM_UniverseViewLive(benchmark::State& state)
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "universe view bench");
     frame->SetClientSize(1000, 600);
-    auto* view = new tsUniverseCanvas(frame, wxID_ANY, "Universe 1", universes.front().get(), &pool);
+    auto* view =
+        new tsUniverseCanvas(frame, wxID_ANY, "Universe 1", universes.front().get(), &pool);
     view->SetSize(0, 0, 1000, 600);
     view->SetMode(static_cast<int>(state.range(0)));
     frame->Show();

@@ -96,7 +96,8 @@ struct Show
         pool.Add(new tsGroup(), true);
         for (std::int64_t i = 0; i < others; ++i)
         {
-            pool.Add(new bench_support::PoolFiller(i % 2 == 0 ? "Draw Object" : "RDM Device"), true);
+            pool.Add(new bench_support::PoolFiller(i % 2 == 0 ? "Draw Object" : "RDM Device"),
+                     true);
         }
         watch.SetPool(&pool);
     }
@@ -244,7 +245,8 @@ void WebList(benchmark::State& state, const std::string& filter)
 {
     Show show(state.range(0));
     tsWebRemoteShow remote(&show.pool);
-    WarmUp([&] { benchmark::DoNotOptimize(remote.FilterObjects(tsWebRemoteKind::Fixture, filter)); });
+    WarmUp([&]
+           { benchmark::DoNotOptimize(remote.FilterObjects(tsWebRemoteKind::Fixture, filter)); });
     std::size_t rows = 0;
     for (auto _ : state)
     {

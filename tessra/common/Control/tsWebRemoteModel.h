@@ -1,8 +1,8 @@
 #pragma once
 // What the web remote reads and drives of the show, kept behind small interfaces so that the
 // controller never depends on the pool's or the fixtures' classes: the program hands it an
-// adapter over the open show's pool, the fixtures, the tools and gFixtureLibrary; tests hand it fakes.
-// Everything here is called on the UI thread only, inside one request; returned pointers are
+// adapter over the open show's pool, the fixtures, the tools and gFixtureLibrary; tests hand it
+// fakes. Everything here is called on the UI thread only, inside one request; returned pointers are
 // valid until the request's handler returns.
 #include <optional>
 #include <string>

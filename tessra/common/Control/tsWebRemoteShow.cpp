@@ -151,9 +151,9 @@ const kbObjectWithPropertiesPool& Candidates(kbPool& pool, const wxString& filte
         return pool.GetObjects();
     }
     const wxString kind = filter.Mid(prefix.length()).BeforeFirst(',');
-    for (const tsWebRemoteKind k : {tsWebRemoteKind::Universe, tsWebRemoteKind::NetworkItem,
-                                    tsWebRemoteKind::Fixture, tsWebRemoteKind::Group,
-                                    tsWebRemoteKind::Tool})
+    for (const tsWebRemoteKind k :
+         {tsWebRemoteKind::Universe, tsWebRemoteKind::NetworkItem, tsWebRemoteKind::Fixture,
+          tsWebRemoteKind::Group, tsWebRemoteKind::Tool})
     {
         if (kind == KindText(k))
         {
@@ -327,7 +327,8 @@ std::vector<tsWebRemoteListedObject> tsWebRemoteShow::ListUniverses(kbPool& pool
         const tsUniverse* universe;
     };
     std::vector<Entry> entries;
-    for (kbObjectWithProperties* object : pool.GetObjectsOfKind(KindText(tsWebRemoteKind::Universe)))
+    for (kbObjectWithProperties* object :
+         pool.GetObjectsOfKind(KindText(tsWebRemoteKind::Universe)))
     {
         const auto* universe = dynamic_cast<const tsUniverse*>(object);
         if (universe != nullptr && universe->IsDescribedAsUniverse())

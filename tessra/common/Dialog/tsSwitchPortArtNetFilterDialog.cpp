@@ -20,21 +20,20 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-kbObjectWithPropertiesPool ShowUniverses(kbPool* pool)
-{
-    kbObjectWithPropertiesPool list;
-    if (pool != nullptr)
+    kbObjectWithPropertiesPool ShowUniverses(kbPool * pool)
     {
-        pool->GetFilteredObjects(&list, "GenericDescription==Universe");
-    }
-    return list;
+        kbObjectWithPropertiesPool list;
+        if (pool != nullptr)
+        {
+            pool->GetFilteredObjects(&list, "GenericDescription==Universe");
+        }
+        return list;
 }
 } // namespace
 
 tsSwitchPortArtNetFilterDialog::tsSwitchPortArtNetFilterDialog(wxWindow* parent,
                                                                tsFilterUniverseList& enabled,
-                                                               const wxString& title,
-                                                               kbPool* pool)
+                                                               const wxString& title, kbPool* pool)
     : tsBaseDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, "dialogBox"),
       m_Enabled(enabled), m_Pool(pool)

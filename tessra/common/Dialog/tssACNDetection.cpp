@@ -16,8 +16,7 @@
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "Theme/tsDrawingResources.h"
 
-tssACNDetection::tssACNDetection(wxWindow* parent, Hooks hooks,
-                                 const tsSingleTypeList* universes)
+tssACNDetection::tssACNDetection(wxWindow* parent, Hooks hooks, const tsSingleTypeList* universes)
     : wxDialog(parent, wxID_ANY, _("Detect sACN Universes"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_Hooks(std::move(hooks)), m_Universes(universes)

@@ -345,8 +345,8 @@ tsFileUploader::tsFileUploader(const tsShow& show, Hooks hooks)
 }
 
 tsFileUploader::tsFileUploader(const tsShow& show, Hooks hooks, Dialogs dialogs, Ports ports)
-    : m_Show(show), m_Hooks(std::move(hooks)), m_Dialogs(std::move(dialogs)), m_Ports(std::move(ports)),
-      m_Timer(this, TimerId)
+    : m_Show(show), m_Hooks(std::move(hooks)), m_Dialogs(std::move(dialogs)),
+      m_Ports(std::move(ports)), m_Timer(this, TimerId)
 {
     const Dialogs defaults = DefaultDialogs();
     if (!m_Dialogs.ask)
@@ -1061,8 +1061,7 @@ void tsFileUploader::RequestDownload(bool library, bool custom)
     }
     m_State = State::Connecting;
     m_ServerAddress = address;
-    m_Download = std::make_unique<Download>(
-        m_TargetFolder, m_Show.Path(), address);
+    m_Download = std::make_unique<Download>(m_TargetFolder, m_Show.Path(), address);
     if (m_Client != nullptr)
     {
         m_Client->Notify(false);

@@ -35,18 +35,18 @@ bool Letters()
 }
 } // namespace
 
-wxBEGIN_EVENT_TABLE(tsPickUniverses, wxDialog)
-    EVT_LIST_ITEM_SELECTED(wxID_ANY, tsPickUniverses::OnSelected)
+wxBEGIN_EVENT_TABLE(tsPickUniverses, wxDialog) EVT_LIST_ITEM_SELECTED(wxID_ANY,
+                                                                      tsPickUniverses::OnSelected)
     EVT_LIST_ITEM_DESELECTED(wxID_ANY, tsPickUniverses::OnDeselected)
-    EVT_LIST_ITEM_ACTIVATED(wxID_ANY, tsPickUniverses::OnActivated)
-    EVT_BUTTON(tsPickUniverses::MatchId, tsPickUniverses::OnMatch)
-    EVT_BUTTON(tsPickUniverses::AutoMatchId, tsPickUniverses::OnAutoMatch)
-    EVT_BUTTON(tsPickUniverses::AddUniversesId, tsPickUniverses::OnAddUniverses)
-wxEND_EVENT_TABLE()
+        EVT_LIST_ITEM_ACTIVATED(wxID_ANY, tsPickUniverses::OnActivated)
+            EVT_BUTTON(tsPickUniverses::MatchId, tsPickUniverses::OnMatch)
+                EVT_BUTTON(tsPickUniverses::AutoMatchId, tsPickUniverses::OnAutoMatch)
+                    EVT_BUTTON(tsPickUniverses::AddUniversesId,
+                               tsPickUniverses::OnAddUniverses) wxEND_EVENT_TABLE()
 
-tsPickUniverses::tsPickUniverses(wxWindow* parent, const wxString& title,
-                                 const wxArrayString& names, const wxArrayString& targets,
-                                 kbPool* pool)
+                        tsPickUniverses::tsPickUniverses(wxWindow* parent, const wxString& title,
+                                                         const wxArrayString& names,
+                                                         const wxArrayString& targets, kbPool* pool)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       unknowUniverses(names), pickedUniverses(targets), m_Pool(pool)

@@ -24,8 +24,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(tsControlPanel, wxPanel);
 tsControlPanel::tsControlPanel() = default;
 
 tsControlPanel::tsControlPanel(wxWindow* parent, wxWindowID id, kbPool* pool)
-    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
-              "panel"),
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
       m_Pool(pool)
 {
     Bind(kbEVT_OBJECT_DELETED, &tsControlPanel::OnObjectDeleted, this);

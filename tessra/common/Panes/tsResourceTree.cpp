@@ -568,8 +568,7 @@ wxTreeItemId tsResourceTree::InsertSorted(kbObjectWithProperties* object, int ca
     return item;
 }
 
-void tsResourceTree::Listen(kbObjectWithProperties* object, const wxTreeItemId& item,
-                            int category)
+void tsResourceTree::Listen(kbObjectWithProperties* object, const wxTreeItemId& item, int category)
 {
     object->AddReference(this);
     m_Items[object] = item;

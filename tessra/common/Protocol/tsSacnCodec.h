@@ -69,9 +69,8 @@ public:
     static std::uint16_t PeekUniverse(std::span<const std::uint8_t> data)
     {
         constexpr std::size_t At = 113;
-        return data.size() >= At + 2
-                   ? static_cast<std::uint16_t>((data[At] << 8) | data[At + 1])
-                   : std::uint16_t{0};
+        return data.size() >= At + 2 ? static_cast<std::uint16_t>((data[At] << 8) | data[At + 1])
+                                     : std::uint16_t{0};
     }
 
     /// The multicast group of a universe, 239.255.H.L, host order.

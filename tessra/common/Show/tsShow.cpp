@@ -20,8 +20,7 @@ tsShow::tsShow(tsFixtureLibrary* library, tsPSNController* psn)
     tsSingleTypeList* universes = m_Universes.get();
     m_UniverseDirectory = std::make_unique<tsUniverseListDirectory>(
         universes->GetObjects(), [universes] { universes->Lock(); },
-        [universes] { universes->Unlock(); },
-        [universes] { return universes->GetChangeCount(); });
+        [universes] { universes->Unlock(); }, [universes] { return universes->GetChangeCount(); });
     m_FixtureContext = std::make_unique<tsFixtureShowContext>(m_Pool.get());
 }
 

@@ -171,9 +171,8 @@ bool tsShowFile::Write(const wxXmlDocument& document, const wxString& path, wxSt
     RemoveStaleTemporaries(path);
     // The temporary file lives beside the target, so the rename never crosses file systems.
     // Its lock tells a later save that this one is still alive.
-    wxCharBuffer name = wxFileName(folder, "." + target.GetFullName() + "XXXXXX")
-                            .GetFullPath()
-                            .fn_str();
+    wxCharBuffer name =
+        wxFileName(folder, "." + target.GetFullName() + "XXXXXX").GetFullPath().fn_str();
     const int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
     {

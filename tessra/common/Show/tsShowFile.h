@@ -58,8 +58,7 @@ public:
     static Opened Read(const wxString& path);
     static Opened Parse(const void* data, std::size_t size);
     static Opened Read(const wxString& path, const tsShowFileBounds::Limits& limits);
-    static Opened Parse(const void* data, std::size_t size,
-                        const tsShowFileBounds::Limits& limits);
+    static Opened Parse(const void* data, std::size_t size, const tsShowFileBounds::Limits& limits);
 
     using Progress = std::function<void(int value, const wxString& message)>;
     /// Asked before each section: true stops the load there.

@@ -120,14 +120,15 @@ tsShowFileBounds::Scan tsShowFileBounds::Measure(const std::uint8_t* p, std::siz
             const std::size_t nameLength = j - (i + 1);
             if (depth == 2)
             {
-                section = NameIs(name, nameLength, "Universes") ? Counted::Universes
+                section = NameIs(name, nameLength, "Universes")  ? Counted::Universes
                           : NameIs(name, nameLength, "Fixtures") ? Counted::Fixtures
                           : NameIs(name, nameLength, "Groups")   ? Counted::Groups
                                                                  : Counted::None;
             }
             else if (depth == 3)
             {
-                s.universes += section == Counted::Universes && NameIs(name, nameLength, "Universe");
+                s.universes +=
+                    section == Counted::Universes && NameIs(name, nameLength, "Universe");
                 s.fixtures += section == Counted::Fixtures && NameIs(name, nameLength, "Fixture");
                 s.groups += section == Counted::Groups && NameIs(name, nameLength, "Group");
             }
@@ -142,7 +143,8 @@ tsShowFileBounds::Scan tsShowFileBounds::Measure(const std::uint8_t* p, std::siz
                     ++s.attributes;
                     const void* close = std::memchr(p + j + 1, c, size - j - 1);
                     j = close != nullptr ? static_cast<std::size_t>(
-                                               static_cast<const std::uint8_t*>(close) - p) + 1
+                                               static_cast<const std::uint8_t*>(close) - p) +
+                                               1
                                          : size;
                     selfClosing = false;
                     continue;

@@ -172,8 +172,7 @@ tsShowSections tsShowSections::Standard()
             {
                 if (c.pool != nullptr)
                 {
-                    LoadDrawObjectsFromXml(section, c.pool,
-                                           gPropertyGrid);
+                    LoadDrawObjectsFromXml(section, c.pool, gPropertyGrid);
                 }
             });
     t.FindSection("DrawObjects")->importReader = [](wxXmlNode* section, tsShowContext& c)
@@ -205,8 +204,8 @@ tsShowSections tsShowSections::Standard()
             {
                 if (c.pool != nullptr)
                 {
-                    WithFixtureContext(c.pool,
-                                       [section, &c] { tsScene::LoadScenesFromXml(section, *c.pool); });
+                    WithFixtureContext(c.pool, [section, &c]
+                                       { tsScene::LoadScenesFromXml(section, *c.pool); });
                 }
             });
     // The main window joins the tools' reader: each loaded tool gets a tool-bar button.

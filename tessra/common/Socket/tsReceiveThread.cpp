@@ -131,10 +131,10 @@ void tsReceiveThread::HandleBatch(const platform::DatagramBatch& batch)
     {
         return;
     }
-    const auto wanted = [&](std::size_t k) {
-        return (m_SourcePort == 0 || batch.From(k).port == m_SourcePort) && !batch.Data(k).empty();
-    };
-    const auto lookAhead = [&](std::size_t k, tsFetchStep step) {
+    const auto wanted = [&](std::size_t k)
+    { return (m_SourcePort == 0 || batch.From(k).port == m_SourcePort) && !batch.Data(k).empty(); };
+    const auto lookAhead = [&](std::size_t k, tsFetchStep step)
+    {
         if (k < n && wanted(k))
         {
             LookAhead(batch.Data(k), step);

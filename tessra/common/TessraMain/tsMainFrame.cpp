@@ -134,7 +134,8 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
       m_Show(std::make_unique<tsShow>()),
       m_RecentFiles(tsCommandTable::RecentFileCount, tsCommandTable::FirstRecentFileId),
       m_ReceiverEvents(*this), m_Network(m_ReceiverEvents, m_ReceiverEvents),
-      m_Timer(this, MainTimerId), m_Tick(m_Clock), m_ShowCommands(m_ShowWindow, {*this, m_Aui, m_RecentFiles, m_Timer}, *m_Show)
+      m_Timer(this, MainTimerId), m_Tick(m_Clock),
+      m_ShowCommands(m_ShowWindow, {*this, m_Aui, m_RecentFiles, m_Timer}, *m_Show)
 {
     gScaleFactor = 1.0f;
     gScaleFactor = tsComputeScaleFactor();
@@ -433,8 +434,9 @@ void tsMainFrame::CreateObjectLists()
     // Every device made from now on hands its session this sender: the datagram straight to
     // the socket, the address as a number; nothing once the window closes.
     m_DevicesSend = std::make_shared<int>(0);
-    tsVEKNode::NodeServices().send = [this, open = std::weak_ptr<int>(m_DevicesSend)](
-                                         std::span<const std::uint8_t> packet, std::uint32_t address)
+    tsVEKNode::NodeServices().send =
+        [this, open = std::weak_ptr<int>(m_DevicesSend)](std::span<const std::uint8_t> packet,
+                                                         std::uint32_t address)
     {
         if (open.expired())
         {

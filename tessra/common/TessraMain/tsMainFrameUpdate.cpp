@@ -21,8 +21,8 @@
 
 void tsMainFrame::InstallUpdateChannel()
 {
-    m_UpdateSocket = std::make_unique<tsUpdateSocket>(this, nullptr, &m_Show->Pool(),
-                                                      &m_Show->NetworkItems());
+    m_UpdateSocket =
+        std::make_unique<tsUpdateSocket>(this, nullptr, &m_Show->Pool(), &m_Show->NetworkItems());
     tsUpdateSocket::Hooks hooks;
     hooks.broadcasts = [this] { return GetBroadcastAddressNumbers(); };
     hooks.log = [](const wxString& text) {

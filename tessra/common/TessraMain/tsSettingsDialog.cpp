@@ -294,24 +294,26 @@ wxWindow* tsSettingsDialog::CreateNodePage(wxBookCtrlBase* book)
     sizer->Add(password, 0, wxEXPAND | wxALL, 5);
     page->SetSizer(sizer);
     wxTextCtrl* passwordField = m_Password;
-    AddSaver([=, this] {
-        // A typed text that names no model leaves no selection; the first model then holds.
-        const int choice = nodeChoice->GetSelection();
-        gSettings.DefaultNodeChoice = choice >= 0 ? choice : 0;
-        gSettings.SoftpatchGeneration = generation->GetValue() ? 3 : 2;
-        gSettings.RdmMode2 = rdm->GetSelection();
-        if (gSettings.RdmMode2.Get() == 0)
+    AddSaver(
+        [=, this]
         {
-            DisableRdmOnAllNodes(m_Pool);
-        }
-        int bits = 0;
-        for (int bit = 0; bit < 3; ++bit)
-        {
-            bits |= brandBoxes[static_cast<std::size_t>(bit)]->GetValue() ? (1 << bit) : 0;
-        }
-        gSettings.UsedNodeBrands = bits;
-        gSettings.Password = passwordField->GetValue();
-    });
+            // A typed text that names no model leaves no selection; the first model then holds.
+            const int choice = nodeChoice->GetSelection();
+            gSettings.DefaultNodeChoice = choice >= 0 ? choice : 0;
+            gSettings.SoftpatchGeneration = generation->GetValue() ? 3 : 2;
+            gSettings.RdmMode2 = rdm->GetSelection();
+            if (gSettings.RdmMode2.Get() == 0)
+            {
+                DisableRdmOnAllNodes(m_Pool);
+            }
+            int bits = 0;
+            for (int bit = 0; bit < 3; ++bit)
+            {
+                bits |= brandBoxes[static_cast<std::size_t>(bit)]->GetValue() ? (1 << bit) : 0;
+            }
+            gSettings.UsedNodeBrands = bits;
+            gSettings.Password = passwordField->GetValue();
+        });
     return page;
 }
 

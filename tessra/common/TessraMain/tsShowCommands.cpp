@@ -149,7 +149,8 @@ std::size_t tsShowCommands::Digest(const wxXmlDocument& document)
         // Children in their order: pushed last to first, with the end mark beneath them.
         pending.push_back(nullptr);
         const std::size_t first = pending.size();
-        for (const wxXmlNode* child = node->GetChildren(); child != nullptr; child = child->GetNext())
+        for (const wxXmlNode* child = node->GetChildren(); child != nullptr;
+             child = child->GetNext())
         {
             pending.push_back(child);
         }

@@ -388,8 +388,7 @@ void tsShowCommands::Import()
     const std::optional<std::vector<wxString>> chosen =
         m_SectionChooser ? m_SectionChooser() : ChooseSections(&m_Parts.parent);
     const wxString path =
-        chosen ? Choose({_("Open import file"), m_Show.Path(), ShowWildcard, false})
-               : wxString();
+        chosen ? Choose({_("Open import file"), m_Show.Path(), ShowWildcard, false}) : wxString();
     ResumeTimer(wasRunning);
     if (path.empty() || !wxFileName::FileExists(path))
     {

@@ -12,11 +12,31 @@
 TEST(kbFixedText, WritesWhatTheToolkitsCLocaleTextWrites)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    const double cases[] = {0.0,     -0.0,    0.005,   0.015,   0.025,     2.675,
-                            -2.675,  1.005,   0.125,   0.375,   -0.125,    99.995,
-                            123456.785, 1e-7, -1e-7,   1e15,    1e20,      -3.4e38,
-                            std::nextafter(0.5, 1.0), 4000.0f, 19.99f,    -1234.5678f,
-                            inf,     -inf,    std::numeric_limits<double>::denorm_min(),
+    const double cases[] = {0.0,
+                            -0.0,
+                            0.005,
+                            0.015,
+                            0.025,
+                            2.675,
+                            -2.675,
+                            1.005,
+                            0.125,
+                            0.375,
+                            -0.125,
+                            99.995,
+                            123456.785,
+                            1e-7,
+                            -1e-7,
+                            1e15,
+                            1e20,
+                            -3.4e38,
+                            std::nextafter(0.5, 1.0),
+                            4000.0f,
+                            19.99f,
+                            -1234.5678f,
+                            inf,
+                            -inf,
+                            std::numeric_limits<double>::denorm_min(),
                             std::numeric_limits<double>::max()};
     for (const int decimals : {0, 1, 2, 4, 6})
     {

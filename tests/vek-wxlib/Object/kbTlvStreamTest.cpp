@@ -163,7 +163,8 @@ TEST_F(TlvTest, AFailedCloseLeavesTheRestZeroForTheNextBlock)
     EXPECT_TRUE(block.WriteNumber(1, 7));
     EXPECT_TRUE(kbTlvStream::CloseNested(block));
     EXPECT_BYTES_EQ(Hex("22 11 07"), top.Written());
-    EXPECT_TRUE(std::all_of(buffer.begin() + 3, buffer.end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(buffer.begin() + 3, buffer.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST_F(TlvTest, ReaderFindsRewindsAndReadsAZeroLengthLastItem)

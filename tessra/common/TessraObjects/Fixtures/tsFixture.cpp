@@ -516,7 +516,8 @@ void tsFixture::LoadFixturesFromXml(wxXmlNode* section, kbPool& pool)
         return;
     }
     wxArrayString unresolved;
-    auto pass = [section, &pool, &unresolved](const wxArrayString* names, const wxArrayString* picks)
+    auto pass =
+        [section, &pool, &unresolved](const wxArrayString* names, const wxArrayString* picks)
     {
         for (wxXmlNode* child = section->GetChildren(); child != nullptr; child = child->GetNext())
         {

@@ -234,8 +234,8 @@ unsigned tsGroup::GetNextFreeId(const std::vector<kbObjectWithProperties*>& grou
 int tsGroup::LoadGroupsFromXml(wxXmlNode* section, kbPool& pool)
 {
     int added = 0;
-    for (wxXmlNode* child = section != nullptr ? section->GetChildren() : nullptr;
-         child != nullptr; child = child->GetNext())
+    for (wxXmlNode* child = section != nullptr ? section->GetChildren() : nullptr; child != nullptr;
+         child = child->GetNext())
     {
         if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("Group"))
         {

@@ -547,8 +547,9 @@ void tsPatchProperty::SaveToXml(wxXmlNode* parent)
     {
         char digits[16];
         const auto written = std::to_chars(digits, digits + sizeof digits, value);
-        element->AddAttribute(wxString::FromAscii(name),
-                              wxString::FromAscii(digits, static_cast<size_t>(written.ptr - digits)));
+        element->AddAttribute(
+            wxString::FromAscii(name),
+            wxString::FromAscii(digits, static_cast<size_t>(written.ptr - digits)));
     };
     add("Patch_Mode", m_Mode);
     if (m_Mode == PatchToUniverse)

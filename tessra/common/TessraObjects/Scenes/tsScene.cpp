@@ -276,8 +276,8 @@ void tsScene::LoadChildrenFromXml(wxXmlNode* element)
 int tsScene::LoadScenesFromXml(const wxXmlNode* section, kbPool& pool)
 {
     int added = 0;
-    for (wxXmlNode* child = section != nullptr ? section->GetChildren() : nullptr;
-         child != nullptr; child = child->GetNext())
+    for (wxXmlNode* child = section != nullptr ? section->GetChildren() : nullptr; child != nullptr;
+         child = child->GetNext())
     {
         if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("Scene"))
         {

@@ -28,7 +28,8 @@ inline std::shared_ptr<const wxArrayString> tsSharedPortNames(const wxArrayStrin
     static std::mutex lock;
     static std::vector<std::weak_ptr<const wxArrayString>> lists;
     const std::lock_guard<std::mutex> guard(lock);
-    std::erase_if(lists, [](const std::weak_ptr<const wxArrayString>& list) { return list.expired(); });
+    std::erase_if(lists,
+                  [](const std::weak_ptr<const wxArrayString>& list) { return list.expired(); });
     for (const auto& weak : lists)
     {
         if (auto list = weak.lock(); list != nullptr && *list == names)
@@ -83,7 +84,8 @@ public:
             return;
         }
         const kbObjectWithPropertiesPool poolVlans =
-            vlans == nullptr ? tsVLAN::PoolVlans(tsNetworkItem::GetPool()) : kbObjectWithPropertiesPool();
+            vlans == nullptr ? tsVLAN::PoolVlans(tsNetworkItem::GetPool())
+                             : kbObjectWithPropertiesPool();
         tsVLAN* vlan = FindVlan(vlans != nullptr ? *vlans : poolVlans);
         if (vlan == nullptr)
         {
@@ -245,7 +247,8 @@ protected:
     static std::shared_ptr<const wxArrayString> NumberedNames(int count)
     {
         // Formatted once: every port of every switch asks for them.
-        static const std::vector<std::shared_ptr<const wxArrayString>> cached = [] {
+        static const std::vector<std::shared_ptr<const wxArrayString>> cached = []
+        {
             std::vector<std::shared_ptr<const wxArrayString>> lists;
             wxArrayString list;
             lists.push_back(std::make_shared<const wxArrayString>(list));
@@ -268,7 +271,10 @@ protected:
         return names;
     }
     const wxArrayString& PortNames() const { return *m_PortNames; }
-    void SetPortNames(std::shared_ptr<const wxArrayString> names) { m_PortNames = std::move(names); }
+    void SetPortNames(std::shared_ptr<const wxArrayString> names)
+    {
+        m_PortNames = std::move(names);
+    }
     /// Every port of a switch holds the names of all its ports: one list for them all.
     void SetPortNames(const wxArrayString& names) { m_PortNames = tsSharedPortNames(names); }
 

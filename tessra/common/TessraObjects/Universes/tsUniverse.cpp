@@ -1081,7 +1081,8 @@ std::span<const std::byte> tsUniverse::ReceiveHotFields() const noexcept
 void tsUniverse::PrefetchReceive() const noexcept
 {
     // Written to next: the sender's record and the ring's frame.
-    const auto fetch = [](const void* at, std::size_t bytes) {
+    const auto fetch = [](const void* at, std::size_t bytes)
+    {
         const auto* p = static_cast<const char*>(at);
         for (std::size_t i = 0; p != nullptr && i < bytes; i += 64)
         {

@@ -136,8 +136,8 @@ protected:
 
     tsUniverseCanvas* MakeView(tsUniverse* universe)
     {
-        auto* view = new tsUniverseCanvas(frame, wxID_ANY, "View " + universe->GetName(), universe,
-                                          &pool);
+        auto* view =
+            new tsUniverseCanvas(frame, wxID_ANY, "View " + universe->GetName(), universe, &pool);
         view->SetMenusForTest(true);
         view->SetSize(0, 0, 1000, 600);
         return view;

@@ -215,10 +215,10 @@ TEST_F(WebRemoteShowTest, AKindsListIsTheWholePoolsFilterOfIt)
     }
     const auto compare = [&](const char* when)
     {
-        for (const auto& [kind, text] :
-             {std::pair{tsWebRemoteKind::Fixture, "Fixture"}, {tsWebRemoteKind::Group, "Group"},
-              {tsWebRemoteKind::NetworkItem, "Network Item"},
-              {tsWebRemoteKind::Universe, "Universe"}})
+        for (const auto& [kind, text] : {std::pair{tsWebRemoteKind::Fixture, "Fixture"},
+                                         {tsWebRemoteKind::Group, "Group"},
+                                         {tsWebRemoteKind::NetworkItem, "Network Item"},
+                                         {tsWebRemoteKind::Universe, "Universe"}})
         {
             SCOPED_TRACE(std::string(when) + ": " + text);
             const std::string condition = std::string("GenericDescription==") + text;

@@ -229,8 +229,8 @@ protected:
             dialogs.beginProgress = [](const wxString&, const wxString&) {};
             dialogs.endProgress = [] {};
         }
-        m_Uploaders.push_back(std::make_unique<tsFileUploader>(*shown, std::move(hooks),
-                                                               std::move(dialogs), ports));
+        m_Uploaders.push_back(
+            std::make_unique<tsFileUploader>(*shown, std::move(hooks), std::move(dialogs), ports));
         return *m_Uploaders.back();
     }
     static tsFileUploader::Ports ServerPorts(std::uint16_t server)

@@ -188,9 +188,11 @@ TEST_F(tsImportRunUniverses, ATypeMatchedByHandIsKeptAndNotAskedAgain)
     ASSERT_TRUE(import_test::WriteOneTypeMvr(mvr));
     const Kind kinds[] = {
         {"CSV", tsImportKind::Csv, "Acme?Spot?Basic",
-         [&](const std::string& adj) { return tsImportCSV(nullptr, csv, adj).RunImport(*m_Pool).made; }},
+         [&](const std::string& adj)
+         { return tsImportCSV(nullptr, csv, adj).RunImport(*m_Pool).made; }},
         {"XML", tsImportKind::Xml, "Acme?Spot?Basic",
-         [&](const std::string& adj) { return tsImportXML(nullptr, xml, adj).RunImport(*m_Pool).made; }},
+         [&](const std::string& adj)
+         { return tsImportXML(nullptr, xml, adj).RunImport(*m_Pool).made; }},
         {"MVR", tsImportKind::Mvr, "S.gdtf []",
          [&](const std::string& adj)
          {

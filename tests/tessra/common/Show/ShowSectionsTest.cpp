@@ -60,8 +60,7 @@ struct Show
     {
         gFixtureLibrary = &library;
         wxString error;
-        EXPECT_TRUE(tsShowFile::Write(*tsShowFile::Build(sections, context), path, error))
-            << error;
+        EXPECT_TRUE(tsShowFile::Write(*tsShowFile::Build(sections, context), path, error)) << error;
         return ReadFileText(path);
     }
     void Load(const tsShowSections& sections, const std::string& path)

@@ -34,13 +34,12 @@ TEST(tsShowFileBounds, CountsFollowTheMarkupAsTheParserSeesIt)
 {
     // Quoted '>' and '/', a comment and CDATA that look like elements, a section that stands
     // twice, objects of one section named like those of another.
-    const std::string text =
-        kHead +
-        "<Universes><Universe><Generic Name=\"a > b\" x='/>'/></Universe>"
-        "<!-- <Universe/> --><Universe/><Fixture/></Universes>"
-        "<Fixtures><Fixture><![CDATA[<Fixture/>]]></Fixture></Fixtures>"
-        "<Universes><Universe/></Universes><Groups><Group/><Group/></Groups>"
-        "<Layouts><Universe/></Layouts></Tessra>";
+    const std::string text = kHead +
+                             "<Universes><Universe><Generic Name=\"a > b\" x='/>'/></Universe>"
+                             "<!-- <Universe/> --><Universe/><Fixture/></Universes>"
+                             "<Fixtures><Fixture><![CDATA[<Fixture/>]]></Fixture></Fixtures>"
+                             "<Universes><Universe/></Universes><Groups><Group/><Group/></Groups>"
+                             "<Layouts><Universe/></Layouts></Tessra>";
     const tsShowFileBounds::Scan s = Measure(text);
     EXPECT_EQ(s.universes, 3u);
     EXPECT_EQ(s.fixtures, 1u);

@@ -317,7 +317,8 @@ TEST(tsReceiveThread, LookingAheadChangesNothingHandled)
     {
         SCOPED_TRACE(testing::Message() << (c.sacn ? "sACN " : "Art-Net ") << c.count);
         const platform::Endpoint from{SenderA, c.sacn ? std::uint16_t{5568} : std::uint16_t{6454}};
-        const auto packet = [&](std::uint16_t universe, std::size_t seq) {
+        const auto packet = [&](std::uint16_t universe, std::size_t seq)
+        {
             const auto s8 = static_cast<std::uint8_t>(seq);
             return c.sacn ? tsSacnCodec::BuildDataPacket(universe, 100, s8, v)
                           : tsArtNetCodec::BuildArtDmx(universe, s8, v);

@@ -58,8 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             const std::size_t pick = in.Byte() % SenderPicks;
             const std::uint32_t sender = static_cast<std::uint32_t>(
-                Base + (pick < std::size(kModels) ? pick
-                                                  : std::size(kModels) + (pick - std::size(kModels)) % Strangers));
+                Base + (pick < std::size(kModels)
+                            ? pick
+                            : std::size(kModels) + (pick - std::size(kModels)) % Strangers));
             const std::uint16_t opcode = static_cast<std::uint16_t>(in.Byte() << 8 | in.Byte());
             std::vector<std::uint8_t> packet(tsVeknetCodec::HeaderSize, 0);
             tsVeknetCodec::WriteHeader(packet, opcode);

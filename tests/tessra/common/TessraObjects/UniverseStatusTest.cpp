@@ -211,12 +211,9 @@ TEST_F(UniverseStatus, InfoTextForEveryLengthAndRate)
         int packets; ///< in one second
         const char* info;
     };
-    const Case cases[] = {{24, 1, "24 Channels, 1 Fps"},
-                          {512, 44, "512 Channels, 44 Fps"},
-                          {1, 9, "1 Channels, 9 Fps"},
-                          {0, 5, "0 Channels, 5 Fps"},
-                          {600, 3, "600 Channels, 3 Fps"},
-                          {512, 12345, "512 Channels, 12345 Fps"}};
+    const Case cases[] = {{24, 1, "24 Channels, 1 Fps"},   {512, 44, "512 Channels, 44 Fps"},
+                          {1, 9, "1 Channels, 9 Fps"},     {0, 5, "0 Channels, 5 Fps"},
+                          {600, 3, "600 Channels, 3 Fps"}, {512, 12345, "512 Channels, 12345 Fps"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.info);

@@ -518,13 +518,13 @@ TEST_F(RdmMatching, ThePeriodicPassFollowsThePoolFromIndexes)
         tsRdmDevice* rememberedDevice;
     } steps[] = {
         {"the matched device lost",
-         [&] { first->FindProperty("GenericStatus")->SetValueFromVariant(wxVariant(2L)); },
-         nullptr, "1234-00000001*", nullptr},
+         [&] { first->FindProperty("GenericStatus")->SetValueFromVariant(wxVariant(2L)); }, nullptr,
+         "1234-00000001*", nullptr},
         {"the remembered fixture's device comes", [&] { AddDevice(2, 50); }, nullptr,
          "1234-00000001*", nullptr},
         {"the lost device answers again",
-         [&] { first->FindProperty("GenericStatus")->SetValueFromVariant(wxVariant(1L)); },
-         first, "1234-00000001", nullptr},
+         [&] { first->FindProperty("GenericStatus")->SetValueFromVariant(wxVariant(1L)); }, first,
+         "1234-00000001", nullptr},
     };
     for (const auto& s : steps)
     {

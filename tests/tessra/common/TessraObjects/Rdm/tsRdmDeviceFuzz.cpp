@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (message.size() > SubDeviceCountAt + 1 && message[20] == 0x00 && message[21] == 0x60)
             {
                 const unsigned footprint =
-                    static_cast<unsigned>(message[FootprintAt] << 8 | message[FootprintAt + 1]) % 513;
+                    static_cast<unsigned>(message[FootprintAt] << 8 | message[FootprintAt + 1]) %
+                    513;
                 message[FootprintAt] = static_cast<std::uint8_t>(footprint >> 8);
                 message[FootprintAt + 1] = static_cast<std::uint8_t>(footprint & 0xFF);
                 message[SubDeviceCountAt] = 0;
