@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,10 +13,16 @@
 
 namespace testing_support
 {
-/// A TCP connection to a loopback port from source (host order; 0: any), or -1.
-inline int ConnectFrom(std::uint16_t port, std::uint32_t source)
+/// A TCP connection to a loopback port from source (host order; 0: any), or -1 after
+/// timeoutMs: a full listen queue drops the handshake, and the kernel would retry it for
+/// minutes (a flood thread stuck there hung its test at the join).
+inline int ConnectFrom(std::uint16_t port, std::uint32_t source, int timeoutMs = 5000)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    timeval timeout{};
+    timeout.tv_sec = timeoutMs / 1000;
+    timeout.tv_usec = (timeoutMs % 1000) * 1000;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout); // bounds connect()
     if (source != 0)
     {
         sockaddr_in local{};
@@ -59,7 +66,8 @@ private:
     {
         while (!m_Stop)
         {
-            const int fd = ConnectFrom(port, source);
+            // short: the thread must see its stop soon when the queue is full
+            const int fd = ConnectFrom(port, source, 100);
             if (fd >= 0)
             {
                 ++m_Connects;

@@ -5,6 +5,11 @@
 
 wxDECLARE_EVENT(kbEVT_OBJECT_DELETED, wxCommandEvent);
 wxDECLARE_EVENT(kbEVT_POOL_CHANGED, wxCommandEvent);
+/// kbPool::DeleteObjects is about to delete a batch, out of the pool already, with no
+/// kbEVT_POOL_CHANGED for them; the client data is the const kbObjectWithPropertiesPool of
+/// them. For a holder of pointers that must let go before they are freed (a list walked on
+/// another thread); views rebuild at the update's end as before.
+wxDECLARE_EVENT(kbEVT_POOL_DELETING, wxCommandEvent);
 wxDECLARE_EVENT(kbEVT_PROPERTY_CHANGED, wxCommandEvent);
 wxDECLARE_EVENT(kbEVT_OBJECT_SELECTED, wxCommandEvent);
 wxDECLARE_EVENT(kbEVT_OBJECT_DESELECTED, wxCommandEvent);
@@ -22,8 +27,4 @@ enum kbPoolEvent : int
     kbPOOL_END_UPDATE = 6007,
     kbPOOL_APPLY_PENDING = 6008,
     kbPOOL_OBJECT_PENDING = 6009,
-    /// DeleteObjects is about to delete these objects, out of the pool already; the client
-    /// data is the const kbObjectWithPropertiesPool of them. One notice for the batch, so
-    /// that whoever keeps pointers lets go before they are freed.
-    kbPOOL_OBJECTS_DELETING = 6010,
 };

@@ -147,7 +147,7 @@ void kbPool::DeleteObjects(const kbObjectWithPropertiesPool& objects)
             leaving.push_back(object);
         }
     }
-    SendEvent(kbEVT_POOL_CHANGED, &leaving, kbPOOL_OBJECTS_DELETING, wxString());
+    SendEvent(kbEVT_POOL_DELETING, &leaving, -1, wxString());
     for (kbObjectWithProperties* object : leaving)
     {
         delete object;

@@ -35,7 +35,7 @@ public:
     /// given, each once, without notices: Remove(object, false, false, true) for each, but the
     /// list is searched once rather than per object (a show of 100,000 fixtures ends in a
     /// moment). The objects still to go are out of the pool already while one is deleted.
-    /// Listeners get one kbPOOL_OBJECTS_DELETING for the batch before the first is deleted.
+    /// Listeners get one kbEVT_POOL_DELETING for the batch before the first is deleted.
     void DeleteObjects(const kbObjectWithPropertiesPool& objects);
     void BeginUpdate();
     void EndUpdate(bool post = false);

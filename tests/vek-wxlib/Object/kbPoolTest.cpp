@@ -97,8 +97,9 @@ TEST_F(PoolTest, ClearDeselectsDeletesThenSendsOneClearedEvent)
     pool.RemoveAllReferences();
 }
 
-// The objects in the pool go in the order given, each once, without a pool event; an object
-// not in the pool stays alive, and the others keep their order.
+// The objects in the pool go in the order given, each once, without a pool change event (one
+// notice of the batch first); an object not in the pool stays alive, and the others keep their
+// order.
 TEST_F(PoolTest, DeleteObjectsDeletesThosePooledInTheirOrderOnce)
 {
     kbPool pool;
@@ -113,7 +114,17 @@ TEST_F(PoolTest, DeleteObjectsDeletesThosePooledInTheirOrderOnce)
     }
     Item outside;
     pool.AddReference(&poolView);
+    // One notice of the batch, in the order given, before any of it is freed.
+    std::vector<kbObjectWithPropertiesPool> notices;
+    poolView.Bind(kbEVT_POOL_DELETING,
+                  [&](wxCommandEvent& e)
+                  {
+                      notices.push_back(
+                          *static_cast<const kbObjectWithPropertiesPool*>(e.GetClientData()));
+                      EXPECT_TRUE(objectView.seen.empty()) << "told after a deletion";
+                  });
     pool.DeleteObjects({items[2], items[0], &outside, items[2]});
+    EXPECT_EQ(notices, (std::vector<kbObjectWithPropertiesPool>{{items[2], items[0]}}));
     EXPECT_TRUE(poolView.seen.empty());
     ASSERT_EQ(objectView.seen.size(), 2u);
     EXPECT_EQ(objectView.seen[0].type, kbEVT_OBJECT_DELETED);

@@ -25,6 +25,8 @@ tsSingleTypeList::tsSingleTypeList(wxEvtHandler*, const wxString& kind, kbPool* 
 {
     Bind(kbEVT_POOL_CHANGED, &tsSingleTypeList::OnPoolChanged, this);
     Bind(kbEVT_OBJECT_DELETED, &tsSingleTypeList::OnPoolDeleted, this);
+    Bind(kbEVT_POOL_DELETING, [this](wxCommandEvent& event)
+         { Forget(*static_cast<const kbObjectWithPropertiesPool*>(event.GetClientData())); });
 }
 
 tsSingleTypeList::~tsSingleTypeList()
@@ -125,9 +127,6 @@ void tsSingleTypeList::OnPoolChanged(wxCommandEvent& event)
                     m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), object));
                 }
             });
-        break;
-    case kbPOOL_OBJECTS_DELETING:
-        Forget(*static_cast<const kbObjectWithPropertiesPool*>(event.GetClientData()));
         break;
     case kbPOOL_CLEARED:
         Clear();

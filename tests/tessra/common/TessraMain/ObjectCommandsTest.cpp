@@ -994,7 +994,19 @@ TEST_F(ObjectCommandsTest, WhatAWizardAddsIsShownInPropertiesAndControl)
 }
 
 // A click on a new fixture where the plan view draws it selects it.
-TEST_F(ObjectCommandsTest, AClickOnANewFixtureInThePlanSelectsIt)
+/// The pointer clicks on the screen: on a display shared with tests running beside it another
+/// window could take the click, so a server of its own.
+class PlanClickTest : public ObjectCommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        UseOwnDisplay();
+        ObjectCommandsTest::SetUp();
+    }
+};
+
+TEST_F(PlanClickTest, AClickOnANewFixtureInThePlanSelectsIt)
 {
     Build();
     m_Frame->SetSize(wxDisplay(0u).GetClientArea());
