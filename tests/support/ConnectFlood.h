@@ -15,8 +15,9 @@ namespace testing_support
 {
 /// A TCP connection to a loopback port from source (host order; 0: any), or -1 after
 /// timeoutMs: a full listen queue drops the handshake, and the kernel would retry it for
-/// minutes (a flood thread stuck there hung its test at the join).
-inline int ConnectFrom(std::uint16_t port, std::uint32_t source, int timeoutMs = 5000)
+/// minutes (a flood thread stuck there hung its test at the join). A single connect beside a
+/// flood may need the kernel's retries of the handshake (after 1, 3, 7 and 15 s): 30 s.
+inline int ConnectFrom(std::uint16_t port, std::uint32_t source, int timeoutMs = 30000)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     timeval timeout{};
