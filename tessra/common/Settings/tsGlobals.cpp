@@ -13,8 +13,6 @@ bool gRdmRequestSent = false;
 bool gRdmDevicesDiscovered = false;
 int gAutoProgramTimeMs = -1;
 int gNextUniverseColour = 0;
-kbPool* gObjectPool = nullptr;
-kbUndoController* gUndoController = nullptr;
 tsPSNController* gPSNController = nullptr;
 kbPropertyGrid* gPropertyGrid = nullptr;
 
@@ -24,8 +22,6 @@ using platform::HookSlot;
 // The main window sets these in its construction and clears them in its destruction.
 const HookSlot kMainFrameSlot("gMainFrame", [] { return gMainFrame != nullptr; });
 const HookSlot kLogSlot("gLog", [] { return gLog != nullptr; });
-const HookSlot kPoolSlot("gObjectPool", [] { return gObjectPool != nullptr; });
-const HookSlot kUndoSlot("gUndoController", [] { return gUndoController != nullptr; });
 const HookSlot kPsnSlot("gPSNController", [] { return gPSNController != nullptr; });
 const HookSlot kGridSlot("gPropertyGrid", [] { return gPropertyGrid != nullptr; });
 const HookSlot kPathStoreSlot("tsPathSettingsStore",

@@ -24,9 +24,6 @@ extern bool gRdmDevicesDiscovered;
 /// Countdown of the automatic programming, -1 when off.
 extern int gAutoProgramTimeMs;
 extern int gNextUniverseColour;
-/// The show's objects and the undo steps; made and deleted by the main window.
-extern kbPool* gObjectPool;
-extern kbUndoController* gUndoController;
 /// Position-tracking reception; made at program start, started and stopped by the main window.
 extern tsPSNController* gPSNController;
 /// The main window's property grid over the pool; set when the main window creates it.

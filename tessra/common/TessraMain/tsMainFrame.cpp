@@ -187,7 +187,6 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
         tsRdmControllerUid::Install(*m_Config);
     }
 
-    AttachShowGlobals();
     SetShowFilePath(wxString());
     CreateMenuBar();
     CreateObjectLists();
@@ -368,7 +367,6 @@ tsMainFrame::~tsMainFrame()
     m_Show->Clear();
     ReleaseObjectLists();
     ReleaseEditServices();
-    DetachShowGlobals();
     m_Show.reset();
     // Show fixtures held its library fixtures: it goes after the pool.
     ClearIfOurs(gFixtureLibrary, m_FixtureLibrary.get());
@@ -398,22 +396,6 @@ void tsMainFrame::ReleasePoolViews()
 void tsMainFrame::EndWorkers()
 {
     platform::EndAllOrExit(*m_Threads, std::chrono::milliseconds(WorkerEndBoundMs));
-}
-
-void tsMainFrame::AttachShowGlobals()
-{
-    gObjectPool = &m_Show->Pool();
-    gUndoController = &m_Show->Undo();
-    gUniverseList = &m_Show->Universes();
-    gNetworkItemList = &m_Show->NetworkItems();
-}
-
-void tsMainFrame::DetachShowGlobals()
-{
-    gObjectPool = nullptr;
-    gUndoController = nullptr;
-    gUniverseList = nullptr;
-    gNetworkItemList = nullptr;
 }
 
 void tsMainFrame::CreateObjectLists()

@@ -348,9 +348,6 @@ private:
     /// "Program Network Items" is enabled while an online device has settings waiting.
     void EnableProgramTool();
     /// The pool's per-type lists and what universes need of the program.
-    /// Points the process-wide show values at the show's members, and clears them again.
-    void AttachShowGlobals();
-    void DetachShowGlobals();
     void CreateObjectLists();
     void InstallUniverseServices();
     void InstallNetworkItemServices();

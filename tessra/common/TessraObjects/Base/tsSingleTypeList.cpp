@@ -7,18 +7,6 @@
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPool.h"
 #include "Object/kbPoolKindIndex.h"
-#include "platform/HookSlot.h"
-
-tsSingleTypeList* gUniverseList = nullptr;
-tsSingleTypeList* gNetworkItemList = nullptr;
-
-namespace
-{
-const platform::HookSlot kUniverseListSlot("gUniverseList",
-                                           [] { return gUniverseList != nullptr; });
-const platform::HookSlot kNetworkItemListSlot("gNetworkItemList",
-                                              [] { return gNetworkItemList != nullptr; });
-} // namespace
 
 tsSingleTypeList::tsSingleTypeList(wxEvtHandler*, const wxString& kind, kbPool* pool)
     : m_Kind(kind), m_Pool(pool)

@@ -1,7 +1,7 @@
 #pragma once
 // A view of the object pool that holds only the objects of one kind (their "GenericDescription"
-// value): gUniverseList ("Universe") and gNetworkItemList ("Network Item"). It follows the
-// pool's change events and never owns the objects.
+// value): a show's universe list ("Universe") and network-item list ("Network Item"). It
+// follows the pool's change events and never owns the objects.
 // The pool and the list change on the user-interface thread only. Every change holds the
 // list's lock, and so does every walk on another thread (Locker, or TryLock for a walk that
 // may be skipped); walks on the user-interface thread need no lock. A change that arrives
@@ -93,6 +93,3 @@ private:
     bool m_UpdateFrozen = false;
     kbPool* m_Pool;
 };
-
-extern tsSingleTypeList* gUniverseList;
-extern tsSingleTypeList* gNetworkItemList;

@@ -42,6 +42,7 @@
 #include "ToolBar/tsToolBar.h"
 #include "ToolBar/tsToolBarItem.h"
 #include "support/WxTest.h"
+#include "OpenShow.h"
 
 using namespace testing_support;
 
@@ -272,15 +273,15 @@ protected:
             return send ? send(bytes, to) : false;
         };
         m_Listener.Bind(kbEVT_POOL_CHANGED, [this](wxCommandEvent&) { ++m_PoolEvents; });
-        gObjectPool->AddReference(&m_Listener);
+        OpenPool()->AddReference(&m_Listener);
         m_List = std::make_unique<ListEntries>();
         Populate();
     }
     void TearDown() override
     {
-        if (gObjectPool != nullptr)
+        if (OpenPool() != nullptr)
         {
-            gObjectPool->RemoveReference(&m_Listener);
+            OpenPool()->RemoveReference(&m_Listener);
         }
         gRdmEnabled = false;
         gHighlightOn = false;
@@ -305,19 +306,19 @@ protected:
             port->Rdm().SetActiveMode(1);
             node->Ports().Add(std::move(port));
         }
-        gObjectPool->Add(node);
+        OpenPool()->Add(node);
         node->SetStatus(tsNetworkItemStatus::Online);
         node->OnReadComplete();
         m_Node = node;
-        gObjectPool->Add(new tsRdmDevice());
+        OpenPool()->Add(new tsRdmDevice());
         auto* universe = new tsUniverse();
         universe->SetUniverseNumber(7);
-        gObjectPool->Add(universe);
+        OpenPool()->Add(universe);
         m_Universe = universe;
 
         m_Box = new kbDrawObjectRectangle();
         m_Box->SetPosition(100, 200, false);
-        gObjectPool->Add(m_Box);
+        OpenPool()->Add(m_Box);
         tsCanvas* plan = Find<tsCanvas>(m_Frame);
         ASSERT_NE(plan, nullptr);
         const kbObjectWithPropertiesPool only{m_Box};
@@ -354,7 +355,7 @@ protected:
         // Found afresh: File > New deletes the rectangle with the show, and undo may bring back
         // another object in its place.
         look.box = wxRealPoint(-1, -1);
-        for (kbObjectWithProperties* object : gObjectPool->GetObjects())
+        for (kbObjectWithProperties* object : OpenPool()->GetObjects())
         {
             if (const auto* box = dynamic_cast<const kbDrawObjectRectangle*>(object))
             {

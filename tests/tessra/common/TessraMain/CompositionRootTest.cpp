@@ -22,6 +22,7 @@
 #include "platform/HookSlot.h"
 #include "platform/ThreadList.h"
 #include "support/WxTest.h"
+#include "OpenShow.h"
 
 using namespace testing_support;
 using platform::HookSlot;
@@ -200,7 +201,7 @@ TEST_F(CompositionRoot, HighlightGoesOnAfterYesAndOffAtOnce)
 TEST_F(CompositionRoot, RemoveSelectedDeletesOnlyTheSelectedObjects)
 {
     Start();
-    ASSERT_NE(gObjectPool, nullptr);
+    ASSERT_NE(OpenPool(), nullptr);
     tsUniverse* kept = tsUniverse::FindOrCreate(1, 1);
     tsUniverse* removed = tsUniverse::FindOrCreate(2, 1);
     ASSERT_NE(kept, nullptr);
@@ -208,13 +209,13 @@ TEST_F(CompositionRoot, RemoveSelectedDeletesOnlyTheSelectedObjects)
     PumpEvents(20);
 
     Command(6056); // nothing selected: nothing goes
-    EXPECT_EQ(gObjectPool->GetCount(), 2u);
+    EXPECT_EQ(OpenPool()->GetCount(), 2u);
 
     removed->SetSelected(true, true);
     Command(6056);
-    EXPECT_EQ(gObjectPool->GetCount(), 1u);
-    EXPECT_TRUE(gObjectPool->Contains(kept));
-    EXPECT_FALSE(gUniverseList->Contains(removed));
+    EXPECT_EQ(OpenPool()->GetCount(), 1u);
+    EXPECT_TRUE(OpenPool()->Contains(kept));
+    EXPECT_FALSE(OpenUniverses()->Contains(removed));
     EXPECT_EQ(tsUniverse::Find(2, 1), nullptr);
     // The network input runs again afterwards.
     EXPECT_TRUE(m_Frame->IsMainTimerRunning());

@@ -17,6 +17,7 @@
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Patch/tsPatchProperty.h"
 #include "TessraObjects/Universes/tsUniverse.h"
+#include "OpenShow.h"
 
 using namespace testing_support;
 
@@ -31,7 +32,7 @@ protected:
     {
         MainFrameFixture::SetUp();
         BuildFrame();
-        ASSERT_NE(gObjectPool, nullptr);
+        ASSERT_NE(OpenPool(), nullptr);
     }
     static tsUniverse* AddUniverse(const wxString& name, int type, unsigned number)
     {
@@ -40,7 +41,7 @@ protected:
         universe->SetUniverseType(type);
         universe->ApplyType();
         universe->SetName(name);
-        gObjectPool->Add(universe);
+        OpenPool()->Add(universe);
         return universe;
     }
     /// parts: {type, number, address} each, one channel per part.
@@ -65,7 +66,7 @@ protected:
             part->m_Universe = parts[i][1];
             part->m_Address = parts[i][2];
         }
-        gObjectPool->Add(fixture);
+        OpenPool()->Add(fixture);
         return fixture;
     }
     static void SetLabel(kbObjectWithProperties* object, const char* label, const wxString& value)
@@ -76,7 +77,7 @@ protected:
     }
     static std::string Section(const tsCsvSections& sections)
     {
-        return tsCsvExport::Compose(*gObjectPool, "/shows/Club night.tsl", sections);
+        return tsCsvExport::Compose(*OpenPool(), "/shows/Club night.tsl", sections);
     }
 };
 
@@ -84,13 +85,13 @@ TEST_F(CsvExportTest, HeaderAloneWhenNoSectionIsChosen)
 {
     AddUniverse("Stage", 0, 1);
     EXPECT_EQ(Section(kNone), "File: Club night.tsl\n\n");
-    EXPECT_EQ(tsCsvExport::Compose(*gObjectPool, wxString(), kNone), "File: .tsl\n\n")
+    EXPECT_EQ(tsCsvExport::Compose(*OpenPool(), wxString(), kNone), "File: .tsl\n\n")
         << "a show never saved";
-    EXPECT_EQ(tsCsvExport::Compose(*gObjectPool, "/shows/tour.xml", kNone), "File: tour.tsl\n\n")
+    EXPECT_EQ(tsCsvExport::Compose(*OpenPool(), "/shows/tour.xml", kNone), "File: tour.tsl\n\n")
         << "always .tsl, whatever file the show came from";
     const std::string summary = Section({true, false, false, false});
     EXPECT_EQ(summary, "File: Club night.tsl\n\nSUMMARY:\n" +
-                           tsMainFrame::GetShowSummary(gObjectPool).utf8_string() + "\n\n");
+                           tsMainFrame::GetShowSummary(OpenPool()).utf8_string() + "\n\n");
 }
 
 TEST_F(CsvExportTest, UniversesInNumberOrderWithTheirTypesNumberFormat)
@@ -113,13 +114,13 @@ TEST_F(CsvExportTest, MakersNodesGiveTheirIdOrADashAndTheirPorts)
     node->SetId(0);
     node->SetName("Rack");
     node->SetIpAddressText("198.18.0.40");
-    gObjectPool->Add(node);
+    OpenPool()->Add(node);
     auto* other = new tsNetworkItem();
     other->SetId(7);
     other->SetName("Switch, left");
     other->SetItemType("Unknown");
     other->SetIpAddressText("198.18.0.50");
-    gObjectPool->Add(other);
+    OpenPool()->Add(other);
 
     wxArrayString ports;
     node->Model().SettingsSummary(ports);

@@ -56,6 +56,7 @@
 #include "Wizard/kbArrangeObjectsWizard.h"
 #include "Wizard/kbDrawObjectWizard.h"
 #include "Wizard/kbWizard.h"
+#include "OpenShow.h"
 
 using namespace testing_support;
 
@@ -233,7 +234,7 @@ TEST_F(DialogScreenFit, EveryDialogFitsTheScreenAtTheProgramsSize)
     frame.SetSize(screen);
     frame.Show();
     PumpEvents(50);
-    for (const DialogCase& c : EveryDialog(gObjectPool))
+    for (const DialogCase& c : EveryDialog(OpenPool()))
     {
         SCOPED_TRACE(c.name);
         wxDialog* dialog = c.make(&frame);

@@ -15,6 +15,7 @@
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
+#include "OpenShow.h"
 
 using namespace testing_support;
 
@@ -70,14 +71,14 @@ TEST_F(FixtureHandOffTest, UniversePatchedIntensityReachesTheOutputPortOfThatUni
 {
     m_Frame = new tsMainFrame(nullptr, wxID_ANY, "Tessra v4", wxDefaultPosition, wxDefaultSize,
                               wxDEFAULT_FRAME_STYLE, &m_Clock);
-    ASSERT_NE(gObjectPool, nullptr);
+    ASSERT_NE(OpenPool(), nullptr);
     // The window read the library paths from the scratch settings: the test library again.
     m_Library.m_Library.SetLibraryPath(DataDir("Fixtures") + "/fixture.txt");
     m_Library.m_Library.SetCustomLibraryPath(wxString());
     tsVEKNode* node = tsNetworkItemFactory::CreateByClassName("tsVEKNodeBrisco");
     ASSERT_NE(node, nullptr);
     ASSERT_TRUE(node->IsVEKNode());
-    gObjectPool->Add(node);
+    OpenPool()->Add(node);
     // Ports 4 and 5 are the model's first two outputs.
     tsOutputPortProperty* patched = OutputOn(*node, 4, 7);
     tsOutputPortProperty* other = OutputOn(*node, 5, 8);
@@ -86,7 +87,7 @@ TEST_F(FixtureHandOffTest, UniversePatchedIntensityReachesTheOutputPortOfThatUni
     ASSERT_TRUE(patched->IsOutputActive());
 
     auto* fixture = new tsFixture;
-    gObjectPool->Add(fixture);
+    OpenPool()->Add(fixture);
     fixture->SetLibraryFixture(m_Library.Find("Dimmer"));
     ASSERT_EQ(fixture->GetParameters().size(), 1u);
     ASSERT_TRUE(fixture->GetPatch().SetPatchTexts("s7.10", nullptr));

@@ -39,6 +39,7 @@
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Universes/tsUniverseAddress.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
+#include "OpenShow.h"
 
 using namespace testing_support;
 
@@ -68,9 +69,9 @@ class ObjectCommandsTest : public main_frame_test::MainFrameFixture
 protected:
     void TearDown() override
     {
-        if (gObjectPool != nullptr)
+        if (OpenPool() != nullptr)
         {
-            gObjectPool->RemoveReference(&m_Listener);
+            OpenPool()->RemoveReference(&m_Listener);
         }
         tsObjectWizards::Installed() = {};
         tsMainFrame::SetPasswordPrompt({});
@@ -85,7 +86,7 @@ protected:
         m_Listener.Bind(kbEVT_POOL_CHANGED,
                         [this](wxCommandEvent& e)
                         { m_Events.push_back({e.GetInt(), e.GetClientData()}); });
-        gObjectPool->AddReference(&m_Listener);
+        OpenPool()->AddReference(&m_Listener);
     }
     int Count(int code) const
     {
@@ -99,7 +100,7 @@ protected:
     template <typename T> std::vector<T*> PoolOf() const
     {
         std::vector<T*> found;
-        for (kbObjectWithProperties* object : gObjectPool->GetObjects())
+        for (kbObjectWithProperties* object : OpenPool()->GetObjects())
         {
             if (auto* t = dynamic_cast<T*>(object))
             {
@@ -267,13 +268,13 @@ TEST_F(ObjectCommandsTest, CancelledOrLibraryLessAddFixtureAddsNothing)
     };
     Command(6050);
     EXPECT_EQ(m_WizardRuns, 1);
-    EXPECT_EQ(gObjectPool->GetCount(), 0u) << "no fixture, no group";
+    EXPECT_EQ(OpenPool()->GetCount(), 0u) << "no fixture, no group";
 
     ScriptFixtureWizard(1, 2, "", "Group");
     gSettings.FixtureLibraryLocation = m_Home.File("none/fixture.txt");
     Command(6050);
     EXPECT_EQ(m_WizardRuns, 1) << "no wizard without a library";
-    EXPECT_EQ(gObjectPool->GetCount(), 0u);
+    EXPECT_EQ(OpenPool()->GetCount(), 0u);
     ASSERT_EQ(Sink().Shown().size(), 1u);
     const wxString text = Sink().Shown()[0].text;
     EXPECT_TRUE(text.StartsWith("You need to have a Fixture Library to add Fixtures.\n")) << text;
@@ -291,7 +292,7 @@ TEST_F(ObjectCommandsTest, FixtureIdsStayInRangeAndNoneMakesAnEmptyGroup)
     Build();
     ScriptFixtureWizard(99999, 3, "", "Top");
     Command(6050);
-    EXPECT_EQ(gObjectPool->GetCount(), 0u) << "99999-100001 does not fit: nothing made";
+    EXPECT_EQ(OpenPool()->GetCount(), 0u) << "99999-100001 does not fit: nothing made";
     ASSERT_EQ(Sink().Shown().size(), 1u);
     EXPECT_EQ(Sink().Shown()[0].caption, "Message");
 
@@ -377,7 +378,7 @@ TEST_F(ObjectCommandsTest, AddUniversesOfThePickerGivesEachUniverseTheIdOfItsNum
     main->SetUniverseType(0);
     main->SetUniverseNumber(1);
     main->ApplyType();
-    gObjectPool->Add(main, true);
+    OpenPool()->Add(main, true);
     PumpEvents(10);
     ScriptUniverseWizard(0, 1, 16);
     const wxArrayString notes = add(m_Frame, 15, 2);
@@ -495,10 +496,10 @@ TEST_F(ObjectCommandsTest, RemoveSelectedSendsOneRemovedEventPerObjectInPoolOrde
     for (kbObjectWithProperties* object :
          std::initializer_list<kbObjectWithProperties*>{fixture, kept, universe, item})
     {
-        gObjectPool->Add(object);
+        OpenPool()->Add(object);
     }
     Command(6056);
-    EXPECT_EQ(gObjectPool->GetCount(), 4u) << "nothing selected: nothing removed";
+    EXPECT_EQ(OpenPool()->GetCount(), 4u) << "nothing selected: nothing removed";
 
     for (kbObjectWithProperties* object :
          std::initializer_list<kbObjectWithProperties*>{item, universe, fixture})
@@ -516,8 +517,8 @@ TEST_F(ObjectCommandsTest, RemoveSelectedSendsOneRemovedEventPerObjectInPoolOrde
         }
     }
     EXPECT_EQ(removed, (std::vector<void*>{fixture, universe, item}));
-    ASSERT_EQ(gObjectPool->GetCount(), 1u);
-    EXPECT_EQ(gObjectPool->GetObjects()[0], kept);
+    ASSERT_EQ(OpenPool()->GetCount(), 1u);
+    EXPECT_EQ(OpenPool()->GetObjects()[0], kept);
     EXPECT_FALSE(gNetworkInputSuspended) << "input runs again after the removal";
 }
 
@@ -563,8 +564,8 @@ TEST_F(ObjectCommandsTest, HighlightAsksActsAtTheNextSweepAndGoesOffAtOnce)
     // and leaves the others alone.
     auto* chosen = new tsRdmDevice();
     auto* other = new tsRdmDevice();
-    gObjectPool->Add(chosen, false);
-    gObjectPool->Add(other, false);
+    OpenPool()->Add(chosen, false);
+    OpenPool()->Add(other, false);
     chosen->SetSelected(true, false);
     chosen->Engine().ClearRequests();
     other->Engine().ClearRequests();
@@ -592,7 +593,7 @@ protected:
         for (kbObjectWithProperties* object : std::initializer_list<kbObjectWithProperties*>{
                  m_Fixture, m_First, m_Stopped, m_Second})
         {
-            gObjectPool->Add(object);
+            OpenPool()->Add(object);
             object->SetSelected(true, false);
         }
         gSettings.Password = "access";
@@ -905,7 +906,7 @@ TEST_F(ObjectCommandsTest, UpdateIncludedFixturesReleasesDeselectsAndRebuilds)
     ASSERT_NE(gFixtureLibrary, nullptr);
     gFixtureLibrary->LoadAllFixtures();
     auto* fixture = new tsFixture();
-    gObjectPool->Add(fixture);
+    OpenPool()->Add(fixture);
     fixture->SetLibraryFixture(gFixtureLibrary->FindFixture("Test", "Spot", wxString()));
     ASSERT_EQ(fixture->GetParameters().size(), 4u);
     fixture->GetParameterAt(0)->SetControlValue(200, 0);
@@ -959,7 +960,7 @@ TEST_F(ObjectCommandsTest, WhatAWizardAddsIsShownInPropertiesAndControl)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const std::vector<kbObjectWithProperties*> before = gObjectPool->GetObjects();
+        const std::vector<kbObjectWithProperties*> before = OpenPool()->GetObjects();
         if (c.command == 6050)
         {
             ScriptFixtureWizard(nextId, c.count, "", "");
@@ -974,7 +975,7 @@ TEST_F(ObjectCommandsTest, WhatAWizardAddsIsShownInPropertiesAndControl)
         PumpEvents(20);
         Tick(4);
         std::vector<kbObjectWithProperties*> added;
-        for (kbObjectWithProperties* o : gObjectPool->GetObjects())
+        for (kbObjectWithProperties* o : OpenPool()->GetObjects())
         {
             if (std::find(before.begin(), before.end(), o) == before.end())
             {
@@ -1027,7 +1028,7 @@ TEST_F(PlanClickTest, AClickOnANewFixtureInThePlanSelectsIt)
     const wxSize size = view->GetClientSize();
     ASSERT_TRUE(at.x > 0 && at.y > 0 && at.x < size.x && at.y < size.y)
         << "the plan view does not show the new fixture: " << at.x << "," << at.y;
-    gObjectPool->DeselectAll(true);
+    OpenPool()->DeselectAll(true);
     Tick(4);
     ASSERT_FALSE(fixture->IsSelected());
     wxUIActionSimulator mouse;

@@ -9,6 +9,7 @@
 #include "Object/kbPool.h"
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
+#include "OpenShow.h"
 
 using namespace testing_support;
 
@@ -62,7 +63,7 @@ TEST_F(PatchCheckCommandTest, SoundPatchIsAnsweredWithoutWaiting)
     auto* fixture = new tsFixture();
     wxArrayString none;
     fixture->GetPatch().SetParts(fixture, none, {}, 0);
-    gObjectPool->Add(fixture);
+    OpenPool()->Add(fixture);
     wxCommandEvent event(wxEVT_MENU, 6018);
     event.SetEventObject(m_Frame);
     m_Frame->ProcessWindowEvent(event);

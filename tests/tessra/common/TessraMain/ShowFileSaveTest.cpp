@@ -14,6 +14,7 @@
 #include "TessraMain/tsShowCommands.h"
 #include "Show/tsShowFile.h"
 #include "support/TestPaths.h"
+#include "OpenShow.h"
 
 using namespace testing_support;
 
@@ -34,7 +35,7 @@ TEST_F(ShowFileSaveTest, UnwritableTargetsFailWithAMessageAndLeaveTheOldFile)
             ++asked;
             return wxString();
         });
-    gObjectPool->Add(new showtest::Object("Universe", "Universe", 1, "U1"), false);
+    OpenPool()->Add(new showtest::Object("Universe", "Universe", 1, "U1"), false);
     const std::string good = m_Home.File("good.tsl");
     ASSERT_TRUE(m_Frame->GetShowCommands().Save(good));
 
@@ -89,7 +90,7 @@ TEST_F(ShowFileSaveTest, LoadingAShowRemovesTheTemporaryFileOfAKilledSave)
 {
     BuildFrame();
     m_Frame->GetShowCommands().Sections() = showtest::Sections();
-    gObjectPool->Add(new showtest::Object("Universe", "Universe", 1, "U1"), false);
+    OpenPool()->Add(new showtest::Object("Universe", "Universe", 1, "U1"), false);
     const std::string show = m_Home.File("gala.tsl");
     ASSERT_TRUE(m_Frame->GetShowCommands().Save(show));
     const std::string stale = m_Home.File(".gala.tslAb12Cd");

@@ -18,6 +18,7 @@
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
+#include "OpenShow.h"
 
 using namespace testing_support;
 
@@ -52,7 +53,7 @@ protected:
     static std::vector<wxString> UniverseNames()
     {
         std::vector<wxString> names;
-        for (kbObjectWithProperties* o : gObjectPool->GetObjects())
+        for (kbObjectWithProperties* o : OpenPool()->GetObjects())
         {
             if (auto* u = dynamic_cast<tsUniverse*>(o))
             {
@@ -69,7 +70,7 @@ TEST_F(ShowLoadBoundsTest, ShowsBeyondTheBoundsLeaveTheOpenShowAsItWas)
     BuildFrame();
     const std::string good = Good();
     m_Frame->GetShowCommands().Load(good);
-    const std::size_t count = gObjectPool->GetCount();
+    const std::size_t count = OpenPool()->GetCount();
     ASSERT_GT(count, 0u);
     const wxString title = m_Frame->GetTitle();
     std::string million = kHead + "<Universes>";
@@ -100,7 +101,7 @@ TEST_F(ShowLoadBoundsTest, ShowsBeyondTheBoundsLeaveTheOpenShowAsItWas)
         SCOPED_TRACE(c.name);
         const std::size_t shown = m_Sink.Shown().size();
         m_Frame->GetShowCommands().Load(c.path);
-        EXPECT_EQ(gObjectPool->GetCount(), count);
+        EXPECT_EQ(OpenPool()->GetCount(), count);
         EXPECT_EQ(m_Frame->GetShow().Path(), good);
         EXPECT_EQ(m_Frame->GetTitle(), title);
         EXPECT_TRUE(m_Frame->IsMainTimerRunning());
@@ -228,7 +229,7 @@ TEST_F(ShowLoadBoundsTest, EveryValueTheLoadChangesOrDropsIsNoted)
         std::vector<wxString> addresses;
         std::vector<wxString> masks;
         std::vector<wxString> universes;
-        for (kbObjectWithProperties* o : gObjectPool->GetObjects())
+        for (kbObjectWithProperties* o : OpenPool()->GetObjects())
         {
             if (auto* item = dynamic_cast<tsNetworkItem*>(o))
             {
@@ -288,7 +289,7 @@ TEST_F(ShowLoadBoundsTest, CancelAndACloseSignalStopBetweenSectionsWithoutHalfAS
     m_Frame->GetShowCommands().Load(path);
     tsShowSections::Unjoin("NetworkItems");
     EXPECT_EQ(sections, 1);
-    EXPECT_EQ(gObjectPool->GetCount(), 0u);
+    EXPECT_EQ(OpenPool()->GetCount(), 0u);
     EXPECT_TRUE(m_Frame->GetShow().Path().empty());
     EXPECT_TRUE(m_Frame->IsMainTimerRunning());
     EXPECT_FALSE(gNetworkInputSuspended);
@@ -310,7 +311,7 @@ TEST_F(ShowLoadBoundsTest, CancelAndACloseSignalStopBetweenSectionsWithoutHalfAS
                          });
     m_Frame->GetShowCommands().Load(path);
     tsShowSections::Unjoin("NetworkItems");
-    EXPECT_EQ(gObjectPool->GetCount(), 0u);
+    EXPECT_EQ(OpenPool()->GetCount(), 0u);
     EXPECT_EQ(m_Frame->GetShow().Path(), path);
     EXPECT_EQ(m_Sink.Shown().size(), shown);
     EXPECT_TRUE(kbCloseRequested());

@@ -18,6 +18,7 @@
 #include "TessraMain/tsSettingsDialog.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "support/TestPaths.h"
+#include "OpenShow.h"
 
 using namespace testing_support;
 
@@ -228,8 +229,8 @@ TEST_F(ShowSettingsTest, UpdateLayoutRecapturesTheLayoutsOfItsShortcut)
     three->SetShortcut(3);
     auto* four = new tsLayout(&docking, "four");
     four->SetShortcut(4);
-    gObjectPool->Add(three, false);
-    gObjectPool->Add(four, false);
+    OpenPool()->Add(three, false);
+    OpenPool()->Add(four, false);
     const wxString before = three->GetPerspective();
     HideLog();
 

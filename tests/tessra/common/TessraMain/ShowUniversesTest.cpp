@@ -16,6 +16,7 @@
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
+#include "OpenShow.h"
 
 using namespace testing_support;
 
@@ -27,7 +28,7 @@ protected:
     static std::vector<tsUniverse*> Universes()
     {
         kbObjectWithPropertiesPool found;
-        gObjectPool->GetFilteredObjects(&found, "GenericDescription==Universe");
+        OpenPool()->GetFilteredObjects(&found, "GenericDescription==Universe");
         std::vector<tsUniverse*> universes;
         for (kbObjectWithProperties* o : found)
         {
@@ -99,7 +100,7 @@ TEST_F(ShowUniversesTest, PortsBindToTheShowsOwnUniversesAndPositionsSurvive)
     tsVEKNode* node = tsNetworkItemFactory::CreateByClassName("tsVEKNodeBrisco");
     ASSERT_NE(node, nullptr);
     node->SetIpAddressText("198.18.0.40");
-    gObjectPool->Add(node, false);
+    OpenPool()->Add(node, false);
     const std::vector<tsOutputPortProperty*> ports = Outputs(*node);
     ASSERT_GE(ports.size(), 3u);
     const int bound[][2] = {{1, 0}, {1, 0}, {5, 1}};
@@ -121,7 +122,7 @@ TEST_F(ShowUniversesTest, PortsBindToTheShowsOwnUniversesAndPositionsSurvive)
     const std::vector<tsUniverse*> loaded = Universes();
     ASSERT_EQ(loaded.size(), 3u) << "a port made a universe of its own";
     kbObjectWithPropertiesPool items;
-    gObjectPool->GetObjectsOfType(&items, "NetworkItem");
+    OpenPool()->GetObjectsOfType(&items, "NetworkItem");
     ASSERT_EQ(items.size(), 1u);
     for (std::size_t i = 0; i < 3; ++i)
     {
@@ -132,9 +133,9 @@ TEST_F(ShowUniversesTest, PortsBindToTheShowsOwnUniversesAndPositionsSurvive)
         EXPECT_DOUBLE_EQ(u->GetX(), own[i].x);
         EXPECT_DOUBLE_EQ(u->GetY(), own[i].y);
         EXPECT_EQ(Binds(*u, items[0]), i < 2);
-        EXPECT_TRUE(gUniverseList->Contains(u));
+        EXPECT_TRUE(OpenUniverses()->Contains(u));
     }
-    EXPECT_EQ(gUniverseList->GetCount(), 3u);
+    EXPECT_EQ(OpenUniverses()->GetCount(), 3u);
 
     // Saved again, the file holds the same three universes with their positions.
     const std::string again = m_Home.File("gala-again.tsl");

@@ -28,6 +28,7 @@
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
+#include "OpenShow.h"
 
 using namespace testing_support;
 
@@ -315,7 +316,7 @@ protected:
         node->SetId(id);
         node->SetIpAddressText(address);
         node->SetName(wxString::Format("Node %u", id));
-        gObjectPool->Add(node, false);
+        OpenPool()->Add(node, false);
         SetUniverse(*node, universe);
         return node;
     }
@@ -344,13 +345,13 @@ protected:
     static std::size_t Count(const char* filter)
     {
         kbObjectWithPropertiesPool found;
-        gObjectPool->GetFilteredObjects(&found, filter);
+        OpenPool()->GetFilteredObjects(&found, filter);
         return found.size();
     }
     static std::vector<tsVEKNode*> Nodes()
     {
         std::vector<tsVEKNode*> nodes;
-        for (kbObjectWithProperties* o : gObjectPool->GetObjects())
+        for (kbObjectWithProperties* o : OpenPool()->GetObjects())
         {
             if (auto* n = dynamic_cast<tsVEKNode*>(o))
             {
@@ -386,7 +387,7 @@ TEST_F(ShowVariantsTest, PartialFileHoldsOnlyTheSelectedDevices)
     Build();
     // Nothing of the maker's selected: the message, and no file dialog.
     auto* fixture = new showtest::Object("Fixture", "Fixture", 4);
-    gObjectPool->Add(fixture, false);
+    OpenPool()->Add(fixture, false);
     fixture->SetSelected(true, false);
     Commands().SavePartial();
     ASSERT_EQ(m_Sink.Shown().size(), 1u);
@@ -514,7 +515,7 @@ TEST_F(ShowVariantsTest, PartialLoadQuestionsVersionAndReadOnlyShow)
     // A complete show file serves as a partial one: only its devices are merged.
     const std::string full = m_Home.File("full.tsl");
     SetUniverse(*Nodes()[0], 6);
-    gObjectPool->Add(new showtest::Object("Group", "Group", 2), false);
+    OpenPool()->Add(new showtest::Object("Group", "Group", 2), false);
     ASSERT_TRUE(m_Frame->GetShowCommands().Save(full));
     SetUniverse(*Nodes()[0], 9);
     const std::size_t groups = Count("GenericDescription==Group");
@@ -548,8 +549,8 @@ TEST_F(ShowVariantsTest, ImportBringsTheChosenSectionsBesideTheShow)
     Build();
     tsUniverse::FindOrCreate(1, 0);
     tsUniverse::FindOrCreate(5, 1);
-    gObjectPool->Add(new showtest::Object("Fixture", "Fixture", 4), false);
-    gObjectPool->Add(new showtest::Object("Group", "Group", 2), false);
+    OpenPool()->Add(new showtest::Object("Fixture", "Fixture", 4), false);
+    OpenPool()->Add(new showtest::Object("Group", "Group", 2), false);
     AddNode(11, "198.18.0.11", 5);
     PumpEvents(50);
     const std::string path = m_Home.File("gala.tsl");

@@ -58,8 +58,6 @@ protected:
         m_Panel = new tsTabPanel(m_Frame, wxID_ANY, "0");
         tsTabPanel::SetDocument(&m_Pool, nullptr);
         // Restored views look their universe and device up in the show.
-        m_SavedPool = gObjectPool;
-        gObjectPool = &m_Pool;
         tsUniverse::SetShowUniverses(&m_Pool.GetObjects());
         m_SavedItemPool = tsNetworkItem::Services().pool;
         tsNetworkItem::Services().pool = &m_Pool;
@@ -77,7 +75,6 @@ protected:
             tsTabPanel::SetDocument(nullptr, nullptr);
             tsUniverse::SetShowUniverses(nullptr);
             tsNetworkItem::Services().pool = m_SavedItemPool;
-            gObjectPool = m_SavedPool;
             m_Pool.Clear(false, true, false);
             gSettings.DefaultUniverseType = m_Type;
         }
@@ -152,7 +149,6 @@ protected:
     kbPool m_Pool;
     tsTabPanel* m_Panel = nullptr;
     tsTabPanelWizard* m_Wizard = nullptr;
-    kbPool* m_SavedPool = nullptr;
     kbPool* m_SavedItemPool = nullptr;
     int m_Type = 0;
 };

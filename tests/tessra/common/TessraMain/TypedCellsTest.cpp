@@ -38,6 +38,7 @@
 #include "TessraObjects/Switches/tsVLAN.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "support/WxTest.h"
+#include "OpenShow.h"
 
 using namespace testing_support;
 
@@ -140,7 +141,7 @@ protected:
         // What the checks met goes with the test, not with the next one's show.
         for (kbObjectWithProperties* object : m_Kept)
         {
-            gObjectPool->Remove(object, false, true, true);
+            OpenPool()->Remove(object, false, true, true);
         }
         MainFrameFixture::TearDown();
     }
@@ -155,15 +156,15 @@ protected:
         universe->SetUniverseNumber(3);
         universe->SetUniverseType(0);
         universe->ApplyType();
-        gObjectPool->Add(universe, false);
+        OpenPool()->Add(universe, false);
         m_Kept.push_back(universe);
         auto* holder = new tsFixture();
         holder->SetId(8);
-        gObjectPool->Add(holder, false);
+        OpenPool()->Add(holder, false);
         m_Kept.push_back(holder);
         auto* group = new tsGroup();
         group->SetId(2);
-        gObjectPool->Add(group, false);
+        OpenPool()->Add(group, false);
         m_Kept.push_back(group);
         std::vector<Maker> makers;
         makers.push_back(
@@ -233,10 +234,10 @@ protected:
     void WithNew(const Maker& make, const std::function<void(kbObjectWithProperties&)>& use)
     {
         kbObjectWithProperties* object = make();
-        gObjectPool->Add(object, false);
+        OpenPool()->Add(object, false);
         use(*object);
         m_Grid->ClearObjects();
-        gObjectPool->Remove(object, false, true, true);
+        OpenPool()->Remove(object, false, true, true);
     }
 
     /// The names of the cells of the object that the user can type into: shown and enabled,

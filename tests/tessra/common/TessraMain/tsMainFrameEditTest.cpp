@@ -17,6 +17,7 @@
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "support/WxTest.h"
+#include "OpenShow.h"
 
 using namespace testing_support;
 
@@ -28,7 +29,7 @@ protected:
     static tsCanvas* FindPlan(wxWindow* window) { return FindChild<tsCanvas>(window); }
     static bool InPool(kbObjectWithProperties* object)
     {
-        const kbObjectWithPropertiesPool& all = gObjectPool->GetObjects();
+        const kbObjectWithPropertiesPool& all = OpenPool()->GetObjects();
         return std::find(all.begin(), all.end(), object) != all.end();
     }
     static tsUniverse* AddUniverse(unsigned number, int type)
@@ -37,7 +38,7 @@ protected:
         universe->SetUniverseNumber(number);
         universe->SetUniverseType(type);
         universe->ApplyType();
-        gObjectPool->Add(universe);
+        OpenPool()->Add(universe);
         return universe;
     }
 };
@@ -50,11 +51,11 @@ TEST_F(tsMainFrameEditTest, UndoAndRedoCommandsReplayAMoveOnThePlan)
     PumpEvents(200);
     tsCanvas* plan = FindPlan(m_Frame);
     ASSERT_NE(plan, nullptr);
-    ASSERT_EQ(plan->m_UndoController, gUndoController);
+    ASSERT_EQ(plan->m_UndoController, OpenUndo());
 
     auto* box = new kbDrawObjectRectangle();
     box->SetPosition(100, 200, false);
-    gObjectPool->Add(box);
+    OpenPool()->Add(box);
     box->SetSelected(true, false);
     // As a drag begins: the plan records what is selected.
     const kbObjectWithPropertiesPool only{box};
@@ -83,13 +84,13 @@ TEST_F(tsMainFrameEditTest, UndoAndRedoCommandsReplayAMoveOnThePlan)
 TEST_F(tsMainFrameEditTest, DrawingObjectsAndBoxesUseTheProgramsServicesUntilItCloses)
 {
     BuildFrame();
-    EXPECT_EQ(kbDrawObject::GetObjectPool(), gObjectPool);
-    EXPECT_EQ(kbDrawObject::GetGlobalUndoController(), gUndoController);
+    EXPECT_EQ(kbDrawObject::GetObjectPool(), OpenPool());
+    EXPECT_EQ(kbDrawObject::GetGlobalUndoController(), OpenUndo());
     EXPECT_NE(kbMessageDialog::GetDefaultPicture(), nullptr);
 
     // Connections find their items in the show, whatever was loaded first.
     auto* connection = new kbDrawObjectConnection();
-    gObjectPool->Add(connection);
+    OpenPool()->Add(connection);
     connection->ResolveConnectedItems({"US5", "UA3", "N10.0.0.9"});
     EXPECT_TRUE(connection->GetConnectedObjects().empty());
     tsUniverse* first = AddUniverse(5, 0);
@@ -100,16 +101,16 @@ TEST_F(tsMainFrameEditTest, DrawingObjectsAndBoxesUseTheProgramsServicesUntilItC
     EXPECT_EQ(connection->GetItemTexts().size(), 3u) << "an unknown item is kept";
 
     auto* box = new kbDrawObjectRectangle();
-    gObjectPool->Add(box);
+    OpenPool()->Add(box);
     kbDrawObject* copy = box->Duplicate();
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(InPool(copy));
-    EXPECT_EQ(copy->GetUndoController(), gUndoController);
+    EXPECT_EQ(copy->GetUndoController(), OpenUndo());
 
     // A picture path is kept relative to the show's folder; a missing file shows the placeholder.
     m_Frame->SetShowFilePath(wxString::FromUTF8(m_Home.File("shows/gala.tsl")));
     auto* image = new kbDrawObjectImage();
-    gObjectPool->Add(image);
+    OpenPool()->Add(image);
     image->m_File.SetValueFromVariant(wxVariant(wxString::FromUTF8(m_Home.File("shows/pics/a.bmp"))));
     wxXmlNode element(wxXML_ELEMENT_NODE, "File");
     image->m_File.SaveToXml(&element);

@@ -43,6 +43,7 @@
 #include "ToolBar/tsToolBarItem.h"
 #include "platform/DatagramSocket.h"
 #include "support/WxTest.h"
+#include "OpenShow.h"
 
 using namespace testing_support;
 
@@ -60,8 +61,8 @@ protected:
     /// The universe list's member of that type and number, or null.
     static tsUniverse* ListedUniverse(int type, int number)
     {
-        return gUniverseList != nullptr
-                   ? tsUniverse::FindInList(gUniverseList->GetObjects(), type, number)
+        return OpenUniverses() != nullptr
+                   ? tsUniverse::FindInList(OpenUniverses()->GetObjects(), type, number)
                    : nullptr;
     }
 };
@@ -210,7 +211,7 @@ TEST_F(tsMainFrameTest, CtrlDigitAppliesTheLayoutsOfThatShortcut)
     PumpEvents(200);
     auto* layout = new tsLayout(&m_Frame->GetDockingManager(), "Stage");
     layout->SetShortcut(3);
-    gObjectPool->Add(layout, false);
+    OpenPool()->Add(layout, false);
 
     for (const auto& [id, applied] : {std::pair{6071, 1}, std::pair{6072, 0}, std::pair{6071, 1}})
     {
@@ -291,7 +292,7 @@ TEST_F(tsMainFrameTest, ConsoleDatagramOverLoopbackMakesAConsoleItem)
     const auto consoles = []
     {
         std::size_t n = 0;
-        for (kbObjectWithProperties* o : gObjectPool->GetObjects())
+        for (kbObjectWithProperties* o : OpenPool()->GetObjects())
         {
             n += o->GetValueString("GenericDescription") == "GrandMA Item";
         }
@@ -320,7 +321,7 @@ TEST_F(tsMainFrameTest, RefusedUniverseNumbersAreAskedForOnce)
         PumpEvents(20);
     }
     EXPECT_EQ(events.RequestsPosted(), before + 2);
-    EXPECT_EQ(gUniverseList->GetCount(), 0u);
+    EXPECT_EQ(OpenUniverses()->GetCount(), 0u);
     // A number in range is still made, and its next request is posted again after it.
     events.RequestUniverse(3, tsUniverseType::Sacn);
     PumpEvents(20);
@@ -381,9 +382,9 @@ TEST_F(tsMainFrameTest, ListedNodesWithPortStatusAreAskedEveryFiveSecondsAndNotB
         options.port = tsVeknetSocket::Port;
         ASSERT_TRUE(n.socket.Open(options)) << n.socket.LastError();
         n.node->SetIpAddress(n.address);
-        gObjectPool->Add(n.node);
+        OpenPool()->Add(n.node);
     }
-    ASSERT_EQ(gNetworkItemList->GetCount(), 2u);
+    ASSERT_EQ(OpenNetworkItems()->GetCount(), 2u);
 
     // 4950 ms, 5000 ms, 9950 ms, 10000 ms after the start.
     const std::pair<int, int> steps[] = {{99, 0}, {1, 1}, {99, 0}, {1, 1}};
@@ -447,20 +448,20 @@ TEST_F(tsMainFrameTest, UniverseRequestsCreateEachUniverseOnce)
     tsRequestUniverseEvent sacn(5, tsRequestUniverseEvent::TypeSacn);
     wxQueueEvent(m_Frame, sacn.Clone());
     PumpEvents(20);
-    ASSERT_NE(gUniverseList, nullptr);
-    ASSERT_EQ(gUniverseList->GetCount(), 2u);
-    EXPECT_EQ(gObjectPool->GetCount(), 2u);
+    ASSERT_NE(OpenUniverses(), nullptr);
+    ASSERT_EQ(OpenUniverses()->GetCount(), 2u);
+    EXPECT_EQ(OpenPool()->GetCount(), 2u);
     tsUniverse* artNet = ListedUniverse(tsRequestUniverseEvent::TypeArtNet, 5);
     tsUniverse* acn = ListedUniverse(tsRequestUniverseEvent::TypeSacn, 5);
     ASSERT_NE(artNet, nullptr);
     ASSERT_NE(acn, nullptr);
-    EXPECT_EQ(gUniverseList->GetObjects()[0], artNet);
+    EXPECT_EQ(OpenUniverses()->GetObjects()[0], artNet);
     EXPECT_EQ(artNet->GetName(), "6 Art-Net"); // Art-Net numbers are shown from 1
     EXPECT_DOUBLE_EQ(artNet->GetX(), 50.0);
     EXPECT_DOUBLE_EQ(artNet->GetY(), 50.0);
     EXPECT_EQ(acn->GetName(), "5 sACN");
     EXPECT_DOUBLE_EQ(acn->GetX(), 100.0);
-    EXPECT_TRUE(gObjectPool->Contains(acn));
+    EXPECT_TRUE(OpenPool()->Contains(acn));
 
     // Numbers outside each type's range make nothing.
     struct Case
@@ -478,7 +479,7 @@ TEST_F(tsMainFrameTest, UniverseRequestsCreateEachUniverseOnce)
         SCOPED_TRACE(testing::Message() << c.type << " " << c.number);
         tsRequestUniverseEvent request(c.number, c.type);
         m_Frame->ProcessWindowEvent(request);
-        EXPECT_EQ(gObjectPool->GetCount(), 2u);
+        EXPECT_EQ(OpenPool()->GetCount(), 2u);
     }
     tsRequestUniverseEvent lastVeldcast(128, tsRequestUniverseEvent::TypeVeldcast);
     m_Frame->ProcessWindowEvent(lastVeldcast);
@@ -489,7 +490,7 @@ TEST_F(tsMainFrameTest, UniverseRequestsCreateEachUniverseOnce)
     tsRequestUniverseEvent dropped(9, tsRequestUniverseEvent::TypeSacn);
     m_Frame->ProcessWindowEvent(dropped);
     gNetworkInputSuspended = false;
-    EXPECT_EQ(gUniverseList->GetCount(), 3u);
+    EXPECT_EQ(OpenUniverses()->GetCount(), 3u);
 }
 
 TEST_F(tsMainFrameTest, PollRepliesMakeOneNetworkItemPerSender)
@@ -510,8 +511,8 @@ TEST_F(tsMainFrameTest, PollRepliesMakeOneNetworkItemPerSender)
     gNetworkInputSuspended = true;
     m_Frame->ProcessWindowEvent(fromRack);
     gNetworkInputSuspended = false;
-    ASSERT_NE(gNetworkItemList, nullptr);
-    EXPECT_EQ(gNetworkItemList->GetCount(), 0u);
+    ASSERT_NE(OpenNetworkItems(), nullptr);
+    EXPECT_EQ(OpenNetworkItems()->GetCount(), 0u);
 
     m_Frame->ProcessWindowEvent(fromRack);
     m_Frame->ProcessWindowEvent(fromRack);
@@ -519,19 +520,19 @@ TEST_F(tsMainFrameTest, PollRepliesMakeOneNetworkItemPerSender)
     tsArtPollReplyEvent fromDesk(0xC6120003, desk);
     wxQueueEvent(m_Frame, fromDesk.Clone());
     PumpEvents(20);
-    ASSERT_EQ(gNetworkItemList->GetCount(), 2u);
-    auto* item = dynamic_cast<tsNetworkItem*>(gNetworkItemList->GetObjects()[0]);
+    ASSERT_EQ(OpenNetworkItems()->GetCount(), 2u);
+    auto* item = dynamic_cast<tsNetworkItem*>(OpenNetworkItems()->GetObjects()[0]);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetName(), "Dimmer Rack 2");
     EXPECT_EQ(item->GetIpAddressText(), "198.18.0.2");
     EXPECT_EQ(item->GetIpAddress(), 0xC6120002u);
     EXPECT_DOUBLE_EQ(item->GetX(), 50.0);
     EXPECT_DOUBLE_EQ(item->GetY(), -250.0);
-    auto* second = dynamic_cast<tsNetworkItem*>(gNetworkItemList->GetObjects()[1]);
+    auto* second = dynamic_cast<tsNetworkItem*>(OpenNetworkItems()->GetObjects()[1]);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->GetName(), "Desk");
     EXPECT_DOUBLE_EQ(second->GetX(), 100.0);
-    EXPECT_EQ(gObjectPool->GetCount(), 2u);
+    EXPECT_EQ(OpenPool()->GetCount(), 2u);
 }
 
 TEST_F(tsMainFrameTest, TakeOverRunsWithTheSocketsAndPausesWithTheInput)
@@ -587,7 +588,7 @@ TEST_F(tsMainFrameTest, ArtDmxOverLoopbackMakesTheUniverseAndFillsIt)
         },
         5000);
     ASSERT_TRUE(filled);
-    EXPECT_EQ(gUniverseList->GetCount(), 1u);
+    EXPECT_EQ(OpenUniverses()->GetCount(), 1u);
     for (int channel : {1, 2, 256, 511, 512})
     {
         SCOPED_TRACE(channel);
@@ -666,7 +667,7 @@ TEST_F(tsMainFrameTest, ProgramToolFollowsWaitingChangesAndWritesOnlyChangedNode
         n.node->SetStatus(tsNetworkItemStatus::Online);
         // Heard from: the liveness step keeps it online.
         n.node->RefreshSender(n.address, n.name, 0, 0);
-        gObjectPool->Add(n.node);
+        OpenPool()->Add(n.node);
         if (n.changed)
         {
             n.node->SetName("Changed");
@@ -732,7 +733,7 @@ TEST_F(tsMainFrameTest, PositionTrackersAgeWithTheMainTimer)
     ASSERT_NE(tracker, nullptr);
     EXPECT_EQ(tracker->Name(), "Alice");
     // A document object of the program's pool, shown in the resource tree under its category.
-    EXPECT_TRUE(gObjectPool->Contains(tracker));
+    EXPECT_TRUE(OpenPool()->Contains(tracker));
     EXPECT_EQ(tracker->GetOwnerGrid(), gPropertyGrid);
     auto* tree = dynamic_cast<tsResourceTree*>(wxWindow::FindWindowByName("treeCtrl", m_Frame));
     ASSERT_NE(tree, nullptr);
@@ -752,7 +753,7 @@ TEST_F(tsMainFrameTest, PositionTrackersAgeWithTheMainTimer)
     Tick(10); // 5.5 s
     EXPECT_EQ(tracker->Status(), lost);
     EXPECT_EQ(tree->GetItemImage(item), tsPSNTracker::StatusImage(1)) << "the tree shows it lost";
-    EXPECT_TRUE(gObjectPool->Contains(tracker));
+    EXPECT_TRUE(OpenPool()->Contains(tracker));
     gPSNController->HandlePacket(data);
     EXPECT_NE(tracker->Status(), lost) << "data brings it back";
 }

@@ -24,6 +24,7 @@
 #include "platform/ConfigStore.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
+#include "OpenShow.h"
 
 using namespace testing_support;
 using showtest::Object;
@@ -56,15 +57,15 @@ protected:
     /// The last pooled object's name set to name.
     static void Rename(const char* name)
     {
-        ASSERT_FALSE(gObjectPool->GetObjects().empty());
-        kbProperty* property = gObjectPool->GetObjects().back()->FindPropertyByLabel("Name");
+        ASSERT_FALSE(OpenPool()->GetObjects().empty());
+        kbProperty* property = OpenPool()->GetObjects().back()->FindPropertyByLabel("Name");
         ASSERT_NE(property, nullptr);
         property->SetValueFromVariant(wxVariant(wxString(name)));
     }
     Object* Add(const char* element, const char* description, int id = 0)
     {
         auto* o = new Object(element, description, id, "x");
-        gObjectPool->Add(o, false);
+        OpenPool()->Add(o, false);
         return o;
     }
     wxString LastShow() { return m_Frame->GetConfigStore()->Read("LastShow", "(none)"); }
@@ -148,7 +149,7 @@ TEST_F(tsShowCommandsTest, FailedOpensKeepTheCurrentShow)
     };
     Add("Universe", "Universe", 3);
     Add("Scene", "Scene");
-    const std::size_t count = gObjectPool->GetCount();
+    const std::size_t count = OpenPool()->GetCount();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -159,7 +160,7 @@ TEST_F(tsShowCommandsTest, FailedOpensKeepTheCurrentShow)
         }
         const std::size_t shown = m_Sink.Shown().size();
         m_Frame->GetShowCommands().Load(path);
-        EXPECT_EQ(gObjectPool->GetCount(), count);
+        EXPECT_EQ(OpenPool()->GetCount(), count);
         EXPECT_TRUE(m_Frame->GetShow().Path().empty());
         EXPECT_TRUE(m_Frame->IsMainTimerRunning());
         EXPECT_FALSE(gNetworkInputSuspended);
@@ -192,7 +193,7 @@ TEST_F(tsShowCommandsTest, OpenReplacesTheShowAndReadOnlyBlocksProgramming)
     EXPECT_EQ(m_Requests[0].wildcard,
               "Tessra v4 settings(*.tsl)|*.tsl|Published ZIP files (*.zip)|*.zip");
     EXPECT_FALSE(m_Requests[0].save);
-    EXPECT_EQ(gObjectPool->GetCount(), 3u);
+    EXPECT_EQ(OpenPool()->GetCount(), 3u);
     EXPECT_EQ(m_Frame->GetShow().Path(), path);
     EXPECT_EQ(m_Frame->GetRecentFiles().GetHistoryFile(0), path);
     EXPECT_TRUE(m_Frame->IsMainTimerRunning());
@@ -208,7 +209,7 @@ TEST_F(tsShowCommandsTest, OpenReplacesTheShowAndReadOnlyBlocksProgramming)
     EXPECT_EQ(m_Sink.Shown().back().caption, "Message");
     EXPECT_TRUE(m_Frame->GetShow().IsReadOnly());
     EXPECT_FALSE(m_Frame->CanProgramNetworkItems());
-    EXPECT_EQ(gObjectPool->GetCount(), 3u);
+    EXPECT_EQ(OpenPool()->GetCount(), 3u);
 
     // Saved again, the show carries no read-only mark; the next plain file lifts the mode.
     // The layout sections come from the live panes, so the file is compared with a plain save
@@ -235,20 +236,20 @@ TEST_F(tsShowCommandsTest, NewKeepsTheLayoutsWhenAsked)
     wxEvtHandler listener;
     listener.Bind(kbEVT_POOL_CHANGED, [&added](wxCommandEvent& e)
                   { added += e.GetInt() == kbPOOL_OBJECT_ADDED ? 1 : 0; });
-    gObjectPool->AddReference(&listener);
+    OpenPool()->AddReference(&listener);
     m_Sink.Answer(wxNO);  // Save Changes?
     m_Sink.Answer(wxYES); // Keep Layouts?
     m_Frame->GetShowCommands().New();
-    gObjectPool->RemoveReference(&listener);
+    OpenPool()->RemoveReference(&listener);
 
     ASSERT_GE(m_Sink.Shown().size(), 2u);
     EXPECT_EQ(m_Sink.Shown()[0].text, "Save Changes?");
     EXPECT_EQ(m_Sink.Shown()[0].caption, "New File");
     EXPECT_EQ(m_Sink.Shown()[1].text, "Keep Layouts?");
     EXPECT_EQ(m_Sink.Shown()[1].caption, "Layouts");
-    ASSERT_EQ(gObjectPool->GetCount(), 2u);
-    EXPECT_EQ(gObjectPool->GetObjects()[0], first);
-    EXPECT_EQ(gObjectPool->GetObjects()[1], second);
+    ASSERT_EQ(OpenPool()->GetCount(), 2u);
+    EXPECT_EQ(OpenPool()->GetObjects()[0], first);
+    EXPECT_EQ(OpenPool()->GetObjects()[1], second);
     EXPECT_EQ(added, 2);
     EXPECT_TRUE(m_Frame->IsMainTimerRunning());
 
@@ -256,7 +257,7 @@ TEST_F(tsShowCommandsTest, NewKeepsTheLayoutsWhenAsked)
     m_Sink.Answer(wxNO);
     std::size_t asked = m_Sink.Shown().size();
     m_Frame->GetShowCommands().New();
-    EXPECT_EQ(gObjectPool->GetCount(), 0u);
+    EXPECT_EQ(OpenPool()->GetCount(), 0u);
     ASSERT_EQ(m_Sink.Shown().size(), asked + 1);
     EXPECT_EQ(m_Sink.Shown().back().text, "Keep Layouts?");
     // No layouts left to keep, and an empty show has nothing to save: nothing is asked.
@@ -301,7 +302,7 @@ TEST_F(tsShowCommandsTest, CancelledOrFailedSaveStopsNewOpenAndRecent)
                 // A show downloaded from a station.
                 m_Frame->GetShowCommands().OpenAfterAsking(m_Frame->GetRecentFiles().GetHistoryFile(0));
             }
-            EXPECT_EQ(gObjectPool->GetCount(), 4u);
+            EXPECT_EQ(OpenPool()->GetCount(), 4u);
             EXPECT_TRUE(m_Frame->GetShow().Path().empty());
             EXPECT_TRUE(m_Frame->IsMainTimerRunning());
             EXPECT_EQ(m_Requests.size(), c.answer == wxYES ? 1u : 0u);
@@ -319,10 +320,10 @@ TEST_F(tsShowCommandsTest, SaveChangesIsAskedOnlyForAChangedShow)
     // An edit as the grid makes it: the old value kept as one undo step, then the new one.
     const auto rename = [](const char* name)
     {
-        kbProperty* p = gObjectPool->GetObjects().front()->FindPropertyByLabel("Name");
+        kbProperty* p = OpenPool()->GetObjects().front()->FindPropertyByLabel("Name");
         ASSERT_NE(p, nullptr);
-        gUndoController->BeginUndoStep();
-        gUndoController->AddUndoValue(p, p->GetValueCopy());
+        OpenUndo()->BeginUndoStep();
+        OpenUndo()->AddUndoValue(p, p->GetValueCopy());
         p->SetValueFromVariant(wxVariant(name));
     };
     const struct
@@ -334,7 +335,7 @@ TEST_F(tsShowCommandsTest, SaveChangesIsAskedOnlyForAChangedShow)
         {"right after the save", [] {}, false},
         {"right after a load", [&] { m_Frame->GetShowCommands().Load(path); }, false},
         {"an object added", [&] { added = Add("Group", "Group", 7); }, true},
-        {"the addition undone", [&] { gObjectPool->Remove(added, true); }, false},
+        {"the addition undone", [&] { OpenPool()->Remove(added, true); }, false},
         {"added again and saved",
          [&]
          {
@@ -344,12 +345,12 @@ TEST_F(tsShowCommandsTest, SaveChangesIsAskedOnlyForAChangedShow)
          false},
         {"the file loaded again", [&] { m_Frame->GetShowCommands().Load(path); }, false},
         {"a name edited", [&] { rename("renamed"); }, true},
-        {"the edit undone", [] { gUndoController->Undo(); }, false},
-        {"the undo redone", [] { gUndoController->Redo(); }, true},
+        {"the edit undone", [] { OpenUndo()->Undo(); }, false},
+        {"the undo redone", [] { OpenUndo()->Redo(); }, true},
         {"edited back to its name", [&] { rename("x"); }, false},
         {"a name changed by one character", [] { Rename("xy"); }, true},
         {"the name given back", [] { Rename("x"); }, false},
-        {"an object removed", [&] { gObjectPool->Remove(gObjectPool->GetObjects().back(), true); },
+        {"an object removed", [&] { OpenPool()->Remove(OpenPool()->GetObjects().back(), true); },
          true},
         {"a new show, not saved",
          [&]
@@ -396,7 +397,7 @@ TEST_F(tsShowCommandsTest, AShowOfTheProgramsSectionsIsUnchangedAfterSaveAndLoad
         universe->SetUniverseNumber(static_cast<std::uint32_t>(3 + i));
         universe->ApplyType();
         universe->SetPosition(static_cast<float>(50 * i), 50.0f, false);
-        gObjectPool->Add(universe, true);
+        OpenPool()->Add(universe, true);
     }
     Tick(10);
     EXPECT_TRUE(Commands().IsChanged());
@@ -424,7 +425,7 @@ TEST_F(tsShowCommandsTest, ADownloadedShowOpensAfterTheSaveQuestion)
     EXPECT_EQ(m_Sink.Shown()[before].text, "Save Changes?");
     EXPECT_EQ(m_Sink.Shown()[before].caption, "Open File");
     EXPECT_EQ(m_Frame->GetShow().Path(), a);
-    EXPECT_EQ(gObjectPool->GetCount(), 3u);
+    EXPECT_EQ(OpenPool()->GetCount(), 3u);
     EXPECT_TRUE(m_Frame->IsMainTimerRunning());
 }
 
@@ -442,7 +443,7 @@ TEST_F(tsShowCommandsTest, RecentEntryOpensItsPath)
     wxCommandEvent recent(wxEVT_MENU, 6032);
     m_Frame->ProcessWindowEvent(recent);
     EXPECT_EQ(m_Frame->GetShow().Path(), a);
-    EXPECT_EQ(gObjectPool->GetCount(), 3u);
+    EXPECT_EQ(OpenPool()->GetCount(), 3u);
 }
 
 TEST_F(tsShowCommandsTest, CloseAsksOnlyForAShowAndCancelKeepsTheWindow)
@@ -456,7 +457,7 @@ TEST_F(tsShowCommandsTest, CloseAsksOnlyForAShowAndCancelKeepsTheWindow)
     EXPECT_EQ(m_Sink.Shown()[0].text, "Save Changes?");
     EXPECT_EQ(m_Sink.Shown()[0].caption, "Exit");
     EXPECT_TRUE(m_Frame->IsMainTimerRunning());
-    EXPECT_EQ(gObjectPool->GetCount(), 1u);
+    EXPECT_EQ(OpenPool()->GetCount(), 1u);
 
     // Yes, then no name chosen: the save failed, so the window stays.
     m_Sink.Answer(wxYES);
@@ -521,12 +522,12 @@ TEST_F(tsShowCommandsTest, LastShowIsOfferedAndLoadsWhenTheCountdownEnds)
         EXPECT_EQ(m_Frame->GetDialogKeeper().GetCount(), 0u);
         if (answer == wxYES)
         {
-            EXPECT_EQ(gObjectPool->GetCount(), 3u);
+            EXPECT_EQ(OpenPool()->GetCount(), 3u);
             EXPECT_EQ(m_Frame->GetShow().Path(), path);
         }
         else
         {
-            EXPECT_EQ(gObjectPool->GetCount(), 0u);
+            EXPECT_EQ(OpenPool()->GetCount(), 0u);
             EXPECT_TRUE(m_Frame->GetShow().Path().empty());
             EXPECT_TRUE(m_Frame->GetLastShowPath().empty());
         }
