@@ -3,8 +3,9 @@
 # and 100,000 one-channel fixtures, 20 to each of 5,000 universes. Each show is loaded as the
 # last show and the program is then ended: by SIGTERM (a logout, a service stop), and the
 # universes' show also by the window's close box. Each end must leave
-# status 0 within the freeze bound (freeze_bound.sh), the show file as it was; the times are
-# printed (the exit's speed target is held by bench/, BM_ShowTeardown).
+# status 0 within a hang bound (20 s, as the other exits; no window waits on the user here, and
+# a busy two-core machine took more than 5 s for the fixtures), the show file as it was; the
+# times are printed (the exit's speed target is held by bench/, BM_ShowTeardown).
 # Tessrav4 runs on host A (198.18.0.1) of a lab under its own Xvfb.
 #   large_show_exit.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
@@ -17,7 +18,7 @@ cleanup() { lab_down tessra; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 die() { echo "FAIL: $*"; tail -n 30 "$work/tessra.log"; exit 1; }
-limit=${TESSRA_EXIT_MS:-$freeze_ms}
+limit=${TESSRA_EXIT_MS:-20000}
 
 lab_up 1
 lab_display
