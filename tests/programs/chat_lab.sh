@@ -119,6 +119,11 @@ xdo() { # A|B args...
     shift
     ip netns exec ${pre}${h,,} env DISPLAY=":$(cat "$work/display$h")" xdotool "$@"
 }
+menu_up() { # A|B: waits for the right click's menu on that station (menu_up.py)
+    ip netns exec ${pre}${1,,} env DISPLAY=":$(cat "$work/display$1")" \
+        python3 "$(dirname "$0")/menu_up.py" || die "no menu came up on $1"
+    sleep 0.2
+}
 window() { # A|B title [seconds]: the first window with exactly that title (default 30 s)
     timeout "${3:-30}" bash -c 'until id=$(ip netns exec "$1" env DISPLAY="$2" \
         xdotool search --name "^$3\$" 2>/dev/null | head -n1) && [ -n "$id" ]; do
@@ -156,7 +161,9 @@ sleep 1
 echo "[${SECONDS}s] chatted"
 # B exports its chat: context menu of the list, "Export", the save dialog.
 export=$work/homeB/chat-export
-xdo B mousemove --window "$wB" "${list[0]}" "${list[1]}" click 3 sleep 0.6 key Down Down Return
+xdo B mousemove --window "$wB" "${list[0]}" "${list[1]}" click 3
+menu_up B
+xdo B key Down Down Return
 dlg=$(window B "Save chat as") || die "no save dialog on B"
 xdo B sleep 0.5 windowfocus --sync "$dlg" key --clearmodifiers ctrl+a type --delay 10 "$export"
 xdo B key Return

@@ -147,9 +147,11 @@ xdo mousemove --window "$main" "${category[@]}" sleep 0.3 click 1 sleep 0.5 key 
 menu() { # ROW UPS
     local at
     read -r -a at <<<"$(row "$1")"
-    xdo mousemove --window "$main" "${at[@]}" sleep 0.3 click 1 sleep 0.5 click 3 sleep 1
+    xdo mousemove --window "$main" "${at[@]}" sleep 0.3 click 1 sleep 0.5 click 3
+    menu_up
     for _ in $(seq 1 "$2"); do xdo key Up sleep 0.2; done
     xdo key Return
+    menu_gone
 }
 choose_image() {
     local dialog

@@ -91,6 +91,16 @@ window() {
         head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"' _ "$1"
 }
 xdo() { X xdotool "$@"; }
+# menu_up [COUNT]: waits until COUNT (1) popup menus are shown on display d (a right click's
+# menu, its submenu): a menu maps only once the program has answered the click, so keys sent
+# after a fixed pause can reach the window under it on a busy machine.
+menu_up() {
+    X python3 "$here/menu_up.py" "${1:-1}" && { sleep 0.2; return 0; }
+    X xwd -root -silent 2>/dev/null | xwdtopnm 2>/dev/null | pnmtopng >"$art/no-menu.png" 2>/dev/null
+    die "no menu came up (the screen: no-menu.png)"
+}
+# menu_gone: waits until no menu is shown (one closed by a key or a click).
+menu_gone() { X python3 "$here/menu_up.py" none || die "a menu stayed open"; }
 # close_window WINDOW: what a window manager's close box does.
 close_window() { X python3 "$here/close_window.py" "$1"; }
 

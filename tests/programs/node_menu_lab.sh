@@ -104,7 +104,10 @@ truss=($(where loaded 0 255 255)) || die "no symbol of Truss on the plan"
 
 menus=0
 menu_of() { # X Y: the entries of the menu popped up by a right click there (then closed)
-    xdo mousemove "$1" "$2" sleep 0.3 click 1 sleep 0.5 click 3 sleep 1.2 key Escape sleep 0.5
+    xdo mousemove "$1" "$2" sleep 0.3 click 1 sleep 0.5 click 3
+    menu_up
+    xdo key Escape
+    menu_gone
     for _ in $(seq 1 25); do
         [ "$(grep -c '^Plan view menu' "$work/tessra.log")" -gt "$menus" ] && break
         sleep 0.2
@@ -159,8 +162,9 @@ echo "online: $programs; View Output on the third generation: ${m#*View Output}"
 # leaves disabled (type 0), where the device had outputs.
 writes=$(state portWrites)
 [ "$(state port1 | cut -c1-2)" = 02 ] || die "the device's second port started as no output"
-xdo mousemove "${left[@]}" sleep 0.3 click 1 sleep 0.5 click 3 sleep 1.2 \
-    key Up sleep 0.2 key Up sleep 0.2 key Up sleep 0.2 key Return
+xdo mousemove "${left[@]}" sleep 0.3 click 1 sleep 0.5 click 3
+menu_up
+xdo key Up sleep 0.2 key Up sleep 0.2 key Up sleep 0.2 key Return
 until_state name "Stage Left" 20 || die "Update Settings did not write the show's name"
 for _ in $(seq 1 75); do [ "$(state portWrites)" -ge $((${writes:-0} + 3)) ] && break; sleep 0.2; done
 [ "$(state portWrites)" -ge $((${writes:-0} + 3)) ] ||
@@ -172,8 +176,11 @@ done
 echo "Update Settings wrote every setting: name=$(state name), port writes=$(state portWrites)"
 
 # View Port 1 of Truss: the last entry's submenu, its first entry.
-xdo mousemove "${truss[@]}" sleep 0.3 click 1 sleep 0.5 click 3 sleep 1.2 \
-    key Up sleep 0.3 key Right sleep 0.5 key Return
+xdo mousemove "${truss[@]}" sleep 0.3 click 1 sleep 0.5 click 3
+menu_up
+xdo key Up sleep 0.3 key Right
+menu_up 2
+xdo key Return
 main=$(window "^Tessra v4 by VEK lighting") || die "no main window"
 for _ in $(seq 1 50); do [ "$(truss_state outputRequests)" -gt 0 ] 2>/dev/null && break; sleep 0.2; done
 [ "$(truss_state outputRequests)" -gt 0 ] 2>/dev/null ||
@@ -209,9 +216,11 @@ view_menu() { # NAME X Y XDOTOOL...: click the view's button at X Y, picture the
     # NAME, then the xdotool steps; the menu the program traced is left in m
     local name=$1 x=$2 y=$3 n=0
     shift 3
-    xdo mousemove "$x" "$y" sleep 0.3 click 1 sleep 1.2
+    xdo mousemove "$x" "$y" sleep 0.3 click 1
+    menu_up
     grab "$name"
     xdo "$@"
+    menu_gone
     for _ in $(seq 1 25); do
         n=$(grep -c '^Universe view menu' "$work/tessra.log")
         [ "$n" -gt "$traced" ] && break

@@ -73,9 +73,11 @@ echo "Program Network Items programmed the device: name=$(state name)"
 # file", its next verify asks, and Enter writes the loaded setting.
 menu() { # entries counted from the end of the device's menu (Update Firmware is last,
           # Disable RDM Communication fourth, Partially Save fifth)
-    xdo mousemove --window "$main" "${item[@]}" sleep 0.3 click 1 sleep 0.5 click 3 sleep 1
+    xdo mousemove --window "$main" "${item[@]}" sleep 0.3 click 1 sleep 0.5 click 3
+    menu_up
     for _ in $(seq 1 "$1"); do xdo key Up sleep 0.2; done
     xdo key Return
+    menu_gone
 }
 category=(${TESSRA_TREE_CATEGORY:-88 157})
 item=(${TESSRA_TREE_ITEM:-133 179})

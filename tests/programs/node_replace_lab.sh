@@ -95,8 +95,9 @@ where() { # name R G B: "x y" of the symbol of that colour on the plan
 menus=0
 replace_node() { # the menu of Stage Left's symbol, its entry "Replace Node"; the wizard's window
     local m
-    xdo mousemove "${left[@]}" sleep 0.3 click 1 sleep 0.5 click 3 sleep 1.2 \
-        key Up sleep 0.2 key Up sleep 0.2 key Up sleep 0.2 key Up sleep 0.2 key Up sleep 0.2 \
+    xdo mousemove "${left[@]}" sleep 0.3 click 1 sleep 0.5 click 3
+    menu_up
+    xdo key Up sleep 0.2 key Up sleep 0.2 key Up sleep 0.2 key Up sleep 0.2 key Up sleep 0.2 \
         key Up sleep 0.3 key Return
     m=$(grep '^Plan view menu' "$work/tessra.log" | tail -n 1)
     case "$m" in

@@ -125,7 +125,9 @@ echo "orange pixels while the devices are read: $active"
 sleep 2
 mark=$(date +%s.%N)
 sleep 1
-xdo mousemove 720 600 sleep 0.3 click 3 sleep 0.8 key --clearmodifiers Down sleep 0.3 key Return
+xdo mousemove 720 600 sleep 0.3 click 3
+menu_up
+xdo key --clearmodifiers Down sleep 0.3 key Return
 sleep 3
 picture "$main" rdm-list-after-discovery.png
 

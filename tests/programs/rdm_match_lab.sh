@@ -104,7 +104,9 @@ echo "saved matches: $(grep -o 'RDM_UID="[^"]*"' "$home/stage.tsl" | tr '\n' ' '
 # Export QR Code(s) from the device list's context menu (its last entry), normal style, into
 # a folder picked in the folder dialog: an SVG and a PNG per selected device, the PNG scans.
 mkdir -p "$work/qr"
-xdo mousemove --window "$main" 300 150 click 1 sleep 0.5 click 3 sleep 1 key Up sleep 0.3 key Return
+xdo mousemove --window "$main" 300 150 click 1 sleep 0.5 click 3
+menu_up
+xdo key Up sleep 0.3 key Return
 style=$(window "^Export QR-Codes$" 10) || die "no QR style question"
 picture "$style" rdm-match-qr-style.png
 xdo windowfocus --sync "$style" sleep 0.3 key Return

@@ -69,7 +69,7 @@ detected() { grep -c '^[0-9.]* Detected' "$work/lines.txt"; }
 # The universe's values as its view shows them: View Universe from the symbol at the plan's
 # centre (default layout at 1600x1000), then each channel's bar read off the screen.
 xdo mousemove 720 490 sleep 0.3 mousemove 729 499 sleep 0.5 click 1 sleep 0.5 click 3
-sleep 1
+menu_up
 xdo key --clearmodifiers Up Return
 window "^Tessra v4 by VEK lighting - show" 5 >/dev/null
 sleep 1.5

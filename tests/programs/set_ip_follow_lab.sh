@@ -64,7 +64,8 @@ field_y=(97 143 190)
 set_ip() { # ROW ADDRESS: Static, the address, 255.255.255.0, no gateway, OK
     local at dialog i=0 value
     read -r -a at <<<"$(row "$1")"
-    xdo mousemove --window "$main" "${at[@]}" sleep 0.3 click 1 sleep 0.5 click 3 sleep 1
+    xdo mousemove --window "$main" "${at[@]}" sleep 0.3 click 1 sleep 0.5 click 3
+    menu_up
     xdo key Up sleep 0.2 key Up sleep 0.2 key Return
     dialog=$(window "^Configure IP Settings$" 20) || die "Set IP Address asked nothing (row $1)"
     sleep 0.5

@@ -7,6 +7,11 @@ window() { # title-regex [seconds]
     timeout "${2:-30}" bash -c 'until id=$(timeout 5 xdotool search --onlyvisible --name "$1" 2>/dev/null |
         head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"' _ "$1"
 }
+# menu_up [COUNT]: waits until COUNT (1) popup menus are shown (a right click's menu, its
+# submenu); then keys go to the menu.
+menu_up() { python3 "$(dirname "${BASH_SOURCE[0]}")/menu_up.py" "${1:-1}" || die "no menu came up"; sleep 0.2; }
+# menu_gone: waits until no menu is shown (one closed by a key or a click).
+menu_gone() { python3 "$(dirname "${BASH_SOURCE[0]}")/menu_up.py" none || die "a menu stayed open"; }
 shot() { # name window
     xwd -id "$2" -silent 2>/dev/null | xwdtopnm 2>/dev/null | pnmtopng >"$art/$1.png" 2>/dev/null ||
         echo "note: no picture $1"

@@ -26,7 +26,8 @@ shot tree-before "$main"
 
 # The tree is the pane on the left (default layout at 1600x1000): "Draw Objects" is its
 # ninth category, just above the last one. A click selects it, a right click opens its menu.
-xdotool mousemove 84 266 sleep 0.3 click 1 sleep 0.5 click 3 sleep 1
+xdotool mousemove 84 266 sleep 0.3 click 1 sleep 0.5 click 3
+menu_up
 xwd -root -silent 2>/dev/null | xwdtopnm 2>/dev/null | pnmtopng >"$art/tree-menu.png" 2>/dev/null
 # "Print", then "Add Draw Object".
 xdotool key --clearmodifiers Down Down Return

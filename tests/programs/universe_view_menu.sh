@@ -27,7 +27,7 @@ sleep 1
 
 # The symbol at the plan's centre (default layout at 1600x1000): select it, then the menu.
 xdotool mousemove 720 490 sleep 0.3 mousemove 729 499 sleep 0.5 click 1 sleep 0.5 click 3
-sleep 1
+menu_up
 screen universe-menu
 xdotool key --clearmodifiers Up Return # the last entry
 sleep 1.5

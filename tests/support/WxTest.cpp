@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include <dlfcn.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -171,6 +173,34 @@ void ClickButton(wxWindow* window, int id)
     wxCommandEvent event(wxEVT_BUTTON, id);
     event.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(event);
+}
+
+wxWindow* ToolkitFocus(wxWindow* topLevel)
+{
+    // The toolkit is loaded by wx; the tests do not build against its headers.
+    using FocusOf = void* (*)(void*);
+    static const auto focusOf =
+        reinterpret_cast<FocusOf>(dlsym(RTLD_DEFAULT, "gtk_window_get_focus"));
+    if (focusOf == nullptr || topLevel == nullptr)
+    {
+        return nullptr;
+    }
+    void* widget = focusOf(topLevel->GetHandle());
+    std::vector<wxWindow*> todo{topLevel};
+    while (widget != nullptr && !todo.empty())
+    {
+        wxWindow* w = todo.back();
+        todo.pop_back();
+        if (w != topLevel && (w->GetHandle() == widget || w->GetConnectWidget() == widget))
+        {
+            return w;
+        }
+        for (wxWindow* child : w->GetChildren())
+        {
+            todo.push_back(child);
+        }
+    }
+    return nullptr;
 }
 
 void PumpEvents(int ms)

@@ -30,6 +30,11 @@ void PumpEvents(int ms = 0);
 /// Pumps until pred holds or ms pass; returns pred's last value.
 bool PumpUntil(const std::function<bool()>& pred, int ms);
 
+/// The child of the shown top-level window that a key pressed now would reach: the
+/// toolkit's own focus widget, read without running any event (wx learns of focus changes
+/// only from later events). Null when none or not found among its children.
+wxWindow* ToolkitFocus(wxWindow* topLevel);
+
 /// Saves a PNG of a window (or the whole screen when nullptr) into the artefact folder
 /// (TESSRA_ARTIFACT_DIR, else <build>/artifacts) and returns its path, empty on failure.
 std::string SaveScreenshot(const std::string& name, wxWindow* window = nullptr);

@@ -10,6 +10,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "Dialog/kbFocusOnShow.h"
 #include "Dialog/kbScreenFit.h"
 #include "platform/HookSlot.h"
 
@@ -119,9 +120,7 @@ kbMessageDialog::kbMessageDialog(wxWindow* parent, wxWindowID id, const wxString
     if (defaultButton != nullptr)
     {
         defaultButton->SetDefault();
-        // GTK focuses the first button on show, and Enter presses the focused one: give the
-        // focus to the default button once the dialog is up, so Enter means the default.
-        CallAfter([defaultButton] { defaultButton->SetFocus(); });
+        kbFocusOnShow(this, defaultButton);
     }
 
     Fit();

@@ -9,6 +9,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "Dialog/kbFocusOnShow.h"
 #include "Theme/tsDrawingResources.h"
 
 namespace
@@ -71,6 +72,6 @@ tsNodeDifferencesDialog::tsNodeDifferencesDialog(wxWindow* parent, const wxStrin
     Centre(wxBOTH);
     // Enter and Escape close it: the list would take Enter for itself.
     ok->SetDefault();
-    ok->SetFocus();
+    kbFocusOnShow(this, ok);
     SetEscapeId(wxID_OK);
 }

@@ -7,6 +7,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include "Dialog/kbFocusOnShow.h"
 #include "Theme/tsDrawingResources.h"
 
 tsProgramNodeDialog::tsProgramNodeDialog(wxWindow* parent, wxWindowID id, const wxString& title,
@@ -47,16 +48,7 @@ tsProgramNodeDialog::tsProgramNodeDialog(wxWindow* parent, wxWindowID id, const 
     SetReturnCode(AnswerDismiss);
     Bind(wxEVT_BUTTON, &tsProgramNodeDialog::OnButton, this, wxID_ANY);
     // Enter answers "Program" only while the default button holds the focus.
-    program->SetFocus();
-    Bind(wxEVT_SHOW,
-         [program](wxShowEvent& event)
-         {
-             if (event.IsShown())
-             {
-                 program->SetFocus();
-             }
-             event.Skip();
-         });
+    kbFocusOnShow(this, program);
 }
 
 void tsProgramNodeDialog::OnButton(wxCommandEvent& event)
