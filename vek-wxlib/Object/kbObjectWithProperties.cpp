@@ -260,7 +260,8 @@ bool kbObjectWithProperties::GetCategoryProperties(int tlvId, kbPropertyList& li
 {
     list.clear();
     bool inside = false;
-    wxString category;
+    // The heading's own text, not a copy: a reply's every item looks its category up.
+    const wxString* category = nullptr;
     for (kbProperty* p : m_Properties)
     {
         if (p->IsCategory())
@@ -270,10 +271,10 @@ bool kbObjectWithProperties::GetCategoryProperties(int tlvId, kbPropertyList& li
                 break;
             }
             inside = p->m_TlvId == tlvId;
-            category = p->GetCategory();
+            category = &p->GetCategory();
             continue;
         }
-        if (inside && p->GetCategory() == category)
+        if (inside && (&p->GetCategory() == category || p->GetCategory() == *category))
         {
             list.push_back(p);
         }
@@ -546,6 +547,14 @@ template <class Visit> void kbObjectWithProperties::WalkTlv(kbTlvStream& stream,
 void kbObjectWithProperties::WriteTlv(kbTlvStream& stream, kbTlvMode mode,
                                       const kbPropertyList* list)
 {
+    // The selection sorted once: looked up per property, a list of all of them was quadratic
+    // (a switch writing everything encodes its list a few times per datagram).
+    kbPropertyList selected;
+    if (mode == kbTlvMode::SelectedValues && list != nullptr)
+    {
+        selected = *list;
+        std::sort(selected.begin(), selected.end());
+    }
     kbTlvStream block;
     bool open = false;
     for (kbProperty* p : m_Properties)
@@ -571,7 +580,7 @@ void kbObjectWithProperties::WriteTlv(kbTlvStream& stream, kbTlvMode mode,
             continue;
         }
         if (mode == kbTlvMode::SelectedValues &&
-            (list == nullptr || std::find(list->begin(), list->end(), p) == list->end()))
+            !std::binary_search(selected.begin(), selected.end(), p))
         {
             continue;
         }

@@ -18,7 +18,9 @@ const kbObjectWithPropertiesPool& kbPoolClassIndex::Get(const std::type_info& ty
         {
             if (objects[i] != nullptr)
             {
-                m_Classes[std::type_index(typeid(*objects[i]))].push_back(objects[i]);
+                // Bound first: clang warns of an expression inside typeid.
+                const auto& object = *objects[i];
+                m_Classes[std::type_index(typeid(object))].push_back(objects[i]);
             }
         }
         m_Follow.CaughtUp(*m_Pool);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,32 @@ TEST_F(TlvTest, WorkedExampleInEveryMode)
     EXPECT_BYTES_EQ(Hex("21 12 00 01 00"), Write(e, kbTlvMode::SelectedValues, &only));
     e.m_A2.m_Flags |= kbPROP_NO_TLV;
     EXPECT_BYTES_EQ(Hex("21 11 01 21 11 01 00"), Write(e, kbTlvMode::AllValues));
+}
+
+TEST_F(TlvTest, SelectedValuesTakeExactlyTheListedPropertiesInAnyOrder)
+{
+    Example e;
+    Example other;
+    struct Case
+    {
+        const char* name;
+        std::vector<kbProperty*> list;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"nothing listed", {}, "01 01 00"},
+        {"one of the first heading", {&e.m_A2}, "21 12 00 01 00"},
+        {"listed backwards", {&e.m_B1, &e.m_A1}, "21 11 01 21 11 01 00"},
+        {"all, shuffled and one twice", {&e.m_B1, &e.m_A2, &e.m_B1, &e.m_A1},
+         "41 11 01 11 00 21 11 01 00"},
+        {"another object's properties", {&other.m_A1, &other.m_B1}, "01 01 00"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_BYTES_EQ(Hex(c.bytes), Write(e, kbTlvMode::SelectedValues, &c.list));
+    }
+    EXPECT_BYTES_EQ(Hex("01 01 00"), Write(e, kbTlvMode::SelectedValues, nullptr));
 }
 
 TEST_F(TlvTest, HeaderForms)

@@ -69,6 +69,8 @@ std::vector<std::vector<std::uint8_t>>
 tsVEKSwitchZelV2Base::BuildWriteRequests(const std::vector<kbProperty*>& queued)
 {
     // The queued properties by category, in property-list order.
+    std::vector<kbProperty*> sorted = queued;
+    std::sort(sorted.begin(), sorted.end());
     std::vector<std::vector<kbProperty*>> groups;
     for (kbProperty* p : m_Properties)
     {
@@ -76,7 +78,7 @@ tsVEKSwitchZelV2Base::BuildWriteRequests(const std::vector<kbProperty*>& queued)
         {
             groups.emplace_back();
         }
-        else if (!groups.empty() && std::find(queued.begin(), queued.end(), p) != queued.end())
+        else if (!groups.empty() && std::binary_search(sorted.begin(), sorted.end(), p))
         {
             groups.back().push_back(p);
         }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include <wx/log.h>
@@ -31,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tsVEKNode::NodeServices() = tsVEKNodeServices();
     tsVEKNode::NodeServices().send = [](std::span<const std::uint8_t>, std::uint32_t)
     { return true; };
-    auto* bryn = new tsVEKSwitchBrynZelV2();
+    // The switch is some 150 kB, past what the sanitizer's allocator keeps in its pools: each
+    // one made on the heap is fresh pages from the kernel. It is made in the same place each time.
+    alignas(tsVEKSwitchBrynZelV2) static std::byte storage[sizeof(tsVEKSwitchBrynZelV2)];
+    auto* bryn = new (storage) tsVEKSwitchBrynZelV2();
     bryn->SetIpAddress(Address);
     pool.Add(bryn, false);
     bryn->RefreshSender(Address, "b", 0, 0);
@@ -79,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             bryn->OnTick(600);
         }
     }
+    pool.Remove(bryn, false);
+    bryn->~tsVEKSwitchBrynZelV2();
     pool.Clear(false, true);
     tsVEKNode::NodeServices() = tsVEKNodeServices();
     tsNetworkItem::Services() = tsNetworkItemServices();
