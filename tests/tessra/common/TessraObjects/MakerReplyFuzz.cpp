@@ -40,16 +40,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tsVEKNode::NodeServices() = tsVEKNodeServices();
     tsVEKNode::NodeServices().send = [](std::span<const std::uint8_t>, std::uint32_t)
     { return true; };
-    std::uint32_t address = Base;
-    for (const char* model : kModels)
+    // A known device joins the pool with its first reply, as discovery adds it: building all
+    // six for every input took half of each input's time.
+    bool made[std::size(kModels)] = {};
+    const auto known = [&pool, &made](std::size_t pick)
     {
-        tsVEKNode* node = tsNetworkItemFactory::CreateFromTypeString(model);
-        if (node != nullptr)
+        if (pick >= std::size(kModels) || made[pick])
         {
-            node->SetIpAddress(address++);
+            return;
+        }
+        made[pick] = true;
+        if (tsVEKNode* node = tsNetworkItemFactory::CreateFromTypeString(kModels[pick]))
+        {
+            node->SetIpAddress(static_cast<std::uint32_t>(Base + pick));
             pool.Add(node, false);
         }
-    }
+    };
     {
         tsVEKNodeDispatcher dispatcher;
         dispatcher.Attach(&pool);
@@ -57,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (!in.Empty())
         {
             const std::size_t pick = in.Byte() % SenderPicks;
+            known(pick);
             const std::uint32_t sender = static_cast<std::uint32_t>(
                 Base + (pick < std::size(kModels)
                             ? pick
