@@ -73,9 +73,13 @@ private:
     std::function<Held(const T&)> m_Read;
 };
 
+/// Each as the pool holds it: a tracker's or item's address as an object of the pool.
 template <class List> void Append(Held& held, const List& list)
 {
-    held.insert(held.end(), list.begin(), list.end());
+    for (const auto* object : list)
+    {
+        held.push_back(static_cast<const kbObjectWithProperties*>(object));
+    }
 }
 
 Held HeldByList(const kbFilterList& list)
@@ -192,32 +196,24 @@ const Holder Holders[] = {
      {
          auto dispatcher = std::make_unique<tsVEKNodeDispatcher>();
          dispatcher->Attach(&pool);
-         return std::make_unique<ProbeOf<tsVEKNodeDispatcher>>(
-             std::move(dispatcher),
-             [](const tsVEKNodeDispatcher& d)
-             {
-                 Held held;
-                 for (const tsNetworkItem* item : d.GetKnownItems())
-                 {
-                     held.push_back(static_cast<const kbObjectWithProperties*>(item));
-                 }
-                 return held;
-             });
+         return std::make_unique<ProbeOf<tsVEKNodeDispatcher>>(std::move(dispatcher),
+                                                               [](const tsVEKNodeDispatcher& d)
+                                                               {
+                                                                   Held held;
+                                                                   Append(held, d.GetKnownItems());
+                                                                   return held;
+                                                               });
      }},
     {"tracking controller", [] { return new tsPSNTracker(); },
      [](kbPool& pool, wxFrame&) -> std::unique_ptr<Probe>
      {
-         return std::make_unique<ProbeOf<tsPSNController>>(
-             std::make_unique<tsPSNController>(&pool),
-             [](const tsPSNController& c)
-             {
-                 Held held;
-                 for (const tsPSNTracker* tracker : c.Trackers())
-                 {
-                     held.push_back(static_cast<const kbObjectWithProperties*>(tracker));
-                 }
-                 return held;
-             });
+         return std::make_unique<ProbeOf<tsPSNController>>(std::make_unique<tsPSNController>(&pool),
+                                                           [](const tsPSNController& c)
+                                                           {
+                                                               Held held;
+                                                               Append(held, c.Trackers());
+                                                               return held;
+                                                           });
      }},
     {"fixture view: drawn list and own pool", [] { return new tsFixture(); },
      [](kbPool& pool, wxFrame& frame) -> std::unique_ptr<Probe>
