@@ -43,7 +43,13 @@ std::string DataDir(const std::string& area)
 std::string ArtifactDir()
 {
     const char* v = std::getenv("TESSRA_ARTIFACT_DIR");
-    return v != nullptr && v[0] != '\0' ? std::string(v) : BinaryDir() + "/artifacts";
+    const std::string dir =
+        v != nullptr && v[0] != '\0' ? std::string(v) : BinaryDir() + "/artifacts";
+    // Made here, not by whoever writes first: a test run alone, or first of a parallel run,
+    // found no folder to write its picture into.
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
+    return dir;
 }
 
 TempDir::TempDir()

@@ -7,7 +7,7 @@ namespace testing_support
 std::string SourceDir();                      ///< the source tree (TESSRA_SOURCE_DIR)
 std::string BinaryDir();                      ///< the build tree (TESSRA_BINARY_DIR)
 std::string DataDir(const std::string& area); ///< tests/data/<area>
-std::string ArtifactDir();                    ///< screenshots and captures kept by CI
+std::string ArtifactDir(); ///< screenshots and captures kept by CI; made if missing
 
 /// A private folder (0700) that is removed with its contents when the object goes.
 class TempDir

@@ -115,6 +115,7 @@ void kbFilterList::BindEvents()
     Bind(kbEVT_OBJECT_DELETED, &kbFilterList::OnObjectDeleted, this);
     Bind(kbEVT_FILTER_CHANGED, &kbFilterList::OnFilterChanged, this);
     Bind(kbEVT_POOL_CHANGED, &kbFilterList::OnPoolChanged, this);
+    Bind(kbEVT_POOL_DELETING, &kbFilterList::OnPoolDeleting, this);
     // However the list comes to be shown (a tab, a layout), it shows what was added meanwhile.
     Bind(wxEVT_SHOW,
          [this](wxShowEvent& e)
@@ -793,6 +794,47 @@ void kbFilterList::OnPoolChanged(wxCommandEvent& event)
     default:
         RefreshList();
         break;
+    }
+}
+
+void kbFilterList::OnPoolDeleting(wxCommandEvent& event)
+{
+    // Inside a bulk update too: the batch is freed before the update's end, and a row or a
+    // pending object left until then names freed memory.
+    const kbObjectWithPropertiesPool& leaving = kbDeletingObjects(event);
+    const std::unordered_set<const kbObjectWithProperties*> gone(leaving.begin(), leaving.end());
+    const auto isGone = [&gone](const kbObjectWithProperties* object)
+    { return gone.count(object) != 0; };
+    std::erase_if(m_PendingObjects, isGone);
+    std::erase_if(m_HiddenAdditions, isGone);
+    if (m_MenuObject != nullptr && isGone(m_MenuObject))
+    {
+        m_MenuObject = nullptr;
+    }
+    if (m_List == nullptr || std::none_of(m_ShownObjects.begin(), m_ShownObjects.end(), isGone))
+    {
+        return;
+    }
+    std::vector<long> rows;
+    for (long row = 0; row < m_List->GetItemCount(); ++row)
+    {
+        if (kbObjectWithProperties* object = m_List->GetRowObject(row); isGone(object))
+        {
+            object->RemoveReference(this);
+            rows.push_back(row);
+        }
+    }
+    std::erase_if(m_ShownObjects, isGone);
+    if (m_ShownObjects.empty() && static_cast<long>(rows.size()) == m_List->GetItemCount())
+    {
+        // In one go, as a clear: row by row measures the rest again at each.
+        m_List->DeleteAllItems();
+        return;
+    }
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+    {
+        m_List->SetItemPtrData(*it, 0);
+        m_List->DeleteItem(*it, false);
     }
 }
 

@@ -131,6 +131,8 @@ protected:
     void OnObjectDeleted(wxCommandEvent& event);
     void OnFilterChanged(wxCommandEvent& event);
     void OnPoolChanged(wxCommandEvent& event);
+    /// A batch is about to be deleted (kbEVT_POOL_DELETING): its rows and pointers go now.
+    void OnPoolDeleting(wxCommandEvent& event);
     void OnUpdateTimer(wxTimerEvent& event);
     void OnMenu(wxCommandEvent& event);
     void OnListItemSelected(wxListEvent& event);

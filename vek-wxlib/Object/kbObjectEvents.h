@@ -3,12 +3,14 @@
 // the sender; GetInt, GetClientData and GetString carry what the sender gives.
 #include <wx/event.h>
 
+#include "Object/kbObjectWithPropertiesPool.h"
+
 wxDECLARE_EVENT(kbEVT_OBJECT_DELETED, wxCommandEvent);
 wxDECLARE_EVENT(kbEVT_POOL_CHANGED, wxCommandEvent);
 /// kbPool::DeleteObjects is about to delete a batch, out of the pool already, with no
 /// kbEVT_POOL_CHANGED for them; the client data is the const kbObjectWithPropertiesPool of
-/// them. For a holder of pointers that must let go before they are freed (a list walked on
-/// another thread); views rebuild at the update's end as before.
+/// them (kbDeletingObjects). Every holder of pool objects that lets go of one on its removal
+/// notice lets go of these here, inside a bulk update too: they are freed before its end.
 wxDECLARE_EVENT(kbEVT_POOL_DELETING, wxCommandEvent);
 wxDECLARE_EVENT(kbEVT_PROPERTY_CHANGED, wxCommandEvent);
 wxDECLARE_EVENT(kbEVT_OBJECT_SELECTED, wxCommandEvent);
@@ -28,3 +30,9 @@ enum kbPoolEvent : int
     kbPOOL_APPLY_PENDING = 6008,
     kbPOOL_OBJECT_PENDING = 6009,
 };
+
+/// The batch a kbEVT_POOL_DELETING names, still alive while the event is handled.
+inline const kbObjectWithPropertiesPool& kbDeletingObjects(const wxCommandEvent& event)
+{
+    return *static_cast<const kbObjectWithPropertiesPool*>(event.GetClientData());
+}

@@ -1,5 +1,8 @@
 #include "Canvas/tsFilterFixtureCanvas.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
@@ -71,6 +74,7 @@ tsFilterFixtureCanvas::tsFilterFixtureCanvas(wxWindow* parent, wxWindowID id, kb
     Bind(kbEVT_FILTER_CHANGED, &tsFilterFixtureCanvas::OnFilterChanged, this);
     Bind(kbEVT_FILTER_ENTER, &tsFilterFixtureCanvas::OnGetTabInfo, this);
     Bind(kbEVT_POOL_CHANGED, &tsFilterFixtureCanvas::OnPoolChanged, this);
+    Bind(kbEVT_POOL_DELETING, &tsFilterFixtureCanvas::OnPoolDeleting, this);
     Bind(kbEVT_OBJECT_DELETED, &tsFilterFixtureCanvas::OnPoolDeleted, this);
     Bind(kbEVT_OBJECT_SELECTED, [](wxCommandEvent&) {});
     Bind(wxEVT_TIMER, &tsFilterFixtureCanvas::OnRefreshTimer, this, TimerId);
@@ -240,6 +244,11 @@ void tsFilterFixtureCanvas::OnPoolChanged(wxCommandEvent& event)
     else if (code == kbPOOL_OBJECT_REMOVED && object != nullptr)
     {
         m_FixturePool->Remove(object);
+        // Drawn until the refresh: the object may be deleted before it.
+        if (std::erase(m_Filtered, object) != 0)
+        {
+            m_View->Refresh(false);
+        }
     }
     if (m_Frozen)
     {
@@ -254,6 +263,27 @@ void tsFilterFixtureCanvas::OnPoolChanged(wxCommandEvent& event)
         m_FixturePool->Add(object, true);
     }
     StartRefreshTimer();
+}
+
+void tsFilterFixtureCanvas::OnPoolDeleting(wxCommandEvent& event)
+{
+    // The view draws the filtered list until the next refresh, inside a bulk update too.
+    const kbObjectWithPropertiesPool& leaving = kbDeletingObjects(event);
+    const std::unordered_set<const kbObjectWithProperties*> gone(leaving.begin(), leaving.end());
+    const auto isGone = [&gone](const kbObjectWithProperties* object)
+    { return gone.count(object) != 0; };
+    if (std::erase_if(m_Filtered, isGone) != 0)
+    {
+        m_View->UpdateVirtualSize();
+        m_View->Refresh(false);
+    }
+    if (m_FixturePool != nullptr && m_Pool != nullptr &&
+        std::any_of(m_FixturePool->GetObjects().begin(), m_FixturePool->GetObjects().end(), isGone))
+    {
+        // Refilled from what the pool keeps rather than searched per object: a show's clear
+        // deletes 100,000 fixtures in one batch.
+        RebuildFixturePool();
+    }
 }
 
 void tsFilterFixtureCanvas::OnPoolDeleted(wxCommandEvent& event)

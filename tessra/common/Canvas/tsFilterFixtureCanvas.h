@@ -64,6 +64,7 @@ private:
     void OnGetTabInfo(wxCommandEvent& event);
     void OnPoolChanged(wxCommandEvent& event);
     void OnPoolDeleted(wxCommandEvent& event);
+    void OnPoolDeleting(wxCommandEvent& event);
 
     tsFixtureCanvas* m_View = nullptr;
     kbFilterComboCtrl* m_FilterBox = nullptr;

@@ -121,6 +121,8 @@ tsRDMManualMatch::tsRDMManualMatch(wxWindow* parent, const wxString& title)
             }
         }
         m_ShowPoolListener.Bind(kbEVT_POOL_CHANGED, &tsRDMManualMatch::OnShowPoolChanged, this);
+        m_ShowPoolListener.Bind(kbEVT_POOL_DELETING, [this](wxCommandEvent& event)
+                                { ForgetShowObjects(kbDeletingObjects(event)); });
         m_ShowPool->AddReference(&m_ShowPoolListener);
     }
 
@@ -234,6 +236,26 @@ bool tsRDMManualMatch::PruneGoneObjects()
     return gone;
 }
 
+void tsRDMManualMatch::ForgetShowObjects(const kbObjectWithPropertiesPool& objects)
+{
+    bool listed = false;
+    for (kbObjectWithProperties* object : objects)
+    {
+        listed = listed || m_DevicePool.Contains(object) || m_FixturePool.Contains(object);
+        m_DevicePool.Remove(object, false);
+        m_FixturePool.Remove(object, false);
+        if (object == m_IdentifiedDevice)
+        {
+            m_IdentifiedDevice = nullptr;
+        }
+    }
+    if (listed)
+    {
+        RefreshDeviceList();
+        RefreshFixtureList();
+    }
+}
+
 void tsRDMManualMatch::OnShowPoolChanged(wxCommandEvent& event)
 {
     event.Skip();
@@ -241,19 +263,7 @@ void tsRDMManualMatch::OnShowPoolChanged(wxCommandEvent& event)
     if (what == kbPOOL_OBJECT_REMOVED)
     {
         // Sent before the object is deleted: it leaves the lists while it still exists.
-        auto* object = static_cast<kbObjectWithProperties*>(event.GetClientData());
-        const bool listed = m_DevicePool.Contains(object) || m_FixturePool.Contains(object);
-        m_DevicePool.Remove(object, false);
-        m_FixturePool.Remove(object, false);
-        if (object == m_IdentifiedDevice)
-        {
-            m_IdentifiedDevice = nullptr;
-        }
-        if (listed)
-        {
-            RefreshDeviceList();
-            RefreshFixtureList();
-        }
+        ForgetShowObjects({static_cast<kbObjectWithProperties*>(event.GetClientData())});
         return;
     }
     if (what == kbPOOL_END_UPDATE || what == kbPOOL_CLEARED)

@@ -72,6 +72,8 @@ private:
     void OnCreateFixtures(wxCommandEvent& event);
     void OnIdentifyToggled(wxCommandEvent& event);
     void OnShowPoolChanged(wxCommandEvent& event);
+    /// Show objects about to be deleted leave both lists (and the identified device).
+    void ForgetShowObjects(const kbObjectWithPropertiesPool& objects);
     /// Drops what the show's pool no longer holds; true when something went.
     bool PruneGoneObjects();
     kbObjectWithProperties* SelectedObject(wxListCtrl* list) const;

@@ -29,6 +29,17 @@ tsControlPanel::tsControlPanel(wxWindow* parent, wxWindowID id, kbPool* pool)
 {
     Bind(kbEVT_OBJECT_DELETED, &tsControlPanel::OnObjectDeleted, this);
     Bind(kbEVT_POOL_CHANGED, &tsControlPanel::OnPoolChanged, this);
+    // An object added inside a bulk update is not listened to before its end: a batch
+    // deleted meanwhile leaves the sub-panels here.
+    Bind(kbEVT_POOL_DELETING,
+         [this](wxCommandEvent& event)
+         {
+             for (kbObjectWithProperties* object : kbDeletingObjects(event))
+             {
+                 ForgetObject(object);
+                 object->RemoveReference(this);
+             }
+         });
     Bind(kbEVT_PROPERTY_CHANGED, &tsControlPanel::OnObjectChanged, this);
     Bind(kbEVT_OBJECT_SELECTED, &tsControlPanel::OnObjectChanged, this);
     Bind(kbEVT_OBJECT_DESELECTED, &tsControlPanel::OnObjectChanged, this);

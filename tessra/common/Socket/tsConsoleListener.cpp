@@ -9,6 +9,14 @@
 tsConsoleListener::tsConsoleListener() : m_Clock(&platform::SteadyClock::Instance())
 {
     m_PoolEvents.Bind(kbEVT_POOL_CHANGED, &tsConsoleListener::OnPoolChanged, this);
+    m_PoolEvents.Bind(kbEVT_POOL_DELETING,
+                      [this](wxCommandEvent& event)
+                      {
+                          for (kbObjectWithProperties* object : kbDeletingObjects(event))
+                          {
+                              OnConsoleRemoved(object);
+                          }
+                      });
     // A pool deleted first takes its objects with it: forget both.
     m_PoolEvents.Bind(kbEVT_OBJECT_DELETED,
                       [this](wxCommandEvent& event)
@@ -81,7 +89,8 @@ void tsConsoleListener::OnPoolChanged(wxCommandEvent& event)
         }
         break;
     case kbPOOL_OBJECT_REMOVED:
-        if (!m_Updating && object != nullptr)
+        // At once, inside a bulk update too: the object may be deleted before its end.
+        if (object != nullptr)
         {
             OnConsoleRemoved(object);
         }

@@ -248,6 +248,18 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     m_PropertyGrid = tsWorkspacePanes::CreatePropertyGrid(this, &m_Show->Pool());
     m_PropertyGrid->SetName(kPropertyGridPane);
     Bind(kbEVT_POOL_CHANGED, &tsMainFrame::OnPoolChanged, this);
+    // A tool deleted in a batch takes its button along, as one removed alone does.
+    Bind(kbEVT_POOL_DELETING,
+         [this](wxCommandEvent& event)
+         {
+             if (auto* bar = static_cast<tsToolBar*>(m_ToolBar))
+             {
+                 for (const kbObjectWithProperties* object : kbDeletingObjects(event))
+                 {
+                     bar->RemoveToolObjectButton(object);
+                 }
+             }
+         });
     m_Show->Pool().AddReference(this);
 
     SetBackgroundColour(::GetBackgroundColour());

@@ -63,6 +63,7 @@ void tsVEKNodeDispatcher::Attach(kbPool* pool)
     if (m_Pool != nullptr)
     {
         Bind(kbEVT_POOL_CHANGED, &tsVEKNodeDispatcher::OnPoolChanged, this);
+        Bind(kbEVT_POOL_DELETING, &tsVEKNodeDispatcher::OnPoolDeleting, this);
         m_Pool->AddReference(this);
     }
     Refill();
@@ -74,6 +75,7 @@ void tsVEKNodeDispatcher::Detach()
     {
         m_Pool->RemoveReference(this);
         Unbind(kbEVT_POOL_CHANGED, &tsVEKNodeDispatcher::OnPoolChanged, this);
+        Unbind(kbEVT_POOL_DELETING, &tsVEKNodeDispatcher::OnPoolDeleting, this);
     }
     m_Pool = nullptr;
     m_PooledNodes.SetPool(nullptr);
@@ -114,10 +116,8 @@ void tsVEKNodeDispatcher::OnPoolChanged(wxCommandEvent& event)
         }
         break;
     case kbPOOL_OBJECT_REMOVED:
-        if (!m_PoolUpdate)
-        {
-            std::erase(m_Known, static_cast<tsNetworkItem*>(dynamic_cast<tsNetworkItem*>(object)));
-        }
+        // At once, inside a bulk update too: the object may be deleted before its end.
+        Forget(object);
         break;
     case kbPOOL_CLEARED:
         m_Known.clear();
@@ -133,6 +133,23 @@ void tsVEKNodeDispatcher::OnPoolChanged(wxCommandEvent& event)
         break;
     }
     event.Skip();
+}
+
+void tsVEKNodeDispatcher::OnPoolDeleting(wxCommandEvent& event)
+{
+    for (kbObjectWithProperties* object : kbDeletingObjects(event))
+    {
+        Forget(object);
+    }
+}
+
+void tsVEKNodeDispatcher::Forget(kbObjectWithProperties* object)
+{
+    // Alive still: the notices come before the deletion.
+    if (auto* item = dynamic_cast<tsNetworkItem*>(object))
+    {
+        std::erase(m_Known, item);
+    }
 }
 
 bool tsVEKNodeDispatcher::MatchesSwitchTag(const std::string& tag, const tsNetworkItem* item)

@@ -33,6 +33,8 @@ public:
 
     const std::vector<tsNetworkItem*>& GetKnownItems() const { return m_Known; }
     void OnPoolChanged(wxCommandEvent& event);
+    /// A batch about to be deleted (kbEVT_POOL_DELETING) leaves the known items.
+    void OnPoolDeleting(wxCommandEvent& event);
 
     /// Tag and item agree: "SwitchDov" OEM 8, "SwitchPim" OEM 241, "SwitchZelV2" the V2 line of
     /// the gigabit switches, "SwitchZel" a gigabit switch.
@@ -49,6 +51,7 @@ private:
     };
 
     void Refill();
+    void Forget(kbObjectWithProperties* object);
     tsVEKNode* ResolveSwitchItem(tsVEKNode* item, const Packet& p,
                                  const std::vector<tsNetworkItem*>* candidates);
     tsNetworkItem* FindItemByReply(const Packet& p);

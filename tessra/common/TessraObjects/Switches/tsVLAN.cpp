@@ -20,7 +20,10 @@ tsVLAN::tsVLAN(kbPool* pool) : m_Members(std::make_unique<kbPool>(INT_MAX))
     SetElementName(ElementName);
     m_Generic.Init(this, _("Generic"));
     AddProperty(&m_Generic);
-    m_VlanId.Init(this, _("VLAN"), "GenericVLAN", kbPROP_COLUMN | kbPROP_UNIQUE, 1);
+    // Unique only among the VLANs of a pool: one made without (a list's prototype, made by
+    // class name) has none to step past, and a check without one is a fault.
+    m_VlanId.Init(this, _("VLAN"), "GenericVLAN",
+                  pool != nullptr ? kbPROP_COLUMN | kbPROP_UNIQUE : kbPROP_COLUMN, 1);
     m_VlanId.SetRange(MinId, MaxId);
     m_VlanId.SetPool(pool);
     AddProperty(&m_VlanId);

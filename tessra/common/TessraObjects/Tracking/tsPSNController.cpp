@@ -12,6 +12,14 @@
 tsPSNController::tsPSNController(kbPool* pool)
 {
     Bind(kbEVT_POOL_CHANGED, &tsPSNController::OnPoolChanged, this);
+    Bind(kbEVT_POOL_DELETING,
+         [this](wxCommandEvent& event)
+         {
+             for (const kbObjectWithProperties* object : kbDeletingObjects(event))
+             {
+                 Forget(object);
+             }
+         });
     AttachPool(pool);
 }
 
@@ -53,6 +61,13 @@ void tsPSNController::RefillFromPool()
     }
 }
 
+void tsPSNController::Forget(const kbObjectWithProperties* object)
+{
+    // By address only, each tracker seen as the pool sees it: the object is not read.
+    std::erase_if(m_Trackers, [object](const tsPSNTracker* tracker)
+                  { return static_cast<const kbObjectWithProperties*>(tracker) == object; });
+}
+
 void tsPSNController::OnPoolChanged(wxCommandEvent& event)
 {
     event.Skip();
@@ -72,13 +87,8 @@ void tsPSNController::OnPoolChanged(wxCommandEvent& event)
         }
         break;
     case kbPOOL_OBJECT_REMOVED:
-        if (!m_PoolUpdating)
-        {
-            // By address only: the object may be gone already.
-            m_Trackers.erase(std::remove(m_Trackers.begin(), m_Trackers.end(),
-                                         reinterpret_cast<tsPSNTracker*>(object)),
-                             m_Trackers.end());
-        }
+        // At once, inside a bulk update too: the object may be deleted before its end.
+        Forget(object);
         break;
     case kbPOOL_CLEARED:
         m_Trackers.clear();

@@ -73,6 +73,8 @@ public:
 
 private:
     void OnPoolChanged(wxCommandEvent& event);
+    /// Drops the tracker that is this object, if any.
+    void Forget(const kbObjectWithProperties* object);
     void RefillFromPool();
 
     kbPool* m_Pool = nullptr;

@@ -196,7 +196,8 @@ protected:
             });
         makers.push_back([] { return new tsScene("Opening"); });
         makers.push_back([] { return new tsToolObject(); });
-        makers.push_back([] { return new tsVLAN(); });
+        // With the show's pool, as the program makes every VLAN it edits.
+        makers.push_back([] { return new tsVLAN(OpenPool()); });
         makers.push_back([] { return new tsRdmDevice(); });
         return makers;
     }

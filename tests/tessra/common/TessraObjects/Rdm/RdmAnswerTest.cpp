@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Object/kbObject.h"
-#include "RdmResponder.h"
-#include "TessraObjects/Rdm/tsRdmLibDevice.h"
+#include "RdmDeviceFixture.h"
 
 // Test files share their batch in a unity build: each keeps its helpers to itself.
 namespace objects_rdm_answer_test
@@ -16,24 +15,10 @@ namespace
 using namespace rdm_test;
 constexpr tsRdmUid Uid{0x7F, 0xF0, 0x00, 0x00, 0x00, 0x09};
 
-class RdmAnswer : public ::testing::Test
+class RdmAnswer : public DeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        testing_support::EnsureWxBase();
-        gRdmLibDeviceList.Clear();
-        SetDebugPrintSink([this](const wxString& text) { m_Debug << text; });
-        m_Device = std::make_unique<tsRdmDevice>();
-        m_Device->SetUid(Uid);
-    }
-    void TearDown() override
-    {
-        m_Device.reset();
-        gRdmLibDeviceList.Clear();
-        SetDebugPrintSink({});
-    }
-    void Give(const Bytes& message) { m_Device->Engine().HandleResponse(message); }
+    RdmAnswer() : DeviceTest(Uid) {}
     /// The device has a type record it fills, with these supported parameters.
     void Typed(const std::vector<std::uint16_t>& supported, DeviceInfo info = DeviceInfo())
     {
@@ -46,17 +31,6 @@ protected:
         }
         Give(GetAck(Uid, 0x0050, list));
     }
-    std::vector<std::uint16_t> QueuedPids() const
-    {
-        std::vector<std::uint16_t> pids;
-        for (const tsRdmRequest& r : m_Device->Engine().GetQueuedRequests())
-        {
-            pids.push_back(RdmU16(r, tsRdm::OffsetPid));
-        }
-        return pids;
-    }
-    std::unique_ptr<tsRdmDevice> m_Device;
-    wxString m_Debug;
 };
 } // namespace
 

@@ -8,9 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "Object/kbObject.h"
-#include "RdmResponder.h"
+#include "RdmDeviceFixture.h"
 #include "TessraObjects/Rdm/tsRdmDeviceEngine.h"
-#include "TessraObjects/Rdm/tsRdmLibDevice.h"
 
 // Test files share their batch in a unity build: each keeps its helpers to itself.
 namespace objects_rdm_device_engine_test
@@ -21,28 +20,10 @@ namespace
 using namespace rdm_test;
 constexpr tsRdmUid Uid{0x7F, 0xF0, 0x00, 0x00, 0x00, 0x0B};
 
-class RdmDeviceEngine : public ::testing::Test
+class RdmDeviceEngine : public DeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        testing_support::EnsureWxBase();
-        m_SavedServices = tsNetworkItem::Services();
-        tsNetworkItem::Services() = tsNetworkItemServices();
-        gRdmLibDeviceList.Clear();
-        SetDebugPrintSink([](const wxString&) {});
-        m_Device = std::make_unique<tsRdmDevice>();
-        m_Device->SetUid(Uid);
-    }
-    void TearDown() override
-    {
-        m_Device.reset();
-        gRdmLibDeviceList.Clear();
-        SetDebugPrintSink({});
-        tsNetworkItem::Services() = m_SavedServices;
-    }
-    tsNetworkItemServices m_SavedServices;
-    std::unique_ptr<tsRdmDevice> m_Device;
+    RdmDeviceEngine() : DeviceTest(Uid) {}
 };
 } // namespace
 
@@ -106,12 +87,7 @@ TEST_F(RdmDeviceEngine, AnswersWithoutAPoolMoveTheRefreshOnAndQueueItsRequests)
     m_Device->Engine().PopNextRequest();
     m_Device->Engine().HandleResponse(GetAck(Uid, 0x0060, DeviceInfo().Data()));
     m_Device->OnTick(50);
-    std::vector<std::uint16_t> pids;
-    for (const tsRdmRequest& r : m_Device->Engine().GetQueuedRequests())
-    {
-        pids.push_back(RdmU16(r, tsRdm::OffsetPid));
-    }
-    EXPECT_EQ((std::vector<std::uint16_t>{0x00C0, 0x0050}), pids);
+    EXPECT_EQ((std::vector<std::uint16_t>{0x00C0, 0x0050}), QueuedPids());
     EXPECT_EQ(4, m_Device->Engine().GetRefreshStage());
     EXPECT_TRUE(m_Device->Engine().FillsTypeRecord());
     EXPECT_EQ(tsRdmDevice::Online, m_Device->Engine().GetState());

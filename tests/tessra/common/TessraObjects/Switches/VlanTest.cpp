@@ -1,5 +1,6 @@
 // VLAN objects: IDs, the show-file form, and the links between VLANs and switch ports.
 #include <gtest/gtest.h>
+#include <wx/debug.h>
 #include <wx/xml/xml.h>
 
 #include "SwitchTestKit.h"
@@ -52,6 +53,24 @@ TEST_F(VlanTest, ATakenIdMovesOnInTheDirectionOfTheChange)
     EXPECT_EQ(fresh.SetVlanId(5), 7) << "upward past 5 and 6";
     EXPECT_EQ(fresh.SetVlanId(6), 4) << "downward from 7";
     EXPECT_EQ(fresh.SetVlanId(1), 4094) << "downward past 1 wraps to the top";
+}
+
+int gAsserts = 0;
+
+// A VLAN made without a pool (a list's prototype, made by class name) has none to keep its ID
+// unique in: it takes each ID as given and asks for no check.
+TEST_F(VlanTest, AVlanWithoutAPoolTakesItsIdAsGiven)
+{
+    AddVlan(5);
+    gAsserts = 0;
+    const wxAssertHandler_t before =
+        wxSetAssertHandler([](const wxString&, int, const wxString&, const wxString&,
+                              const wxString&) { ++gAsserts; });
+    tsVLAN prototype;
+    const int taken = prototype.SetVlanId(5);
+    wxSetAssertHandler(before);
+    EXPECT_EQ(taken, 5);
+    EXPECT_EQ(gAsserts, 0);
 }
 
 TEST_F(VlanTest, ShowFileFormKeepsIdNameDescriptionAndColourOnly)
