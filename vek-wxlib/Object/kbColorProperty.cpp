@@ -1,5 +1,8 @@
 #include "Object/kbColorProperty.h"
 
+#include <charconv>
+#include <string>
+
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/xml/xml.h>
@@ -136,12 +139,26 @@ bool kbColorProperty::SetValueFromVariant(const wxVariant& variant)
 
 wxString kbColorProperty::GetValueText(int) const
 {
-    wxString text = wxString::Format("(%d,%d,%d)", m_Value.Red(), m_Value.Green(), m_Value.Blue());
+    // "(%d,%d,%d)" and "Alpha: %d" without printf: a save writes one for every plan object.
+    std::string text;
+    const auto number = [&text](int value)
+    {
+        char digits[12];
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    };
+    text += '(';
+    number(m_Value.Red());
+    text += ',';
+    number(m_Value.Green());
+    text += ',';
+    number(m_Value.Blue());
+    text += ')';
     if (m_Value.Alpha() != 255)
     {
-        text += wxString::Format("Alpha: %d", m_Value.Alpha());
+        text += "Alpha: ";
+        number(m_Value.Alpha());
     }
-    return text;
+    return wxString::FromAscii(text.data(), text.size());
 }
 
 int kbColorProperty::GetInt() const
