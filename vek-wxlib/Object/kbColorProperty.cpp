@@ -1,7 +1,9 @@
 #include "Object/kbColorProperty.h"
 
 #include <charconv>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/propgrid.h>
@@ -102,6 +104,55 @@ unsigned char Component(const wxString& part)
     const long v = LeadingInteger(part);
     return v < 0 || v > 255 ? 0 : static_cast<unsigned char>(v);
 }
+
+/// The text as GetValueText writes it ("(r,g,b)", "(r,g,b)Alpha: a"), read in place; any
+/// other text is left to the general reading. A load reads one for every plan object.
+bool ReadWrittenColour(const wxString& text, wxColour& colour)
+{
+    const std::wstring_view view(text.wc_str(), text.length());
+    std::size_t at = 0;
+    const auto expect = [&view, &at](std::wstring_view what)
+    {
+        if (view.substr(at, what.size()) != what)
+        {
+            return false;
+        }
+        at += what.size();
+        return true;
+    };
+    const auto component = [&view, &at](unsigned char& value)
+    {
+        unsigned v = 0;
+        std::size_t digits = 0;
+        while (at < view.size() && digits < 3 && view[at] >= L'0' && view[at] <= L'9')
+        {
+            v = v * 10 + static_cast<unsigned>(view[at] - L'0');
+            ++at;
+            ++digits;
+        }
+        value = static_cast<unsigned char>(v);
+        return digits > 0 && v <= 255;
+    };
+    unsigned char red = 0;
+    unsigned char green = 0;
+    unsigned char blue = 0;
+    unsigned char alpha = 255;
+    if (!expect(L"(") || !component(red) || !expect(L",") || !component(green) ||
+        !expect(L",") || !component(blue) || !expect(L")"))
+    {
+        return false;
+    }
+    if (at < view.size() && (!expect(L"Alpha: ") || !component(alpha)))
+    {
+        return false;
+    }
+    if (at != view.size())
+    {
+        return false;
+    }
+    colour.Set(red, green, blue, alpha);
+    return true;
+}
 } // namespace
 
 bool kbColorProperty::SetValueFromVariant(const wxVariant& variant)
@@ -119,6 +170,10 @@ bool kbColorProperty::SetValueFromVariant(const wxVariant& variant)
         return m_Value != old;
     }
     const wxString text = variant.GetString();
+    if (ReadWrittenColour(text, m_Value))
+    {
+        return m_Value != old;
+    }
     const wxArrayString parts = SplitString(text.AfterFirst('(').BeforeFirst(')'), ",");
     if (parts.size() < 3)
     {
