@@ -4,8 +4,8 @@
 // /16000/0: 16,000 sACN universes. /5000/100000: 100,000 fixtures of the starter library's
 // first type, 20 to a universe of 5,000. The program runs the load inside one pool update.
 // `compare_ms` is the comparison of the loaded show with its file that "Save Changes?" rests
-// on (the show built as it would be saved, and its digest), as the program makes it after a
-// load and at the close box; `ratio_with_compare` counts it into the load.
+// on (the show written as it would be saved and reduced to its digest), as the program makes
+// it after a load and at the close box; `ratio_with_compare` counts it into the load.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -152,6 +152,9 @@ void BM_ShowLoadObjects(benchmark::State& state)
         // As the program lets go of the document after the load: the reference's parse
         // then has the same heap to work in as the next round's read.
         opened.document.reset();
+        // The document's frees settled first (the allocator merges them at the next large
+        // request, the comparison's list): the close box compares long after any load.
+        malloc_trim(0);
         t = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(tsShowFile::Digest(rig.sections, rig.context));
         compareTime += Seconds(t);
