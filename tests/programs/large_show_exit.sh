@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The two largest shows a user keeps end the program without a hang: 16,000 sACN universes,
 # and 100,000 one-channel fixtures, 20 to each of 5,000 universes. Each show is loaded as the
-# last show and the program is then ended: by SIGTERM (a logout, a service stop), and the
-# universes' show also by the window's close box. Each end must leave
-# status 0 within a hang bound (20 s, as the other exits; no window waits on the user here, and
-# a busy two-core machine took more than 5 s for the fixtures), the show file as it was; the
-# times are printed (the exit's speed target is held by bench/, BM_ShowTeardown).
+# last show and the program is then ended: by SIGTERM (a logout, a service stop) and by the
+# window's close box. Each end must leave status 0 within a hang bound (20 s, as the other
+# exits; no window waits on the user here, and a busy two-core machine took more than 5 s for
+# the fixtures), the show file as it was; the
+# times are printed (the exit's speed target is held by bench/: BM_ShowTeardown, and the
+# close box's comparison in BM_ShowLoadObjects).
 # Tessrav4 runs on host A (198.18.0.1) of a lab under its own Xvfb.
 #   large_show_exit.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
@@ -93,10 +94,10 @@ end() {
     echo "$show show, $way: exit 0 after $ms ms"
 }
 
-# The close box of the 100,000-fixture show is not run: before it asks "Save Changes?" it
-# compares the show with the file, which builds the show whole, 2.6 to 4.9 s on a busy
-# machine and past the freeze bound when the suite runs beside it.
+# The close box compares the show with its file before it asks "Save Changes?": a show just
+# loaded must close without the question, whatever its size.
 end universes sigterm
 end universes close
 end fixtures sigterm
+end fixtures close
 echo "PASS"

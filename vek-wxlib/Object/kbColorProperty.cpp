@@ -1,5 +1,10 @@
 #include "Object/kbColorProperty.h"
 
+#include <charconv>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/xml/xml.h>
@@ -99,6 +104,55 @@ unsigned char Component(const wxString& part)
     const long v = LeadingInteger(part);
     return v < 0 || v > 255 ? 0 : static_cast<unsigned char>(v);
 }
+
+/// The text as GetValueText writes it ("(r,g,b)", "(r,g,b)Alpha: a"), read in place; any
+/// other text is left to the general reading. A load reads one for every plan object.
+bool ReadWrittenColour(const wxString& text, wxColour& colour)
+{
+    const std::wstring_view view(text.wc_str(), text.length());
+    std::size_t at = 0;
+    const auto expect = [&view, &at](std::wstring_view what)
+    {
+        if (view.substr(at, what.size()) != what)
+        {
+            return false;
+        }
+        at += what.size();
+        return true;
+    };
+    const auto component = [&view, &at](unsigned char& value)
+    {
+        unsigned v = 0;
+        std::size_t digits = 0;
+        while (at < view.size() && digits < 3 && view[at] >= L'0' && view[at] <= L'9')
+        {
+            v = v * 10 + static_cast<unsigned>(view[at] - L'0');
+            ++at;
+            ++digits;
+        }
+        value = static_cast<unsigned char>(v);
+        return digits > 0 && v <= 255;
+    };
+    unsigned char red = 0;
+    unsigned char green = 0;
+    unsigned char blue = 0;
+    unsigned char alpha = 255;
+    if (!expect(L"(") || !component(red) || !expect(L",") || !component(green) ||
+        !expect(L",") || !component(blue) || !expect(L")"))
+    {
+        return false;
+    }
+    if (at < view.size() && (!expect(L"Alpha: ") || !component(alpha)))
+    {
+        return false;
+    }
+    if (at != view.size())
+    {
+        return false;
+    }
+    colour.Set(red, green, blue, alpha);
+    return true;
+}
 } // namespace
 
 bool kbColorProperty::SetValueFromVariant(const wxVariant& variant)
@@ -116,6 +170,10 @@ bool kbColorProperty::SetValueFromVariant(const wxVariant& variant)
         return m_Value != old;
     }
     const wxString text = variant.GetString();
+    if (ReadWrittenColour(text, m_Value))
+    {
+        return m_Value != old;
+    }
     const wxArrayString parts = SplitString(text.AfterFirst('(').BeforeFirst(')'), ",");
     if (parts.size() < 3)
     {
@@ -136,12 +194,26 @@ bool kbColorProperty::SetValueFromVariant(const wxVariant& variant)
 
 wxString kbColorProperty::GetValueText(int) const
 {
-    wxString text = wxString::Format("(%d,%d,%d)", m_Value.Red(), m_Value.Green(), m_Value.Blue());
+    // "(%d,%d,%d)" and "Alpha: %d" without printf: a save writes one for every plan object.
+    std::string text;
+    const auto number = [&text](int value)
+    {
+        char digits[12];
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    };
+    text += '(';
+    number(m_Value.Red());
+    text += ',';
+    number(m_Value.Green());
+    text += ',';
+    number(m_Value.Blue());
+    text += ')';
     if (m_Value.Alpha() != 255)
     {
-        text += wxString::Format("Alpha: %d", m_Value.Alpha());
+        text += "Alpha: ";
+        number(m_Value.Alpha());
     }
-    return text;
+    return wxString::FromAscii(text.data(), text.size());
 }
 
 int kbColorProperty::GetInt() const

@@ -5,6 +5,7 @@
 #include <wx/propgrid/props.h>
 #include <wx/xml/xml.h>
 
+#include "Object/kbFixedText.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPropertyMessages.h"
 #include "Object/kbTlvStream.h"
@@ -112,7 +113,7 @@ void kbEnumProperty::UpdatePGProperty(wxPGProperty* cell)
 
 void kbEnumProperty::SaveToXml(wxXmlNode* element)
 {
-    element->AddAttribute(GetXmlName(), wxString::Format("%d", m_Value));
+    element->AddAttribute(GetXmlName(), kbIntText(m_Value));
 }
 
 kbValueCopy* kbEnumProperty::GetValueCopy()

@@ -2,6 +2,8 @@
 // A number written with a fixed count of decimals, as wxString::FromCDouble writes it (the
 // C locale's "%.*f", exact and correctly rounded), without its string stream: a save writes
 // two for every object on the plan, and the stream was a tenth of a 100,000-fixture save.
+// kbIntText is "%d" the same way: every whole-number property of every object saved (and
+// built again for each comparison with the saved show) went through a wide printf.
 #include <charconv>
 #include <system_error>
 
@@ -16,5 +18,12 @@ inline wxString kbFixedText(double value, int decimals)
     {
         return wxString::FromCDouble(value, decimals);
     }
+    return wxString::FromAscii(text, static_cast<size_t>(written.ptr - text));
+}
+
+inline wxString kbIntText(int value)
+{
+    char text[16];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
     return wxString::FromAscii(text, static_cast<size_t>(written.ptr - text));
 }

@@ -6,6 +6,7 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/xml/xml.h>
 
+#include "Object/kbFixedText.h"
 #include "Object/kbIntProperty.h"
 #include "Object/kbLoadNotes.h"
 #include "Object/kbIntegerRules.h"
@@ -188,7 +189,7 @@ template <class Derived, typename T>
 void kbIntegerPropertyBase<Derived, T>::SaveToXml(wxXmlNode* element)
 {
     // Unsigned values are written signed, as older files have them.
-    element->AddAttribute(GetXmlName(), wxString::Format("%d", static_cast<int>(m_Value)));
+    element->AddAttribute(GetXmlName(), kbIntText(static_cast<int>(m_Value)));
 }
 
 template <class Derived, typename T>

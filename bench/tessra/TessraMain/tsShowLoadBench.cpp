@@ -3,6 +3,9 @@
 // same file with wxXmlDocument alone in the same run (`ratio_to_xml`; target within 3x).
 // /16000/0: 16,000 sACN universes. /5000/100000: 100,000 fixtures of the starter library's
 // first type, 20 to a universe of 5,000. The program runs the load inside one pool update.
+// `compare_ms` is the comparison of the loaded show with its file that "Save Changes?" rests
+// on (the show written as it would be saved and reduced to its digest), as the program makes
+// it after a load and at the close box; `ratio_with_compare` counts it into the load.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -122,6 +125,7 @@ void BM_ShowLoadObjects(benchmark::State& state)
     double showTime = 0;
     double xmlTime = 0;
     double readTime = 0;
+    double compareTime = 0;
     std::size_t loaded = 0;
     // One untimed round first: the heap's first growth (page faults) fell on whichever read
     // came first, and the show's load comes first in each round.
@@ -148,6 +152,12 @@ void BM_ShowLoadObjects(benchmark::State& state)
         // As the program lets go of the document after the load: the reference's parse
         // then has the same heap to work in as the next round's read.
         opened.document.reset();
+        // The document's frees settled first (the allocator merges them at the next large
+        // request, the comparison's list): the close box compares long after any load.
+        malloc_trim(0);
+        t = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(tsShowFile::Digest(rig.sections, rig.context));
+        compareTime += Seconds(t);
         loaded = rig.show.pool.GetObjects().size();
         tsShowClear::DeleteObjects(rig.show.pool);
         rig.show.library.ClearFixtures();
@@ -170,6 +180,9 @@ void BM_ShowLoadObjects(benchmark::State& state)
     state.counters["xml_ms"] =
         benchmark::Counter(xmlTime * 1000, benchmark::Counter::kAvgIterations);
     state.counters["ratio_to_xml"] = showTime / xmlTime;
+    state.counters["compare_ms"] =
+        benchmark::Counter(compareTime * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["ratio_with_compare"] = (showTime + compareTime) / xmlTime;
     // Of load_ms, the file's read and parse with its bounds' scan (tsShowFile::Read).
     state.counters["read_ms"] =
         benchmark::Counter(readTime * 1000, benchmark::Counter::kAvgIterations);

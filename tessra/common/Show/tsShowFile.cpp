@@ -21,6 +21,7 @@
 #include <wx/xml/xml.h>
 
 #include "Object/kbObject.h"
+#include "Object/kbObjectXml.h"
 
 namespace
 {
@@ -93,30 +94,64 @@ bool IsStale(const wxString& file)
 }
 } // namespace
 
+namespace
+{
+wxXmlNode* NewRoot()
+{
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, tsShowFile::RootElement);
+    root->AddAttribute("version", tsShowFile::Version);
+    return root;
+}
+
+void WriteSection(const tsShowSections& sections, const tsShowSections::Section& s,
+                  wxXmlNode* element, tsShowContext& context)
+{
+    if (const tsShowSections::Writer& writer = sections.WriterOf(s))
+    {
+        writer(element, context);
+    }
+    // What the program cannot read goes back as it came, unless the section has its own
+    // content now.
+    if (!sections.ReaderOf(s) && element->GetChildren() == nullptr)
+    {
+        sections.WriteKept(s.element, element);
+    }
+}
+} // namespace
+
 std::unique_ptr<wxXmlDocument> tsShowFile::Build(const tsShowSections& sections,
                                                  tsShowContext& context)
 {
     auto document = std::make_unique<wxXmlDocument>();
-    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, RootElement);
-    root->AddAttribute("version", Version);
+    wxXmlNode* root = NewRoot();
     document->SetRoot(root);
     for (const tsShowSections::Section& s : sections.Sections())
     {
         // AddChild appends, so the sections reach the file in table order.
         auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, s.element);
         root->AddChild(element);
-        if (const tsShowSections::Writer& writer = sections.WriterOf(s))
-        {
-            writer(element, context);
-        }
-        // What the program cannot read goes back as it came, unless the section has its
-        // own content now.
-        if (!sections.ReaderOf(s) && element->GetChildren() == nullptr)
-        {
-            sections.WriteKept(s.element, element);
-        }
+        WriteSection(sections, s, element, context);
     }
     return document;
+}
+
+std::size_t tsShowFile::Digest(const tsShowSections& sections, tsShowContext& context)
+{
+    const std::unique_ptr<wxXmlNode> root(NewRoot());
+    kbXmlDigest digest(*root);
+    for (const tsShowSections::Section& s : sections.Sections())
+    {
+        wxXmlNode element(wxXML_ELEMENT_NODE, s.element);
+        const kbXmlDigestSink sink(element);
+        WriteSection(sections, s, &element, context);
+        digest.AddChild(sink.Digest());
+    }
+    return digest.Value();
+}
+
+std::size_t tsShowFile::DigestOf(const wxXmlDocument& document)
+{
+    return document.GetRoot() != nullptr ? kbXmlDigest::Of(*document.GetRoot()) : 0;
 }
 
 std::vector<wxString> tsShowFile::StaleTemporaries(const wxString& path)

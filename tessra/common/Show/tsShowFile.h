@@ -2,6 +2,7 @@
 // The show file as a document: building it from the section table, writing it so that a failed
 // write never replaces a good file, and reading and checking it before any section is loaded.
 // No dialogs here. User-interface thread only (section writers and readers touch the pool).
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -49,6 +50,11 @@ public:
     /// The root element with every section in file order, each filled by its writer.
     static std::unique_ptr<wxXmlDocument> Build(const tsShowSections& sections,
                                                 tsShowContext& context);
+    /// The built show reduced to a number (kbXmlDigest): what DigestOf(*Build(...)) gives,
+    /// without holding the whole document: each section's objects are reduced as written.
+    static std::size_t Digest(const tsShowSections& sections, tsShowContext& context);
+    /// A built document's number; 0 for one without a root.
+    static std::size_t DigestOf(const wxXmlDocument& document);
     /// Writes a temporary file in the target's folder and renames it over the target only
     /// when the whole document was written; on false the old file is untouched and error
     /// says why. The temporary files of earlier saves of path that died are removed first.

@@ -345,8 +345,10 @@ bool tsShowSections::SetReader(const wxString& element, Reader reader)
 namespace
 {
 /// The pool's objects that pass filter; a filter of one kind is read from the pool's kind
-/// index, not by a filter of the whole pool for each section of each save and digest.
-kbObjectWithPropertiesPool SectionObjects(kbPool& pool, const wxString& filter)
+/// index, not by a filter of the whole pool for each section of each save and digest, and
+/// not copied either. Another filter fills filtered, which the answer then is.
+const kbObjectWithPropertiesPool& SectionObjects(kbPool& pool, const wxString& filter,
+                                                 kbObjectWithPropertiesPool& filtered)
 {
     wxString kind;
     if (filter.StartsWith("GenericDescription==", &kind) && !kind.Contains(",") &&
@@ -354,9 +356,8 @@ kbObjectWithPropertiesPool SectionObjects(kbPool& pool, const wxString& filter)
     {
         return pool.GetObjectsOfKind(kind);
     }
-    kbObjectWithPropertiesPool objects;
-    pool.GetFilteredObjects(&objects, filter);
-    return objects;
+    pool.GetFilteredObjects(&filtered, filter);
+    return filtered;
 }
 } // namespace
 
@@ -368,7 +369,8 @@ tsShowSections::Writer tsShowSections::PoolWriter(const wxString& filter)
         {
             return;
         }
-        SaveObjectsToXml(section, SectionObjects(*c.pool, filter));
+        kbObjectWithPropertiesPool filtered;
+        SaveObjectsToXml(section, SectionObjects(*c.pool, filter, filtered));
     };
 }
 
@@ -381,7 +383,9 @@ tsShowSections::Writer tsShowSections::SortedPoolWriter(const wxString& filter,
         {
             return;
         }
-        SaveObjectsSortedToXml(section, SectionObjects(*c.pool, filter), grouping, true);
+        kbObjectWithPropertiesPool filtered;
+        SaveObjectsSortedToXml(section, SectionObjects(*c.pool, filter, filtered), grouping,
+                               true);
     };
 }
 

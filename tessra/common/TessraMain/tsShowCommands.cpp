@@ -102,67 +102,18 @@ bool tsShowCommands::Save(const wxString& given)
                       _("Error"), wxOK | wxICON_ERROR);
         return false;
     }
-    m_SavedDigest = Digest(*document);
+    m_SavedDigest = tsShowFile::DigestOf(*document);
     m_Show.SetPath(path);
     m_Frame.UpdateTitle();
     m_Frame.Remember(path, true);
     return true;
 }
 
-std::size_t tsShowCommands::Digest(const wxXmlDocument& document)
-{
-    // From the tree itself, not its text: writing out a show of 100,000 fixtures to compare
-    // it took longer than building it. Every name, value and text goes in with its length and
-    // each node with its type and the end of its children, so two trees that would be saved
-    // differently differ here too.
-    std::size_t digest = 0;
-    const auto mix = [&digest](std::size_t value)
-    { digest ^= value + 0x9e3779b97f4a7c15ULL + (digest << 6) + (digest >> 2); };
-    const auto text = [&mix](const wxString& value)
-    {
-        mix(value.length());
-        mix(std::hash<std::wstring_view>()(std::wstring_view(value.wc_str(), value.length())));
-    };
-    std::vector<const wxXmlNode*> pending;
-    if (document.GetRoot() != nullptr)
-    {
-        pending.push_back(document.GetRoot());
-    }
-    while (!pending.empty())
-    {
-        const wxXmlNode* node = pending.back();
-        pending.pop_back();
-        if (node == nullptr)
-        {
-            mix(0); // the end of a node's children
-            continue;
-        }
-        mix(static_cast<std::size_t>(node->GetType()) + 1);
-        text(node->GetName());
-        text(node->GetContent());
-        for (const wxXmlAttribute* a = node->GetAttributes(); a != nullptr; a = a->GetNext())
-        {
-            text(a->GetName());
-            text(a->GetValue());
-        }
-        mix(0);
-        // Children in their order: pushed last to first, with the end mark beneath them.
-        pending.push_back(nullptr);
-        const std::size_t first = pending.size();
-        for (const wxXmlNode* child = node->GetChildren(); child != nullptr;
-             child = child->GetNext())
-        {
-            pending.push_back(child);
-        }
-        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
-    }
-    return digest;
-}
-
 std::size_t tsShowCommands::Digest() const
 {
     tsShowContext context = Context();
-    return Digest(*tsShowFile::Build(m_Sections, context));
+    // The comparison holds no built show: each section's objects are reduced as written.
+    return tsShowFile::Digest(m_Sections, context);
 }
 
 bool tsShowCommands::IsChanged() const

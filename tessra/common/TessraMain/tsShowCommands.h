@@ -165,7 +165,6 @@ private:
     SectionChooser m_SectionChooser;
     /// The show as it would be saved, reduced to a number for comparison.
     std::size_t Digest() const;
-    static std::size_t Digest(const wxXmlDocument& document);
 
     /// The digest of the show when it was last loaded, saved or begun.
     std::optional<std::size_t> m_SavedDigest;

@@ -2,6 +2,8 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/sstream.h>
@@ -262,5 +264,133 @@ TEST_F(ObjectXmlTest, ReadsTheStoredFileForm)
     {
         SCOPED_TRACE(std::string(p->GetName().utf8_str()));
         EXPECT_EQ(read.FindProperty(p->GetName())->GetValueText(0), p->GetValueText(0));
+    }
+}
+
+// A sink reduces the objects written into its section as they come: its digest must be the
+// digest of the section written whole, wherever other children stand around the objects and
+// however many lists are written, or a show compared with its file would seem changed (or
+// worse, unchanged).
+TEST_F(ObjectXmlTest, DigestSinkGivesTheDigestOfTheSectionWrittenWhole)
+{
+    AllKinds full;
+    full.Fill();
+    AllKinds plain;
+    objtest::Item a("Fixture", 1);
+    objtest::Item b("Fixture", 2);
+    objtest::Item c("Group", 3);
+    using Step = std::function<void(wxXmlNode&)>;
+    const Step first = [&](wxXmlNode& s) { SaveObjectsToXml(&s, {&full, &a, &plain}); };
+    const Step second = [&](wxXmlNode& s) { SaveObjectsToXml(&s, {&c, &b}); };
+    const Step none = [](wxXmlNode& s) { SaveObjectsToXml(&s, {}); };
+    const Step sorted = [&](wxXmlNode& s)
+    { SaveObjectsSortedToXml(&s, {&b, &a}, "GenericDescription,GenericID", true); };
+    const Step appended = [](wxXmlNode& s)
+    { s.AddChild(new wxXmlNode(wxXML_ELEMENT_NODE, "Appended")); };
+    const Step inFront = [](wxXmlNode& s)
+    { s.InsertChild(new wxXmlNode(wxXML_ELEMENT_NODE, "InFront"), s.GetChildren()); };
+    const Step nested = [&](wxXmlNode& s)
+    {
+        auto* inner = new wxXmlNode(wxXML_ELEMENT_NODE, "Inner");
+        s.AddChild(inner);
+        SaveObjectsToXml(inner, {&a});
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"one list", {first}},
+        {"two lists, the later in front", {first, second}},
+        {"an empty list", {none}},
+        {"sorted", {sorted}},
+        {"appended after the objects", {first, appended}},
+        {"appended before the objects", {appended, first}},
+        {"put in front after the objects", {first, inFront, second}},
+        {"objects of a child element", {nested, first}},
+        {"nothing", {}},
+    };
+    for (const auto& tc : cases)
+    {
+        SCOPED_TRACE(tc.name);
+        wxXmlNode whole(wxXML_ELEMENT_NODE, "Fixtures");
+        whole.AddAttribute("count", "3");
+        for (const Step& step : tc.steps)
+        {
+            step(whole);
+        }
+        wxXmlNode reduced(wxXML_ELEMENT_NODE, "Fixtures");
+        reduced.AddAttribute("count", "3");
+        std::size_t digest = 0;
+        {
+            const kbXmlDigestSink sink(reduced);
+            for (const Step& step : tc.steps)
+            {
+                step(reduced);
+            }
+            digest = sink.Digest();
+        }
+        EXPECT_EQ(digest, kbXmlDigest::Of(whole));
+        // Outside a sink the objects are written as ever.
+        EXPECT_EQ(kbXmlDigestSink::Of(&reduced), nullptr);
+    }
+}
+
+// Two trees that would be written differently have different digests: a value, a name, the
+// order of children, where a text ends, and whether a node is a child or a sibling.
+TEST_F(ObjectXmlTest, DigestTellsTreesThatWouldBeWrittenDifferently)
+{
+    const auto tree = [](const std::function<void(wxXmlNode&)>& build)
+    {
+        wxXmlNode root(wxXML_ELEMENT_NODE, "Root");
+        build(root);
+        return kbXmlDigest::Of(root);
+    };
+    const auto element = [](const char* name, const char* attribute = nullptr,
+                            const char* value = nullptr)
+    {
+        auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, name);
+        if (attribute != nullptr)
+        {
+            node->AddAttribute(attribute, value);
+        }
+        return node;
+    };
+    const std::vector<std::size_t> digests = {
+        tree([](wxXmlNode&) {}),
+        tree([&](wxXmlNode& r) { r.AddChild(element("A", "x", "1")); }),
+        tree([&](wxXmlNode& r) { r.AddChild(element("A", "x", "2")); }),
+        tree([&](wxXmlNode& r) { r.AddChild(element("A", "y", "1")); }),
+        tree([&](wxXmlNode& r) { r.AddChild(element("A", "x1", "")); }),
+        tree([&](wxXmlNode& r) { r.AddChild(element("A", "x", "")); }),
+        tree([&](wxXmlNode& r) { r.AddChild(element("B", "x", "1")); }),
+        tree(
+            [&](wxXmlNode& r)
+            {
+                r.AddChild(element("A"));
+                r.AddChild(element("B"));
+            }),
+        tree(
+            [&](wxXmlNode& r)
+            {
+                r.AddChild(element("B"));
+                r.AddChild(element("A"));
+            }),
+        tree(
+            [&](wxXmlNode& r)
+            {
+                wxXmlNode* a = element("A");
+                a->AddChild(element("B"));
+                r.AddChild(a);
+            }),
+        tree([&](wxXmlNode& r)
+             { r.AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), "A")); }),
+    };
+    for (std::size_t i = 0; i < digests.size(); ++i)
+    {
+        for (std::size_t j = i + 1; j < digests.size(); ++j)
+        {
+            EXPECT_NE(digests[i], digests[j]) << i << " and " << j;
+        }
     }
 }

@@ -401,12 +401,10 @@ void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, kbPool& pool, boo
     {
         return;
     }
-    std::vector<kbObjectWithProperties*> existing;
-    {
-        kbObjectWithPropertiesPool filtered;
-        pool.GetFilteredObjects(&filtered, "GenericDescription==Network Item");
-        existing.assign(filtered.begin(), filtered.end());
-    }
+    // From the kind index: a filter of the whole pool here read every universe of a large
+    // show at each load, network items or not.
+    const kbObjectWithPropertiesPool& items = pool.GetObjectsOfKind("Network Item");
+    std::vector<kbObjectWithProperties*> existing(items.begin(), items.end());
     for (wxXmlNode* child = section->GetChildren(); child != nullptr; child = child->GetNext())
     {
         if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("NetworkItem"))

@@ -382,3 +382,35 @@ TEST_F(tsShowFileTest, ASavesTemporaryFilesThatOutlivedTheirWriterGoAtTheNextSav
     // Every save leaves the target and nothing of its own.
     EXPECT_EQ(FilesIn(folder), 1u + kept.size() + 1u);
 }
+
+// The comparison with the saved show reduces each section's objects as they are written
+// instead of building the show: it must give the number of the built show, for every kind
+// of section, the sorted ones, kept ones and empty ones, and a change must still show.
+TEST_F(tsShowFileTest, DigestIsTheDigestOfTheBuiltShow)
+{
+    const std::string text = "<Tessra version=\"4.0\"><CurrentLayout><Pane name=\"Plan\" "
+                             "dock=\"2\"/><Pane name=\"Log\"/></CurrentLayout></Tessra>";
+    const tsShowFile::Opened opened = tsShowFile::Parse(text.data(), text.size());
+    ASSERT_EQ(opened.status, tsShowFile::Status::Ok);
+    tsShowContext context;
+    context.pool = &m_Pool;
+    const auto built = [&] { return tsShowFile::DigestOf(*tsShowFile::Build(m_Sections, context)); };
+
+    const std::size_t empty = tsShowFile::Digest(m_Sections, context);
+    EXPECT_EQ(empty, built());
+    tsShowFile::LoadSections(*opened.document->GetRoot(), m_Sections, context, {});
+    const std::size_t kept = tsShowFile::Digest(m_Sections, context);
+    EXPECT_EQ(kept, built());
+    EXPECT_NE(kept, empty);
+    FillEveryKind();
+    const std::size_t full = tsShowFile::Digest(m_Sections, context);
+    EXPECT_EQ(full, built());
+    EXPECT_NE(full, kept);
+    // One value of one fixture.
+    kbProperty* name = m_Pool.GetObjectsOfKind("Fixture")[1]->FindProperty("GenericName");
+    ASSERT_NE(name, nullptr);
+    name->SetValueFromVariant(wxVariant(wxString("Changed")));
+    EXPECT_EQ(tsShowFile::Digest(m_Sections, context), built());
+    EXPECT_NE(tsShowFile::Digest(m_Sections, context), full);
+    m_Sections.ForgetKept();
+}
