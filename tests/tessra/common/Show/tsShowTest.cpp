@@ -95,26 +95,35 @@ std::set<const kbObjectWithProperties*> Members(const tsUniverse& universe)
     return members;
 }
 
-struct Library
+struct WxBase
 {
-    Library()
+    WxBase() { EnsureWxBase(); }
+};
+
+// Two empty shows over one fixture library and one tracker listener.
+class tsShowTest : public ::testing::Test
+{
+protected:
+    tsShowTest()
     {
         library.SetLibraryPath(DataDir("FixtureLibrary") + "/fixture.txt");
         library.SetCustomLibraryPath(wxString());
         library.Load();
+        first = std::make_unique<tsShow>(&library, &psn);
+        second = std::make_unique<tsShow>(&library, &psn);
     }
+
+    WxBase wx;
+    ScriptedMessageSink sink;
     tsFixtureLibrary library;
+    tsPSNController psn;
+    std::unique_ptr<tsShow> first;
+    std::unique_ptr<tsShow> second;
 };
 } // namespace
 
-TEST(tsShowTest, TwoShowsLoadTheirOwnFilesAndUndoApart)
+TEST_F(tsShowTest, TwoShowsLoadTheirOwnFilesAndUndoApart)
 {
-    EnsureWxBase();
-    ScriptedMessageSink sink;
-    Library library;
-    tsPSNController psn;
-    auto first = std::make_unique<tsShow>(&library.library, &psn);
-    auto second = std::make_unique<tsShow>(&library.library, &psn);
     Load(*first, "switches.tsl");
     Load(*second, "patch-report.tsl");
     EXPECT_TRUE(first->Path().EndsWith("switches.tsl"));
@@ -178,14 +187,8 @@ TEST(tsShowTest, TwoShowsLoadTheirOwnFilesAndUndoApart)
     EXPECT_EQ(second->Universes().GetCount(), 5u);
 }
 
-TEST(tsShowTest, TwoShowsPatchTheirFixturesToTheirOwnUniverses)
+TEST_F(tsShowTest, TwoShowsPatchTheirFixturesToTheirOwnUniverses)
 {
-    EnsureWxBase();
-    ScriptedMessageSink sink;
-    Library library;
-    tsPSNController psn;
-    auto first = std::make_unique<tsShow>(&library.library, &psn);
-    auto second = std::make_unique<tsShow>(&library.library, &psn);
     // Both files hold sACN universe 1 "Stage": two fixtures apart on it in the first, two on
     // the same channel in the second.
     Load(*first, "fixture-control.tsl");
