@@ -64,7 +64,8 @@ struct ArtRdmRig
                 answers.push_back(tsArtNetCodec::BuildArtRdm(0, message));
                 senders.push_back(address);
             }
-            tsNetworkItem::HandleArtTodDataPacket(tsArtNetCodec::BuildTodData(0, uids), address);
+            tsNetworkItem::HandleArtTodDataPacket(&pool, tsArtNetCodec::BuildTodData(0, uids),
+                                                  address);
         }
     }
     ~ArtRdmRig()
@@ -85,7 +86,7 @@ void BM_ArtRdmAnswers(benchmark::State& state)
     {
         for (std::size_t i = 0; i < rig.answers.size(); ++i)
         {
-            tsNetworkItem::HandleArtRdmPacket(rig.answers[i], rig.senders[i]);
+            tsNetworkItem::HandleArtRdmPacket(&rig.pool, rig.answers[i], rig.senders[i]);
         }
     }
     state.counters["ns_per_answer"] = benchmark::Counter(

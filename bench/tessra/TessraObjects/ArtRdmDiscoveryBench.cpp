@@ -175,7 +175,7 @@ struct DiscoveryRig
         const auto start = Clock::now();
         for (const Datagram& table : tables)
         {
-            Slice([&] { tsNetworkItem::HandleArtTodDataPacket(table.bytes, table.sender); });
+            Slice([&] { tsNetworkItem::HandleArtTodDataPacket(&pool, table.bytes, table.sender); });
             if (handled != nullptr)
             {
                 handled->push_back(table);
@@ -197,7 +197,8 @@ struct DiscoveryRig
             {
                 Datagram answer = std::move(arriving.front());
                 arriving.pop_front();
-                Slice([&] { tsNetworkItem::HandleArtRdmPacket(answer.bytes, answer.sender); });
+                Slice([&]
+                      { tsNetworkItem::HandleArtRdmPacket(&pool, answer.bytes, answer.sender); });
                 if (handled != nullptr)
                 {
                     handled->push_back(std::move(answer));

@@ -103,13 +103,15 @@ BENCHMARK(BM_PoolScaleMakerDatagram)->Arg(1000)->Arg(10000)->Arg(100000);
 void BM_PoolScaleItemFind(benchmark::State& state)
 {
     Show show(state.range(0));
-    WarmUp([] { benchmark::DoNotOptimize(tsNetworkItemLookup::Find(FirstNode, 0, 0)); });
+    WarmUp([&show]
+           { benchmark::DoNotOptimize(tsNetworkItemLookup::Find(&show.pool, FirstNode, 0, 0)); });
     for (auto _ : state)
     {
         state.PauseTiming();
         show.pool.Add(new Filler(), true);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(tsNetworkItemLookup::Find(FirstNode + Nodes - 1, 0, 0));
+        benchmark::DoNotOptimize(
+            tsNetworkItemLookup::Find(&show.pool, FirstNode + Nodes - 1, 0, 0));
     }
     Report(state);
 }

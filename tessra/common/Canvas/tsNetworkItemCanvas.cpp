@@ -100,11 +100,13 @@ void tsNetworkItemCanvas::RegisterPageKind()
         tsPageKind::NetworkItemCanvas,
         [](tsTabPanel& panel, const tsTabInfo& info) -> wxWindow*
         {
+            // The device is sought in the pool the page is made for.
+            kbPool* pool = tsTabPanel::GetDocumentPool();
             tsNetworkItem* device =
-                info.m_IpAddress != 0 ? tsNetworkItemLookup::FindByAddress(info.m_IpAddress, 0, 0)
-                                      : nullptr;
-            return new tsNetworkItemCanvas(&panel, wxID_ANY, info.m_Name, device,
-                                           tsTabPanel::GetDocumentPool());
+                info.m_IpAddress != 0
+                    ? tsNetworkItemLookup::FindByAddress(pool, info.m_IpAddress, 0, 0)
+                    : nullptr;
+            return new tsNetworkItemCanvas(&panel, wxID_ANY, info.m_Name, device, pool);
         });
 }
 

@@ -21,7 +21,7 @@ tsShow::tsShow(tsFixtureLibrary* library, tsPSNController* psn)
     m_UniverseDirectory = std::make_unique<tsUniverseListDirectory>(
         universes->GetObjects(), [universes] { universes->Lock(); },
         [universes] { universes->Unlock(); }, [universes] { return universes->GetChangeCount(); });
-    m_FixtureContext = std::make_unique<tsFixtureShowContext>(m_Pool.get());
+    m_FixtureContext = std::make_unique<tsFixtureShowContext>(m_Pool.get(), universes);
 }
 
 tsShow::~tsShow()
@@ -40,6 +40,8 @@ tsShowContext tsShow::Context()
 {
     tsShowContext context;
     context.pool = m_Pool.get();
+    context.universes = m_Universes.get();
+    context.fixtures = m_FixtureContext.get();
     context.library = m_Library;
     context.psn = m_Psn;
     return context;

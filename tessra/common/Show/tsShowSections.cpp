@@ -47,13 +47,13 @@ const SectionDefinition kSections[] = {
     {"VLANs", -1, ""},
     {"PSNTrackers", -1, ""},
 };
-// The fixture and group loaders read their pool from the fixtures' context: the section's
-// pool is installed for the one call.
-template <typename Load> void WithFixtureContext(kbPool* pool, Load load)
+// The fixture and group loaders read their pool and universes from the fixtures' context: the
+// show's own is installed for the one call, or one over the section's pool alone.
+template <typename Load> void WithFixtureContext(const tsShowContext& c, Load load)
 {
     tsFixtureContext* previous = &tsFixtureContext::Get();
-    tsFixtureShowContext context(pool);
-    tsFixtureContext::Install(&context);
+    tsFixtureShowContext poolOnly(c.pool);
+    tsFixtureContext::Install(c.fixtures != nullptr ? c.fixtures : &poolOnly);
     load();
     tsFixtureContext::Install(previous);
 }
@@ -110,7 +110,8 @@ tsShowSections tsShowSections::Standard()
             {
                 if (c.pool != nullptr)
                 {
-                    tsUniverse::LoadUniverses(section, *c.pool);
+                    tsUniverse::LoadUniverses(section, *c.pool, tsUniverse::HeldUniverses::KeepBoth,
+                                              c.universes);
                 }
             });
     // An import brings no second universe of a type and number the show holds: only the
@@ -119,7 +120,8 @@ tsShowSections tsShowSections::Standard()
     {
         if (c.pool != nullptr)
         {
-            tsUniverse::LoadUniverses(section, *c.pool, tsUniverse::HeldUniverses::Skip);
+            tsUniverse::LoadUniverses(section, *c.pool, tsUniverse::HeldUniverses::Skip,
+                                      c.universes);
         }
     };
     builtIn("NetworkItems", PoolTypeWriter("NetworkItem"),
@@ -153,7 +155,7 @@ tsShowSections tsShowSections::Standard()
             {
                 if (c.pool != nullptr)
                 {
-                    WithFixtureContext(c.pool, [section, &c]
+                    WithFixtureContext(c, [section, &c]
                                        { tsFixture::LoadFixturesFromXml(section, *c.pool); });
                 }
             });
@@ -163,7 +165,7 @@ tsShowSections tsShowSections::Standard()
             {
                 if (c.pool != nullptr)
                 {
-                    WithFixtureContext(c.pool, [section, &c]
+                    WithFixtureContext(c, [section, &c]
                                        { tsGroup::LoadGroupsFromXml(section, *c.pool); });
                 }
             });
@@ -204,7 +206,7 @@ tsShowSections tsShowSections::Standard()
             {
                 if (c.pool != nullptr)
                 {
-                    WithFixtureContext(c.pool, [section, &c]
+                    WithFixtureContext(c, [section, &c]
                                        { tsScene::LoadScenesFromXml(section, *c.pool); });
                 }
             });

@@ -15,8 +15,10 @@
 
 class kbObjectWithProperties;
 class kbPool;
+class tsFixtureContext;
 class tsFixtureLibrary;
 class tsPSNController;
+class tsSingleTypeList;
 class wxAuiManager;
 class wxWindow;
 
@@ -25,6 +27,11 @@ class wxWindow;
 struct tsShowContext
 {
     kbPool* pool = nullptr;
+    /// The show's universe list over pool, which loaded universes join at once (the pool is
+    /// silent inside a load, and the fixtures and ports that follow look universes up there).
+    tsSingleTypeList* universes = nullptr;
+    /// The fixtures' view of the same show; null: the loaders get one over pool alone.
+    tsFixtureContext* fixtures = nullptr;
     tsFixtureLibrary* library = nullptr;
     tsPSNController* psn = nullptr;
     /// Parent of the dialogs a loader may show (the fixture picker), and the docking manager

@@ -133,7 +133,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
       m_Threads(threads != nullptr ? threads : m_OwnThreads.get()),
       m_Show(std::make_unique<tsShow>()),
       m_RecentFiles(tsCommandTable::RecentFileCount, tsCommandTable::FirstRecentFileId),
-      m_ReceiverEvents(*this), m_Network(m_ReceiverEvents, m_ReceiverEvents),
+      m_ReceiverEvents(*this, &m_Show->Pool()), m_Network(m_ReceiverEvents, m_ReceiverEvents),
       m_Timer(this, MainTimerId), m_Tick(m_Clock),
       m_ShowCommands(m_ShowWindow, {*this, m_Aui, m_RecentFiles, m_Timer}, *m_Show)
 {
@@ -477,7 +477,7 @@ void tsMainFrame::CreateObjectLists()
 void tsMainFrame::InstallNetworkItemServices()
 {
     tsNetworkItemServices& services = tsNetworkItem::Services();
-    // Discovery reads the pool from here.
+    // Discovery is handed the show's pool; the items' own lookups still read it here.
     services.pool = &m_Show->Pool();
     services.networkItems = &m_Show->NetworkItems();
     services.log = [](const wxString& text, const kbObjectWithProperties* sender, bool alert)
@@ -535,7 +535,7 @@ void tsMainFrame::InstallUniverseServices()
     {
         if (!m_InObjectTicks)
         {
-            return tsNetworkItemLookup::FindByAddress(address, 0, 0);
+            return tsNetworkItemLookup::FindByAddress(&m_Show->Pool(), address, 0, 0);
         }
         // Every universe asks each second for the items of its unknown senders: one walk of
         // the pool per tick, not one per universe (thousands of universes, each walk as
@@ -1155,7 +1155,7 @@ void tsMainFrame::OnArtPollReply(tsArtPollReplyEvent& event)
         return;
     }
     // Refreshes the item that sent it, or makes, places and pools a new one.
-    tsNetworkItemLookup::ProcessArtPollReply(event.GetSender(), event.GetReply());
+    tsNetworkItemLookup::ProcessArtPollReply(&m_Show->Pool(), event.GetSender(), event.GetReply());
 }
 
 void tsMainFrame::OnClose(wxCloseEvent& event)

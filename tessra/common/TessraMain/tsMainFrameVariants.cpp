@@ -25,7 +25,7 @@
 void tsMainFrame::OnCheckPatch(wxCommandEvent&)
 {
     const std::vector<wxString> messages =
-        tsPatchCheck::Run(m_Show->Pool().GetObjects(), tsUniverse::ShowUniverseList());
+        tsPatchCheck::Run(m_Show->Pool().GetObjects(), m_Show->Universes().GetObjects());
     if (messages.empty())
     {
         auto* dialog = new kbMessageDialog(this, wxID_ANY, _("Check Patch Result"),

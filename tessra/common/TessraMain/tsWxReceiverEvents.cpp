@@ -90,7 +90,7 @@ void tsWxReceiverEvents::ArtRdmPacket(std::uint16_t opcode, std::vector<std::uin
     }
     // The handlers make and change pool objects: they run on the user-interface thread.
     m_Target.CallAfter(
-        [opcode, sender, p = std::move(packet)]
+        [pool = m_Pool, opcode, sender, p = std::move(packet)]
         {
             if (gNetworkInputSuspended)
             {
@@ -98,11 +98,11 @@ void tsWxReceiverEvents::ArtRdmPacket(std::uint16_t opcode, std::vector<std::uin
             }
             if (opcode == tsArtNetCodec::OpTodData)
             {
-                tsNetworkItem::HandleArtTodDataPacket(p, sender);
+                tsNetworkItem::HandleArtTodDataPacket(pool, p, sender);
             }
             else
             {
-                tsNetworkItem::HandleArtRdmPacket(p, sender);
+                tsNetworkItem::HandleArtRdmPacket(pool, p, sender);
             }
         });
 }

@@ -17,12 +17,18 @@
 #include "Socket/tsConsoleEvents.h"
 #include "Socket/tsReceiverEvents.h"
 
+class kbPool;
 class wxEvtHandler;
 
 class tsWxReceiverEvents : public tsReceiverEvents, public tsConsoleEvents
 {
 public:
-    explicit tsWxReceiverEvents(wxEvtHandler& target) : m_Target(target) {}
+    /// The device tables and RDM answers go to the items of pool (not owned; null: they are
+    /// dropped), which outlives this object.
+    explicit tsWxReceiverEvents(wxEvtHandler& target, kbPool* pool = nullptr)
+        : m_Target(target), m_Pool(pool)
+    {
+    }
 
     void RequestUniverse(std::uint32_t number, tsUniverseType type) override;
     void ArtPollReply(const tsArtPollReplyCopy& reply, std::uint32_t sender) override;
@@ -51,6 +57,7 @@ public:
 
 private:
     wxEvtHandler& m_Target;
+    kbPool* m_Pool;
     std::mutex m_PendingLock;
     std::set<std::pair<int, std::uint32_t>> m_Pending; ///< (type, number) posted, not handled
     std::deque<std::pair<int, std::uint32_t>> m_Queue; ///< posted, not yet taken

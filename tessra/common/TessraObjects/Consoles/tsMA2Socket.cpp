@@ -112,7 +112,7 @@ void tsMA2Socket::HandlePacket(std::span<const std::uint8_t> packet, std::uint32
 tsMA2NetworkItem* tsMA2Socket::CreateConsoleItem(std::span<const std::uint8_t> packet)
 {
     // Consoles count against the same bound as the other devices heard on the network.
-    if (!tsNetworkItemLookup::HasRoomForNewItem())
+    if (!tsNetworkItemLookup::HasRoomForNewItem(GetPool()))
     {
         return nullptr;
     }

@@ -67,7 +67,7 @@ void tsMA3Socket::HandlePacket(std::span<const std::uint8_t> packet, std::uint32
             // Heard again after the hold-back time: into the pool, listed by its event.
             kbPool* pool = GetPool();
             if (NowMs() - held->GetCreatedAt() > HoldBackMs && !held->IsSettled() &&
-                pool != nullptr && tsNetworkItemLookup::HasRoomForNewItem() &&
+                pool != nullptr && tsNetworkItemLookup::HasRoomForNewItem(pool) &&
                 pool->Add(held, true))
             {
                 RemoveHeldConsole(held);
@@ -91,7 +91,7 @@ void tsMA3Socket::HandlePacket(std::span<const std::uint8_t> packet, std::uint32
 tsMA3NetworkItem* tsMA3Socket::CreateConsoleItem(std::span<const std::uint8_t> packet)
 {
     // Consoles count against the same bound as the other devices heard on the network.
-    if (!tsNetworkItemLookup::HasRoomForNewItem())
+    if (!tsNetworkItemLookup::HasRoomForNewItem(GetPool()))
     {
         return nullptr;
     }

@@ -1,12 +1,14 @@
 #include "TessraObjects/Fixtures/tsFixtureShowContext.h"
 
 #include "Object/kbPool.h"
+#include "TessraObjects/Base/tsSingleTypeList.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Universes/tsUniverseAddress.h"
 
-tsFixtureShowContext::tsFixtureShowContext(kbPool* pool) : m_Pool(pool)
+tsFixtureShowContext::tsFixtureShowContext(kbPool* pool, const tsSingleTypeList* universes)
+    : m_Pool(pool), m_Universes(universes)
 {
     // A node patch writes into the port's control source, which the take-over stream merges
     // over the port's other sources.
@@ -24,24 +26,44 @@ tsFixtureShowContext::tsFixtureShowContext(kbPool* pool) : m_Pool(pool)
     };
 }
 
+const kbObjectWithPropertiesPool* tsFixtureShowContext::Universes() const
+{
+    return m_Universes != nullptr ? &m_Universes->GetObjects() : tsUniverse::ShowUniverses();
+}
+
+bool tsFixtureShowContext::ServedByUniverse() const
+{
+    return m_Universes == nullptr || &m_Universes->GetObjects() == tsUniverse::ShowUniverses();
+}
+
 tsDmxOverrideTarget* tsFixtureShowContext::FindUniverse(int type, int number)
 {
-    return tsUniverse::Find(number, type);
+    if (ServedByUniverse())
+    {
+        return tsUniverse::Find(number, type);
+    }
+    return tsUniverse::FindInList(m_Universes->GetObjects(), type, number);
 }
 
 tsDmxOverrideTarget* tsFixtureShowContext::FindOrCreateUniverse(int type, int number)
 {
-    return tsUniverse::FindOrCreate(number, type);
+    // tsUniverse creates into the main window's show only: another show's patch joins the
+    // universes its file holds.
+    if (ServedByUniverse())
+    {
+        return tsUniverse::FindOrCreate(number, type);
+    }
+    return FindUniverse(type, number);
 }
 
 bool tsFixtureShowContext::ParseUniverseText(const wxString& text, int& type, int& number)
 {
-    return ::ParseUniverseText(text, type, number);
+    return ::ParseUniverseText(text, type, number, Universes());
 }
 
 wxString tsFixtureShowContext::GetUniverseName(int type, int number)
 {
-    const kbObjectWithPropertiesPool* universes = tsUniverse::ShowUniverses();
+    const kbObjectWithPropertiesPool* universes = Universes();
     return universes != nullptr ? tsUniverseAddress::GetUniverseName(*universes, type, number)
                                 : tsUniverseAddress::FormatName(type, number);
 }
@@ -94,7 +116,7 @@ bool tsFixtureShowContext::GetNodePortLabel(int nodeId, int port, wxString& labe
 std::vector<tsFixtureContext::UniverseEntry> tsFixtureShowContext::GetUniverses()
 {
     std::vector<UniverseEntry> entries;
-    if (const kbObjectWithPropertiesPool* universes = tsUniverse::ShowUniverses())
+    if (const kbObjectWithPropertiesPool* universes = Universes())
     {
         for (kbObjectWithProperties* object : *universes)
         {

@@ -1,16 +1,19 @@
 #pragma once
-// The fixtures' view of the running show: the document pool, the show's universes
-// (tsUniverse's list, lookup and creation, the universe text parser and names) and the
-// maker's nodes among the pool's network items. The main window makes one, installs it with
-// tsFixtureContext::Install and keeps it for the program's life. Node patches write into the
-// node port's control-source table and take the port labels from the node's model; tests may
-// hand in other calls.
+// The fixtures' view of one show: the document pool, the show's universes (its own universe
+// list, lookup and creation, the universe text parser and names) and the maker's nodes among
+// the pool's network items. Each show makes one over its pool and list; the main window
+// installs its show's with tsFixtureContext::Install for the program's life, a show load
+// installs the loading show's for the load. Node patches write into the node port's
+// control-source table and take the port labels from the node's model; tests may hand in
+// other calls.
 // User-interface thread only.
 #include <functional>
 
+#include "Object/kbObjectWithPropertiesPool.h"
 #include "TessraObjects/Fixtures/tsFixtureContext.h"
 
 class tsNetworkItem;
+class tsSingleTypeList;
 
 class tsFixtureShowContext : public tsFixtureContext
 {
@@ -20,8 +23,9 @@ public:
     /// The label of a node's port ("Port %d" with the port + 1 unless the model says else).
     using PortLabel = std::function<wxString(tsNetworkItem& node, int port)>;
 
-    /// pool is not owned and outlives this context.
-    explicit tsFixtureShowContext(kbPool* pool);
+    /// pool and universes are not owned and outlive this context. Without universes the
+    /// universe list that tsUniverse serves (the main window's show) is read.
+    explicit tsFixtureShowContext(kbPool* pool, const tsSingleTypeList* universes = nullptr);
 
     void SetPortWriter(PortWriter writer) { m_PortWriter = std::move(writer); }
     void SetPortLabel(PortLabel label) { m_PortLabel = std::move(label); }
@@ -41,7 +45,14 @@ private:
     /// Calls visit for every maker's node of the pool whose ID is nodeId, in pool order.
     void ForEachNode(int nodeId, const std::function<void(tsNetworkItem&)>& visit);
 
+    /// The show's universe list, or null for the one tsUniverse serves.
+    const kbObjectWithPropertiesPool* Universes() const;
+    /// Whether the list is the one tsUniverse serves, whose lookups are indexed and which
+    /// tsUniverse creates universes in.
+    bool ServedByUniverse() const;
+
     kbPool* m_Pool;
+    const tsSingleTypeList* m_Universes;
     PortWriter m_PortWriter;
     PortLabel m_PortLabel;
 };

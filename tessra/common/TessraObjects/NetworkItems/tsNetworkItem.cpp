@@ -803,7 +803,7 @@ void tsNetworkItem::SendQueuedArtRdm(long elapsedMs)
     }
 }
 
-void tsNetworkItem::HandleArtTodDataPacket(std::span<const std::uint8_t> packet,
+void tsNetworkItem::HandleArtTodDataPacket(kbPool* pool, std::span<const std::uint8_t> packet,
                                            std::uint32_t sender)
 {
     tsArtTodData tod;
@@ -811,8 +811,7 @@ void tsNetworkItem::HandleArtTodDataPacket(std::span<const std::uint8_t> packet,
     {
         return;
     }
-    tsNetworkItem* item = tsNetworkItemLookup::Find(sender, 0, 0);
-    kbPool* pool = GetPool();
+    tsNetworkItem* item = tsNetworkItemLookup::Find(pool, sender, 0, 0);
     if (item == nullptr || pool == nullptr)
     {
         return;
@@ -884,14 +883,15 @@ void tsNetworkItem::HandleArtTodDataPacket(std::span<const std::uint8_t> packet,
     }
 }
 
-void tsNetworkItem::HandleArtRdmPacket(std::span<const std::uint8_t> packet, std::uint32_t sender)
+void tsNetworkItem::HandleArtRdmPacket(const kbPool* pool, std::span<const std::uint8_t> packet,
+                                       std::uint32_t sender)
 {
     std::span<const std::uint8_t> message;
     if (tsArtNetCodec::ParseArtRdm(packet, message) != tsArtNetError::None)
     {
         return;
     }
-    tsNetworkItem* item = tsNetworkItemLookup::Find(sender, 0, 0);
+    tsNetworkItem* item = tsNetworkItemLookup::Find(pool, sender, 0, 0);
     if (item == nullptr)
     {
         return;

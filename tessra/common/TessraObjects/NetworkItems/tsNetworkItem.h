@@ -216,10 +216,14 @@ public:
     void SendQueuedArtRdm(long elapsedMs);
     /// The device whose ArtRdm request waits for its answer; null when none.
     kbObjectWithProperties* GetArtRdmInFlight() const;
-    /// An ArtTodData from sender: known UIDs are refreshed, new ones become RDM devices.
-    static void HandleArtTodDataPacket(std::span<const std::uint8_t> packet, std::uint32_t sender);
-    /// An ArtRdm from sender goes to the item's device whose UID is the answer's source.
-    static void HandleArtRdmPacket(std::span<const std::uint8_t> packet, std::uint32_t sender);
+    /// An ArtTodData from sender, whose item is sought in pool: known UIDs are refreshed, new
+    /// ones become RDM devices of that pool.
+    static void HandleArtTodDataPacket(kbPool* pool, std::span<const std::uint8_t> packet,
+                                       std::uint32_t sender);
+    /// An ArtRdm from sender goes to the device, whose UID is the answer's source, of the
+    /// sender's item in pool.
+    static void HandleArtRdmPacket(const kbPool* pool, std::span<const std::uint8_t> packet,
+                                   std::uint32_t sender);
 
     /// Hook for a poll reply from the device (at least the fixed reply length); base: nothing.
     virtual void OnArtPollReply(std::span<const std::uint8_t> reply);

@@ -38,11 +38,6 @@ std::size_t& ItemLimit()
     return limit;
 }
 
-kbPool* Pool()
-{
-    return tsNetworkItem::Services().pool;
-}
-
 const wxXmlNode* ChildNamed(const wxXmlNode* parent, const wxString& name)
 {
     for (const wxXmlNode* child = parent != nullptr ? parent->GetChildren() : nullptr;
@@ -134,17 +129,17 @@ kbPoolTypeIndex<tsNetworkItem>& ItemIndex()
 }
 
 // A copy, as callers may change the pool while they walk it.
-std::vector<tsNetworkItem*> PooledItems()
+std::vector<tsNetworkItem*> PooledItems(const kbPool* pool)
 {
-    ItemIndex().SetPool(Pool());
+    ItemIndex().SetPool(pool);
     return ItemIndex().Get();
 }
 
 // The index itself, for walks that change nothing: a lookup per received answer would
 // otherwise copy the list each time.
-const std::vector<tsNetworkItem*>& IndexedItems()
+const std::vector<tsNetworkItem*>& IndexedItems(const kbPool* pool)
 {
-    ItemIndex().SetPool(Pool());
+    ItemIndex().SetPool(pool);
     return ItemIndex().Get();
 }
 
@@ -160,13 +155,13 @@ wxString NameText(const std::string& raw)
     return kbEscapePeerText(text);
 }
 
-bool AddNew(tsNetworkItem* item)
+bool AddNew(kbPool* pool, tsNetworkItem* item)
 {
     if (Placement())
     {
         Placement()(item);
     }
-    if (Pool() == nullptr || !Pool()->Add(item, true))
+    if (pool == nullptr || !pool->Add(item, true))
     {
         delete item;
         return false;
@@ -174,15 +169,15 @@ bool AddNew(tsNetworkItem* item)
     return true;
 }
 
-bool RoomForAnother()
+bool RoomForAnother(const kbPool* pool)
 {
-    return PooledItems().size() < ItemLimit();
+    return PooledItems(pool).size() < ItemLimit();
 }
 } // namespace
 
-bool tsNetworkItemLookup::HasRoomForNewItem()
+bool tsNetworkItemLookup::HasRoomForNewItem(const kbPool* pool)
 {
-    return RoomForAnother();
+    return RoomForAnother(pool);
 }
 
 void tsNetworkItemLookup::SetPlacement(std::function<void(tsNetworkItem*)> place)
@@ -213,11 +208,11 @@ void tsNetworkItemLookup::CollectNetworkItems(const std::vector<kbObjectWithProp
     }
 }
 
-tsNetworkItem* tsNetworkItemLookup::Find(std::uint32_t address, std::uint32_t macLow,
-                                         std::uint32_t macHigh)
+tsNetworkItem* tsNetworkItemLookup::Find(const kbPool* pool, std::uint32_t address,
+                                         std::uint32_t macLow, std::uint32_t macHigh)
 {
     const bool anyMac = macLow == 0 && macHigh == 0;
-    for (tsNetworkItem* item : IndexedItems())
+    for (tsNetworkItem* item : IndexedItems(pool))
     {
         if (item->GetIpAddress() == address &&
             (anyMac || (item->GetMacLow() == macLow && item->GetMacHigh() == macHigh)))
@@ -228,11 +223,11 @@ tsNetworkItem* tsNetworkItemLookup::Find(std::uint32_t address, std::uint32_t ma
     return nullptr;
 }
 
-tsNetworkItem* tsNetworkItemLookup::FindByAddress(std::uint32_t address, std::uint32_t macLow,
-                                                  std::uint32_t macHigh)
+tsNetworkItem* tsNetworkItemLookup::FindByAddress(const kbPool* pool, std::uint32_t address,
+                                                  std::uint32_t macLow, std::uint32_t macHigh)
 {
     const bool anyMac = macLow == 0 && macHigh == 0;
-    for (tsNetworkItem* item : IndexedItems())
+    for (tsNetworkItem* item : IndexedItems(pool))
     {
         const bool itemKnowsNoMac = item->GetMacLow() == 0 && item->GetMacHigh() == 0;
         if (item->GetIpAddress() == address &&
@@ -245,7 +240,7 @@ tsNetworkItem* tsNetworkItemLookup::FindByAddress(std::uint32_t address, std::ui
     return nullptr;
 }
 
-tsNetworkItem* tsNetworkItemLookup::ProcessArtPollReply(std::uint32_t sender,
+tsNetworkItem* tsNetworkItemLookup::ProcessArtPollReply(kbPool* pool, std::uint32_t sender,
                                                         std::span<const std::uint8_t> reply)
 {
     tsNetworkItemPollReply r;
@@ -257,7 +252,7 @@ tsNetworkItem* tsNetworkItemLookup::ProcessArtPollReply(std::uint32_t sender,
     {
         // A bound device's further ports: RDM reaches them through the root's item, and the
         // reply shows nothing of its own.
-        tsNetworkItem* root = FindByAddress(sender, r.macLow, r.macHigh);
+        tsNetworkItem* root = FindByAddress(pool, sender, r.macLow, r.macHigh);
         if (root != nullptr && !root->IsVEKNode())
         {
             root->FollowRdmPorts(r.bindIndex, r.RdmPortAddresses());
@@ -271,7 +266,7 @@ tsNetworkItem* tsNetworkItemLookup::ProcessArtPollReply(std::uint32_t sender,
     if (tsNetworkItemPollReply::HasBrandToken(r.longName) && deviceId != -1)
     {
         tsNetworkItem* match = nullptr;
-        for (tsNetworkItem* item : PooledItems())
+        for (tsNetworkItem* item : PooledItems(pool))
         {
             if (deviceId != 0)
             {
@@ -291,7 +286,7 @@ tsNetworkItem* tsNetworkItemLookup::ProcessArtPollReply(std::uint32_t sender,
         }
         if (match == nullptr)
         {
-            if (!RoomForAnother())
+            if (!RoomForAnother(pool))
             {
                 return nullptr;
             }
@@ -307,7 +302,7 @@ tsNetworkItem* tsNetworkItemLookup::ProcessArtPollReply(std::uint32_t sender,
             created->SetIpAddress(sender);
             created->SetOemCode(r.oemCode);
             created->SetStatus(tsNetworkItemStatus::Offline);
-            if (!AddNew(created))
+            if (!AddNew(pool, created))
             {
                 return nullptr;
             }
@@ -332,7 +327,7 @@ tsNetworkItem* tsNetworkItemLookup::ProcessArtPollReply(std::uint32_t sender,
         outputs[k] = base | (r.swOut[k] & 0x0F);
         inputs[k] = base | (r.swIn[k] & 0x0F);
     }
-    tsNetworkItem* item = FindByAddress(sender, r.macLow, r.macHigh);
+    tsNetworkItem* item = FindByAddress(pool, sender, r.macLow, r.macHigh);
     if (item != nullptr)
     {
         if (!item->IsVEKNode())
@@ -354,7 +349,7 @@ tsNetworkItem* tsNetworkItemLookup::ProcessArtPollReply(std::uint32_t sender,
     }
     else
     {
-        if (!RoomForAnother())
+        if (!RoomForAnother(pool))
         {
             return nullptr;
         }
@@ -370,7 +365,7 @@ tsNetworkItem* tsNetworkItemLookup::ProcessArtPollReply(std::uint32_t sender,
             item->SetOutputPortAddress(i, outputs[k]);
             item->SetInputPortAddress(i, inputs[k]);
         }
-        if (!AddNew(item))
+        if (!AddNew(pool, item))
         {
             return nullptr;
         }

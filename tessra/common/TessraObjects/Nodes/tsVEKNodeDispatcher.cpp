@@ -402,7 +402,7 @@ void tsVEKNodeDispatcher::CreateSwitch(const Packet& p)
     {
         className = "tsVEKSwitchBrynZel";
     }
-    if (className.empty() || m_Pool == nullptr || !tsNetworkItemLookup::HasRoomForNewItem())
+    if (className.empty() || m_Pool == nullptr || !tsNetworkItemLookup::HasRoomForNewItem(m_Pool))
     {
         return;
     }

@@ -18,6 +18,7 @@
 #include "Object/kbPool.h"
 #include "Settings/tsSettings.h"
 #include "Socket/tsLocalNetwork.h"
+#include "TessraObjects/Base/tsSingleTypeList.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Universes/tsUniverseNetworkLink.h"
 #include "TessraObjects/Universes/tsUniverseOverrideFrame.h"
@@ -872,7 +873,8 @@ wxString DroppedReason(int type, std::uint32_t number)
 }
 } // namespace
 
-int tsUniverse::LoadUniverses(const wxXmlNode* section, kbPool& pool, HeldUniverses heldRule)
+int tsUniverse::LoadUniverses(const wxXmlNode* section, kbPool& pool, HeldUniverses heldRule,
+                              tsSingleTypeList* list)
 {
     int added = 0;
     if (section == nullptr)
@@ -951,6 +953,10 @@ int tsUniverse::LoadUniverses(const wxXmlNode* section, kbPool& pool, HeldUniver
             if (&pool == services.pool && services.appendToUniverseList)
             {
                 services.appendToUniverseList(u);
+            }
+            if (list != nullptr)
+            {
+                list->AppendUnlessListed(u);
             }
         }
     }

@@ -36,6 +36,7 @@
 #include "TessraObjects/Universes/tsUniverseSnapshot.h"
 
 class kbPool;
+class tsSingleTypeList;
 class wxXmlNode;
 
 /// Sent from a universe when its patched fixtures changed.
@@ -204,8 +205,10 @@ public:
         KeepBoth, ///< a show's file: nothing of it is lost, the second one is named in the notes
         Skip,     ///< an import into an open show: the one the show holds stays alone
     };
+    /// Each one added joins list too, when given (the pool's universe list of that show).
     static int LoadUniverses(const wxXmlNode* section, kbPool& pool,
-                             HeldUniverses held = HeldUniverses::KeepBoth);
+                             HeldUniverses held = HeldUniverses::KeepBoth,
+                             tsSingleTypeList* list = nullptr);
 
     // Receive entry points (receive thread of the protocol)
     void SelectSender(std::uint32_t sender, tsReceiverCacheEntry& entry) override;

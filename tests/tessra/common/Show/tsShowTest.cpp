@@ -1,5 +1,6 @@
 // Two open shows in one process: each loads its own file into its own pool and lists, neither
-// sees the other's objects, and an undo in one leaves the other as it was.
+// sees the other's objects, an undo in one leaves the other as it was, and each show's
+// fixtures patch to that show's universes.
 #include <memory>
 #include <set>
 #include <string>
@@ -16,8 +17,12 @@
 #include "Show/tsShowFile.h"
 #include "Show/tsShowSections.h"
 #include "TessraObjects/Base/tsSingleTypeList.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
+#include "TessraObjects/Fixtures/tsFixtureShowContext.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
+#include "TessraObjects/Patch/tsPatchCheck.h"
 #include "TessraObjects/Tracking/tsPSNController.h"
+#include "TessraObjects/Universes/tsUniverse.h"
 #include "support/ScriptedMessageSink.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
@@ -62,26 +67,63 @@ std::set<wxString> Names(tsSingleTypeList& list)
     return names;
 }
 
-struct Library
+tsUniverse* UniverseOf(tsShow& show, int type, int number)
 {
-    Library()
+    return tsUniverse::FindInList(show.Universes().GetObjects(), type, number);
+}
+
+std::set<const kbObjectWithProperties*> Fixtures(const kbPool& pool)
+{
+    std::set<const kbObjectWithProperties*> fixtures;
+    for (const kbObjectWithProperties* o : Objects(pool))
+    {
+        if (dynamic_cast<const tsFixture*>(o) != nullptr)
+        {
+            fixtures.insert(o);
+        }
+    }
+    return fixtures;
+}
+
+std::set<const kbObjectWithProperties*> Members(const tsUniverse& universe)
+{
+    std::set<const kbObjectWithProperties*> members;
+    for (const kbObjectWithProperties* o : universe.GetFixtures())
+    {
+        members.insert(o);
+    }
+    return members;
+}
+
+struct WxBase
+{
+    WxBase() { EnsureWxBase(); }
+};
+
+// Two empty shows over one fixture library and one tracker listener.
+class tsShowTest : public ::testing::Test
+{
+protected:
+    tsShowTest()
     {
         library.SetLibraryPath(DataDir("FixtureLibrary") + "/fixture.txt");
         library.SetCustomLibraryPath(wxString());
         library.Load();
+        first = std::make_unique<tsShow>(&library, &psn);
+        second = std::make_unique<tsShow>(&library, &psn);
     }
+
+    WxBase wx;
+    ScriptedMessageSink sink;
     tsFixtureLibrary library;
+    tsPSNController psn;
+    std::unique_ptr<tsShow> first;
+    std::unique_ptr<tsShow> second;
 };
 } // namespace
 
-TEST(tsShowTest, TwoShowsLoadTheirOwnFilesAndUndoApart)
+TEST_F(tsShowTest, TwoShowsLoadTheirOwnFilesAndUndoApart)
 {
-    EnsureWxBase();
-    ScriptedMessageSink sink;
-    Library library;
-    tsPSNController psn;
-    auto first = std::make_unique<tsShow>(&library.library, &psn);
-    auto second = std::make_unique<tsShow>(&library.library, &psn);
     Load(*first, "switches.tsl");
     Load(*second, "patch-report.tsl");
     EXPECT_TRUE(first->Path().EndsWith("switches.tsl"));
@@ -143,4 +185,60 @@ TEST(tsShowTest, TwoShowsLoadTheirOwnFilesAndUndoApart)
     first.reset();
     EXPECT_EQ(Objects(second->Pool()), secondObjects);
     EXPECT_EQ(second->Universes().GetCount(), 5u);
+}
+
+TEST_F(tsShowTest, TwoShowsPatchTheirFixturesToTheirOwnUniverses)
+{
+    // Both files hold sACN universe 1 "Stage": two fixtures apart on it in the first, two on
+    // the same channel in the second.
+    Load(*first, "fixture-control.tsl");
+    Load(*second, "patch-report.tsl");
+    tsUniverse* firstStage = UniverseOf(*first, 0, 1);
+    tsUniverse* secondStage = UniverseOf(*second, 0, 1);
+    ASSERT_NE(firstStage, nullptr);
+    ASSERT_NE(secondStage, nullptr);
+    ASSERT_NE(firstStage, secondStage);
+    EXPECT_TRUE(first->Pool().Contains(firstStage));
+    EXPECT_TRUE(second->Pool().Contains(secondStage));
+
+    // Each show's fixtures joined its own Stage, and no fixture of the other show.
+    const auto firstFixtures = Fixtures(first->Pool());
+    ASSERT_EQ(firstFixtures.size(), 2u);
+    EXPECT_EQ(Members(*firstStage), firstFixtures);
+    const auto secondMembers = Members(*secondStage);
+    ASSERT_EQ(secondMembers.size(), 2u);
+    for (const kbObjectWithProperties* o : secondMembers)
+    {
+        EXPECT_TRUE(second->Pool().Contains(o));
+    }
+
+    // The show's own fixture view finds its own universe of that number.
+    EXPECT_EQ(first->FixtureContext().FindUniverse(0, 1), firstStage);
+    EXPECT_EQ(second->FixtureContext().FindUniverse(0, 1), secondStage);
+    EXPECT_EQ(first->FixtureContext().FindUniverse(1, 26), nullptr) << "the second show's only";
+    EXPECT_EQ(first->FixtureContext().FindOrCreateUniverse(1, 26), nullptr);
+    EXPECT_EQ(first->Universes().GetCount(), 1u);
+    EXPECT_EQ(first->FixtureContext().GetUniverses().size(), 1u);
+    EXPECT_EQ(second->FixtureContext().GetUniverses().size(), 5u);
+
+    // The patch check of one show fills its own universes' channel lists only.
+    const auto check = [](tsShow& show)
+    { return tsPatchCheck::Run(show.Pool().GetObjects(), show.Universes().GetObjects()); };
+    EXPECT_TRUE(check(*first).empty());
+    ASSERT_EQ(firstStage->GetChannelFixtureIds(1).size(), 1u);
+    EXPECT_TRUE(secondStage->GetChannelFixtureIds(1).empty());
+    const std::vector<wxString> secondMessages = check(*second);
+    bool doubled = false;
+    for (const wxString& message : secondMessages)
+    {
+        doubled = doubled || message.Contains("double patched");
+    }
+    EXPECT_TRUE(doubled);
+    EXPECT_EQ(secondStage->GetChannelFixtureIds(1).size(), 2u);
+    EXPECT_EQ(firstStage->GetChannelFixtureIds(1).size(), 1u);
+    EXPECT_TRUE(check(*first).empty()) << "the second show's fixtures are not the first's";
+
+    // One show goes; the other's universe keeps its members.
+    second.reset();
+    EXPECT_EQ(Members(*firstStage), firstFixtures);
 }

@@ -38,7 +38,8 @@ protected:
     void Deliver() { PumpEvents(20); }
 
     wxEvtHandler m_Target;
-    tsWxReceiverEvents m_Events{m_Target};
+    kbPool m_Pool;
+    tsWxReceiverEvents m_Events{m_Target, &m_Pool};
     std::vector<std::pair<int, int>> m_Requests; ///< (type, number)
     int m_Wakes = 0;
 };
@@ -118,9 +119,9 @@ TEST_F(tsWxReceiverEventsTest, AFloodOfNumbersWaitsBehindOneWakeUp)
 
 TEST_F(tsWxReceiverEventsTest, TablesOfDevicesReachTheItemsOnTheUserInterfaceThreadOnly)
 {
-    kbPool pool;
+    // The events' own pool, not one installed for the items: the window hands its show's.
     tsNetworkItem::Services() = tsNetworkItemServices();
-    tsNetworkItem::Services().pool = &pool;
+    kbPool& pool = m_Pool;
     auto* item = new tsNetworkItem();
     item->SetIpAddress(0xC6120001u);
     pool.Add(item, false);

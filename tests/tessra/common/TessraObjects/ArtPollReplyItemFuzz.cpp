@@ -87,10 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         switch (op % 3)
         {
         case 0:
-            tsNetworkItemLookup::ProcessArtPollReply(sender, in.Bytes(in.Length(1535)));
+            tsNetworkItemLookup::ProcessArtPollReply(&pool, sender, in.Bytes(in.Length(1535)));
             break;
         case 1:
-            tsNetworkItemLookup::ProcessArtPollReply(sender, Shaped(in));
+            tsNetworkItemLookup::ProcessArtPollReply(&pool, sender, Shaped(in));
             break;
         default: // liveness steps: senders age out and statuses move
             for (int i = in.Byte() % 10; i > 0; --i)

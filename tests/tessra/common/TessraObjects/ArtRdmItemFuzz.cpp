@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         switch ((op >> 1) % 6)
         {
         case 0:
-            tsNetworkItem::HandleArtTodDataPacket(in.Bytes(in.Length(1500)), sender);
+            tsNetworkItem::HandleArtTodDataPacket(&pool, in.Bytes(in.Length(1500)), sender);
             break;
         case 1:
         {
@@ -92,14 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             {
                 uids.push_back(FuzzUid(in.Byte()));
             }
-            tsNetworkItem::HandleArtTodDataPacket(tsArtNetCodec::BuildTodData(0, uids), sender);
+            tsNetworkItem::HandleArtTodDataPacket(&pool, tsArtNetCodec::BuildTodData(0, uids),
+                                                  sender);
             break;
         }
         case 2:
-            tsNetworkItem::HandleArtRdmPacket(in.Bytes(in.Length(600)), sender);
+            tsNetworkItem::HandleArtRdmPacket(&pool, in.Bytes(in.Length(600)), sender);
             break;
         case 3:
-            tsNetworkItem::HandleArtRdmPacket(ShapedAnswer(in), sender);
+            tsNetworkItem::HandleArtRdmPacket(&pool, ShapedAnswer(in), sender);
             break;
         case 4:
             if (!item.GetRdmDevices().empty())

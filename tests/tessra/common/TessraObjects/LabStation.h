@@ -58,7 +58,7 @@ public:
     }
     void ArtRdmPacket(std::uint16_t, std::vector<std::uint8_t>, std::uint32_t) override {}
     void PsnDatagram(std::vector<std::uint8_t>, std::uint32_t) override {}
-    void Drain()
+    void Drain(kbPool& pool)
     {
         std::deque<std::pair<std::vector<std::uint8_t>, std::uint32_t>> replies;
         {
@@ -67,7 +67,7 @@ public:
         }
         for (const auto& [bytes, sender] : replies)
         {
-            tsNetworkItemLookup::ProcessArtPollReply(sender, bytes);
+            tsNetworkItemLookup::ProcessArtPollReply(&pool, sender, bytes);
         }
     }
 
@@ -104,7 +104,7 @@ public:
                 m_Art.SendArtPoll({"198.18.0.255"});
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            m_Replies.Drain();
+            m_Replies.Drain(m_Pool);
             if (m_Maker != nullptr)
             {
                 m_Maker->ReadPackets();

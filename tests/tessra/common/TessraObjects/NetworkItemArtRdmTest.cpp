@@ -125,11 +125,12 @@ TEST_F(NetworkItemArtRdm, ANodeOfSeveralPortsIsAskedForEveryTableAndEachDeviceAt
 
     // Each table's devices keep its port address and name its port.
     tsNetworkItem::HandleArtTodDataPacket(
-        tsArtNetCodec::BuildTodData(2, std::vector{TodUid(0x7A70, 1), TodUid(0x7A70, 2)}), NodeIp);
+        &pool, tsArtNetCodec::BuildTodData(2, std::vector{TodUid(0x7A70, 1), TodUid(0x7A70, 2)}),
+        NodeIp);
     tsNetworkItem::HandleArtTodDataPacket(
-        tsArtNetCodec::BuildTodData(1, std::vector{TodUid(0x7A70, 3)}), NodeIp);
+        &pool, tsArtNetCodec::BuildTodData(1, std::vector{TodUid(0x7A70, 3)}), NodeIp);
     tsNetworkItem::HandleArtTodDataPacket(
-        tsArtNetCodec::BuildTodData(0x105, std::vector{TodUid(0x7A70, 4)}), NodeIp);
+        &pool, tsArtNetCodec::BuildTodData(0x105, std::vector{TodUid(0x7A70, 4)}), NodeIp);
     const auto devices = Devices();
     ASSERT_EQ(4u, devices.size());
     const std::pair<int, const char*> expected[] = {
@@ -150,13 +151,14 @@ TEST_F(NetworkItemArtRdm, ANodeOfSeveralPortsIsAskedForEveryTableAndEachDeviceAt
         ASSERT_FALSE(sent.empty());
         const Bytes& datagram = sent.back().datagram;
         EXPECT_EQ(device->GetArtNetPortAddress(), (datagram[21] << 8) | datagram[23]);
-        tsNetworkItem::HandleArtRdmPacket(ArtRdmAnswer(device->GetUid(), 0x0082, {}), NodeIp);
+        tsNetworkItem::HandleArtRdmPacket(&pool, ArtRdmAnswer(device->GetUid(), 0x0082, {}),
+                                          NodeIp);
     }
     EXPECT_EQ(devices.size(), sent.size());
 
     // A device that another port's table lists now moves there.
     tsNetworkItem::HandleArtTodDataPacket(
-        tsArtNetCodec::BuildTodData(1, std::vector{TodUid(0x7A70, 1)}), NodeIp);
+        &pool, tsArtNetCodec::BuildTodData(1, std::vector{TodUid(0x7A70, 1)}), NodeIp);
     EXPECT_EQ(1, devices[0]->GetArtNetPortAddress());
     EXPECT_EQ("Port 1", devices[0]->GetPortLabel().utf8_string());
     gRdmEnabled = wasEnabled;
@@ -181,7 +183,7 @@ TEST_F(NetworkItemArtRdm, ANodeOfOnePortKeepsOutputPortZeroAndEthernet)
     }
     // A table of another address than asked still reaches its devices where it came from.
     tsNetworkItem::HandleArtTodDataPacket(
-        tsArtNetCodec::BuildTodData(0x0207, std::vector{TodUid(0x7A70, 1)}), NodeIp);
+        &pool, tsArtNetCodec::BuildTodData(0x0207, std::vector{TodUid(0x7A70, 1)}), NodeIp);
     ASSERT_EQ(1u, Devices().size());
     tsRdmDevice* root = Devices()[0];
     EXPECT_EQ("Ethernet", root->GetPortLabel().utf8_string());
@@ -197,7 +199,7 @@ TEST_F(NetworkItemArtRdm, ANodeOfOnePortKeepsOutputPortZeroAndEthernet)
     EXPECT_EQ(0x0207, sub->GetArtNetPortAddress());
     item->FollowRdmPorts(1, {0x0203, 0x0207, -1, -1});
     tsNetworkItem::HandleArtTodDataPacket(
-        tsArtNetCodec::BuildTodData(0x0207, std::vector{TodUid(0x7A70, 1)}), NodeIp);
+        &pool, tsArtNetCodec::BuildTodData(0x0207, std::vector{TodUid(0x7A70, 1)}), NodeIp);
     EXPECT_EQ("Port 2", root->GetPortLabel().utf8_string());
     EXPECT_EQ("Port 2", sub->GetPortLabel().utf8_string());
     gRdmEnabled = wasEnabled;
@@ -206,7 +208,7 @@ TEST_F(NetworkItemArtRdm, ANodeOfOnePortKeepsOutputPortZeroAndEthernet)
 TEST_F(NetworkItemArtRdm, NewUidsBecomeDevicesInOneBracketAndAKnownOneIsRefreshed)
 {
     tsNetworkItem::HandleArtTodDataPacket(
-        Tod({TodUid(0x7A70, 0x01020304), TodUid(0x7A70, 0x0A), TodUid(0x7A70, 0x01020304)}),
+        &pool, Tod({TodUid(0x7A70, 0x01020304), TodUid(0x7A70, 0x0A), TodUid(0x7A70, 0x01020304)}),
         NodeIp);
     const auto devices = Devices();
     ASSERT_EQ(2u, devices.size()); // the repeated UID is not made twice
@@ -227,7 +229,7 @@ TEST_F(NetworkItemArtRdm, NewUidsBecomeDevicesInOneBracketAndAKnownOneIsRefreshe
     devices[1]->Engine().SetLostCountdown(5);
     poolEvents.clear();
     tsNetworkItem::HandleArtTodDataPacket(
-        Tod({TodUid(0x7A70, 0x0A), TodUid(0x7A70, 0x01020304)}), NodeIp);
+        &pool, Tod({TodUid(0x7A70, 0x0A), TodUid(0x7A70, 0x01020304)}), NodeIp);
     EXPECT_EQ(devices, Devices());
     EXPECT_EQ(tsNetworkItem::TodLostTimerMs, devices[1]->Engine().GetLostCountdown());
     EXPECT_TRUE(poolEvents.empty());
@@ -252,7 +254,7 @@ TEST_F(NetworkItemArtRdm, TablesThatChangeNothingAreDropped)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        tsNetworkItem::HandleArtTodDataPacket(c.packet, c.sender);
+        tsNetworkItem::HandleArtTodDataPacket(&pool, c.packet, c.sender);
         EXPECT_TRUE(item->GetRdmDevices().empty());
         EXPECT_TRUE(poolEvents.empty());
     }
@@ -260,7 +262,7 @@ TEST_F(NetworkItemArtRdm, TablesThatChangeNothingAreDropped)
 
 TEST_F(NetworkItemArtRdm, LostDevicesLeaveTheListAndComeBackAsNewObjects)
 {
-    tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(1, 1), TodUid(1, 2), TodUid(1, 3)}),
+    tsNetworkItem::HandleArtTodDataPacket(&pool, Tod({TodUid(1, 1), TodUid(1, 2), TodUid(1, 3)}),
                                           NodeIp);
     auto before = Devices();
     before[0]->Engine().SetLostCountdown(0);
@@ -272,7 +274,7 @@ TEST_F(NetworkItemArtRdm, LostDevicesLeaveTheListAndComeBackAsNewObjects)
     EXPECT_EQ(-1, item->FindRdmUid(TodUid(1, 3).bytes));
     EXPECT_TRUE(pool.Contains(before[0])); // the pool keeps them
 
-    tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(1, 1), TodUid(1, 3)}), NodeIp);
+    tsNetworkItem::HandleArtTodDataPacket(&pool, Tod({TodUid(1, 1), TodUid(1, 3)}), NodeIp);
     const auto after = Devices();
     ASSERT_EQ(3u, after.size());
     EXPECT_NE(before[0], after[1]);
@@ -284,15 +286,16 @@ TEST_F(NetworkItemArtRdm, LostDevicesLeaveTheListAndComeBackAsNewObjects)
     EXPECT_EQ(1, item->FindRdmUid(TodUid(1, 3).bytes));
     // Answers follow the moved entries: the deleted device's is dropped, the next one's lands.
     const std::size_t answered = after[2]->Engine().GetResponseCount();
-    tsNetworkItem::HandleArtRdmPacket(ArtRdmAnswer(TodUid(1, 1).bytes, 0x0082, {}), NodeIp);
-    tsNetworkItem::HandleArtRdmPacket(ArtRdmAnswer(TodUid(1, 3).bytes, 0x0082, {}), NodeIp);
+    tsNetworkItem::HandleArtRdmPacket(&pool, ArtRdmAnswer(TodUid(1, 1).bytes, 0x0082, {}), NodeIp);
+    tsNetworkItem::HandleArtRdmPacket(&pool, ArtRdmAnswer(TodUid(1, 3).bytes, 0x0082, {}), NodeIp);
     EXPECT_EQ(answered + 1, after[2]->Engine().GetResponseCount());
 }
 
 TEST_F(NetworkItemArtRdm, AnEntrySharingTheRemovedOnesUidTakesItsPlace)
 {
     // A sub-device is listed after its root under the root's UID.
-    tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(0x7A70, 1), TodUid(0x7A70, 2)}), NodeIp);
+    tsNetworkItem::HandleArtTodDataPacket(&pool, Tod({TodUid(0x7A70, 1), TodUid(0x7A70, 2)}),
+                                          NodeIp);
     tsRdmDevice* root = Devices()[0];
     auto* sub = new tsRdmDevice();
     sub->SetUid(root->GetUid());
@@ -304,7 +307,7 @@ TEST_F(NetworkItemArtRdm, AnEntrySharingTheRemovedOnesUidTakesItsPlace)
     item->RemoveLostRdmDevices();
     ASSERT_EQ(2u, item->GetRdmDevices().size());
     EXPECT_EQ(1, item->FindRdmUid(sub->GetUid()));
-    tsNetworkItem::HandleArtRdmPacket(ArtRdmAnswer(sub->GetUid(), 0x0082, {}), NodeIp);
+    tsNetworkItem::HandleArtRdmPacket(&pool, ArtRdmAnswer(sub->GetUid(), 0x0082, {}), NodeIp);
     EXPECT_EQ(1u, sub->Engine().GetResponseCount());
     EXPECT_EQ(0u, root->Engine().GetResponseCount());
 }
@@ -319,20 +322,21 @@ TEST_F(NetworkItemArtRdm, DevicesMadeFromTablesAreBoundedPerItem)
         {
             uids.push_back(TodUid(0x0101, next++));
         }
-        tsNetworkItem::HandleArtTodDataPacket(tsArtNetCodec::BuildTodData(0, uids), NodeIp);
+        tsNetworkItem::HandleArtTodDataPacket(&pool, tsArtNetCodec::BuildTodData(0, uids), NodeIp);
     }
     EXPECT_EQ(tsNetworkItem::MaxArtNetRdmDevices, item->GetRdmDevices().size());
     ASSERT_EQ(1u, log.size());
     EXPECT_TRUE(log[0].alert);
     // Known ones are still refreshed once the list is full.
     Devices()[0]->Engine().SetLostCountdown(1);
-    tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(0x0101, 0)}), NodeIp);
+    tsNetworkItem::HandleArtTodDataPacket(&pool, Tod({TodUid(0x0101, 0)}), NodeIp);
     EXPECT_EQ(tsNetworkItem::TodLostTimerMs, Devices()[0]->Engine().GetLostCountdown());
 }
 
 TEST_F(NetworkItemArtRdm, AnAnswerLandsInTheDeviceWhoseUidItCarriesOnly)
 {
-    tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(0x7A70, 1), TodUid(0x7A70, 2)}), NodeIp);
+    tsNetworkItem::HandleArtTodDataPacket(&pool, Tod({TodUid(0x7A70, 1), TodUid(0x7A70, 2)}),
+                                          NodeIp);
     const auto devices = Devices();
     const tsRdmUid second = devices[1]->GetUid();
     const tsRdmUid stranger{0x7A, 0x70, 0, 0, 0, 3};
@@ -357,13 +361,13 @@ TEST_F(NetworkItemArtRdm, AnAnswerLandsInTheDeviceWhoseUidItCarriesOnly)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        tsNetworkItem::HandleArtRdmPacket(c.packet, c.sender);
+        tsNetworkItem::HandleArtRdmPacket(&pool, c.packet, c.sender);
         EXPECT_EQ(c.firstCount, devices[0]->Engine().GetResponseCount());
         EXPECT_EQ(c.secondCount, devices[1]->Engine().GetResponseCount());
     }
     // With a single device an answer naming another UID is still not taken.
     pool.Remove(devices[1], false, true, true);
-    tsNetworkItem::HandleArtRdmPacket(ArtRdmAnswer(stranger, 0x0082, {}), NodeIp);
+    tsNetworkItem::HandleArtRdmPacket(&pool, ArtRdmAnswer(stranger, 0x0082, {}), NodeIp);
     EXPECT_EQ(0u, devices[0]->Engine().GetResponseCount());
 }
 
@@ -371,6 +375,7 @@ TEST_F(NetworkItemArtRdm, OneRequestIsInFlightUntilItsAnswerOrTheTimeOut)
 {
     item->SetOutputPortAddress(0, 0x0203);
     tsNetworkItem::HandleArtTodDataPacket(
+        &pool,
         tsArtNetCodec::BuildTodData(0x0203, std::vector{TodUid(0x7A70, 1), TodUid(0x7A70, 2)}),
         NodeIp);
     const auto devices = Devices();
@@ -402,7 +407,7 @@ TEST_F(NetworkItemArtRdm, OneRequestIsInFlightUntilItsAnswerOrTheTimeOut)
     EXPECT_EQ(1u, sent.size());
 
     // The answer frees the item at once for the next request.
-    tsNetworkItem::HandleArtRdmPacket(ArtRdmAnswer(firstUid, 0x0082, rdm_test::Ascii("A")),
+    tsNetworkItem::HandleArtRdmPacket(&pool, ArtRdmAnswer(firstUid, 0x0082, rdm_test::Ascii("A")),
                                       NodeIp);
     EXPECT_EQ(1u, devices[0]->Engine().GetResponseCount());
     ASSERT_EQ(2u, sent.size());
@@ -419,7 +424,8 @@ TEST_F(NetworkItemArtRdm, OneRequestIsInFlightUntilItsAnswerOrTheTimeOut)
 
 TEST_F(NetworkItemArtRdm, ADeviceDeletedWhileWaitingFreesTheItem)
 {
-    tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(0x7A70, 1), TodUid(0x7A70, 2)}), NodeIp);
+    tsNetworkItem::HandleArtTodDataPacket(&pool, Tod({TodUid(0x7A70, 1), TodUid(0x7A70, 2)}),
+                                          NodeIp);
     const auto devices = Devices();
     QueueLabelGet(*item, *devices[0]);
     QueueLabelGet(*item, *devices[1]);
@@ -448,7 +454,7 @@ TEST_F(NetworkItemArtRdm, WhileRdmIsOnTheTableIsAskedForAgainBeforeItsDevicesAre
     }
     EXPECT_EQ(0, todRequests());
 
-    tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(0x7A70, 1)}), NodeIp);
+    tsNetworkItem::HandleArtTodDataPacket(&pool, Tod({TodUid(0x7A70, 1)}), NodeIp);
     tsRdmDevice* device = Devices().at(0);
     // 90 s as the program runs them: the node answers every poll and every table request.
     std::ptrdiff_t answered = 0;
@@ -462,7 +468,7 @@ TEST_F(NetworkItemArtRdm, WhileRdmIsOnTheTableIsAskedForAgainBeforeItsDevicesAre
         device->OnTick(50);
         for (; answered < todRequests(); ++answered)
         {
-            tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(0x7A70, 1)}), NodeIp);
+            tsNetworkItem::HandleArtTodDataPacket(&pool, Tod({TodUid(0x7A70, 1)}), NodeIp);
         }
         ASSERT_NE(tsRdmDevice::Lost, device->Engine().GetState()) << "at " << t << " ms";
     }
@@ -524,7 +530,7 @@ TEST_F(NetworkItemArtRdm, ArtRdmCarriesTheStationsUidAsItsSource)
     EXPECT_NE((tsRdmUid{}), before) << "never zero, even before the settings are read";
     const tsRdmUid station{0x7F, 0xF0, 0x12, 0x34, 0x56, 0x78};
     tsRdmControllerUid::Set(station);
-    tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(0x7A70, 1)}), NodeIp);
+    tsNetworkItem::HandleArtTodDataPacket(&pool, Tod({TodUid(0x7A70, 1)}), NodeIp);
     tsRdmDevice* device = Devices().at(0);
     std::vector<std::uint8_t> transactions;
     for (int i = 0; i < 2; ++i)
@@ -541,7 +547,8 @@ TEST_F(NetworkItemArtRdm, ArtRdmCarriesTheStationsUidAsItsSource)
         Bytes frame{tsRdm::StartCode};
         frame.insert(frame.end(), message.begin(), message.end() - 2);
         EXPECT_EQ(RdmChecksum(frame), RdmU16(message, length - 1)) << "summed with the source";
-        tsNetworkItem::HandleArtRdmPacket(ArtRdmAnswer(device->GetUid(), 0x0082, {}), NodeIp);
+        tsNetworkItem::HandleArtRdmPacket(&pool, ArtRdmAnswer(device->GetUid(), 0x0082, {}),
+                                          NodeIp);
     }
     EXPECT_EQ(transactions[0] + 1, transactions[1]);
     tsRdmControllerUid::Set(before);

@@ -259,7 +259,7 @@ TEST_F(NetworkItemFactoryTest, BrandedRepliesCreateAndFindTheirModel)
 {
     const std::uint32_t a = Ip(10, 0, 0, 30);
     tsNetworkItem* made = tsNetworkItemLookup::ProcessArtPollReply(
-        a, PollReply("Amsel", "VEK Tessra ID: 12", 144, Mac1));
+        &pool, a, PollReply("Amsel", "VEK Tessra ID: 12", 144, Mac1));
     ASSERT_NE(made, nullptr);
     auto* node = dynamic_cast<tsVEKNode*>(made);
     ASSERT_NE(node, nullptr);
@@ -271,38 +271,41 @@ TEST_F(NetworkItemFactoryTest, BrandedRepliesCreateAndFindTheirModel)
     EXPECT_EQ(0x0A0B0C0Du, node->GetMacLow());
     ASSERT_NE(node->GetFirstSender(), nullptr);
     // Found again by ID and OEM code after its address changed.
-    EXPECT_EQ(made, tsNetworkItemLookup::ProcessArtPollReply(
-                        Ip(10, 0, 0, 31), PollReply("Amsel", "VEK Tessra ID: 12", 144, Mac1)));
+    EXPECT_EQ(made,
+              tsNetworkItemLookup::ProcessArtPollReply(
+                  &pool, Ip(10, 0, 0, 31), PollReply("Amsel", "VEK Tessra ID: 12", 144, Mac1)));
     EXPECT_EQ(1u, pool.GetCount());
     // Without an ID: by address and MAC.
     tsNetworkItem* second = tsNetworkItemLookup::ProcessArtPollReply(
-        Ip(10, 0, 0, 40), PollReply("Osmer", "Tessra node", 148, Mac2));
+        &pool, Ip(10, 0, 0, 40), PollReply("Osmer", "Tessra node", 148, Mac2));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second, tsNetworkItemLookup::ProcessArtPollReply(
-                          Ip(10, 0, 0, 40), PollReply("Osmer", "Tessra node", 148, Mac2)));
+                          &pool, Ip(10, 0, 0, 40), PollReply("Osmer", "Tessra node", 148, Mac2)));
     EXPECT_EQ(2u, pool.GetCount());
     // OEM code 159 makes nothing; a short reply is dropped.
     EXPECT_EQ(nullptr, tsNetworkItemLookup::ProcessArtPollReply(
-                           Ip(10, 0, 0, 50), PollReply("X", "Tessra", 159, Mac1)));
+                           &pool, Ip(10, 0, 0, 50), PollReply("X", "Tessra", 159, Mac1)));
     EXPECT_EQ(nullptr, tsNetworkItemLookup::ProcessArtPollReply(
-                           Ip(10, 0, 0, 51), PollReply("X", "Tessra", 144, Mac1, 206)));
+                           &pool, Ip(10, 0, 0, 51), PollReply("X", "Tessra", 144, Mac1, 206)));
     EXPECT_EQ(2u, pool.GetCount());
-    EXPECT_EQ(second, tsNetworkItemLookup::Find(Ip(10, 0, 0, 40), 0, 0));
-    EXPECT_EQ(nullptr, tsNetworkItemLookup::Find(Ip(10, 0, 0, 40), 1, 2));
+    EXPECT_EQ(second, tsNetworkItemLookup::Find(&pool, Ip(10, 0, 0, 40), 0, 0));
+    EXPECT_EQ(nullptr, tsNetworkItemLookup::Find(&pool, Ip(10, 0, 0, 40), 1, 2));
 }
 
 TEST_F(NetworkItemFactoryTest, ForeignDevicesArePlainItemsNamedAfterTheirSenders)
 {
     const std::uint32_t a = Ip(10, 0, 0, 60);
     tsNetworkItem* item =
-        tsNetworkItemLookup::ProcessArtPollReply(a, PollReply("A", "Other", 7, Mac1));
+        tsNetworkItemLookup::ProcessArtPollReply(&pool, a, PollReply("A", "Other", 7, Mac1));
     ASSERT_NE(item, nullptr);
     EXPECT_FALSE(item->IsVEKNode());
     EXPECT_EQ((0x01 << 8) | (0x02 << 4) | 3, item->GetOutputPortAddress(0));
     EXPECT_EQ((0x01 << 8) | (0x02 << 4) | 5, item->GetInputPortAddress(0));
-    EXPECT_EQ(item, tsNetworkItemLookup::ProcessArtPollReply(a, PollReply("A", "Other", 7, Mac1)));
+    EXPECT_EQ(item,
+              tsNetworkItemLookup::ProcessArtPollReply(&pool, a, PollReply("A", "Other", 7, Mac1)));
     EXPECT_EQ(1u, item->GetSenders().size());
-    EXPECT_EQ(item, tsNetworkItemLookup::ProcessArtPollReply(a, PollReply("B", "Other", 7, Mac1)));
+    EXPECT_EQ(item,
+              tsNetworkItemLookup::ProcessArtPollReply(&pool, a, PollReply("B", "Other", 7, Mac1)));
     EXPECT_EQ(2u, item->GetSenders().size());
     EXPECT_EQ("A | B", item->GetName());
     Tick(*item, 1000);
@@ -312,8 +315,8 @@ TEST_F(NetworkItemFactoryTest, ForeignDevicesArePlainItemsNamedAfterTheirSenders
     auto* noMac = new tsNetworkItem();
     noMac->SetIpAddress(Ip(10, 0, 0, 70));
     pool.Add(noMac, false);
-    EXPECT_EQ(noMac, tsNetworkItemLookup::FindByAddress(Ip(10, 0, 0, 70), 5, 6));
-    EXPECT_EQ(nullptr, tsNetworkItemLookup::Find(Ip(10, 0, 0, 70), 5, 6));
+    EXPECT_EQ(noMac, tsNetworkItemLookup::FindByAddress(&pool, Ip(10, 0, 0, 70), 5, 6));
+    EXPECT_EQ(nullptr, tsNetworkItemLookup::Find(&pool, Ip(10, 0, 0, 70), 5, 6));
 }
 
 TEST_F(NetworkItemFactoryTest, ForeignNodesPatchedLaterMoveTheirPortAddresses)
@@ -326,7 +329,7 @@ TEST_F(NetworkItemFactoryTest, ForeignNodesPatchedLaterMoveTheirPortAddresses)
         r[211] = bindIndex;
         return r;
     };
-    tsNetworkItem* item = tsNetworkItemLookup::ProcessArtPollReply(a, reply(0, 0));
+    tsNetworkItem* item = tsNetworkItemLookup::ProcessArtPollReply(&pool, a, reply(0, 0));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(0x120, item->GetOutputPortAddress(0));
     log.clear();
@@ -347,7 +350,8 @@ TEST_F(NetworkItemFactoryTest, ForeignNodesPatchedLaterMoveTheirPortAddresses)
     for (const Step& s : steps)
     {
         SCOPED_TRACE(s.what);
-        EXPECT_EQ(item, tsNetworkItemLookup::ProcessArtPollReply(a, reply(s.out0, s.bindIndex)));
+        EXPECT_EQ(item,
+                  tsNetworkItemLookup::ProcessArtPollReply(&pool, a, reply(s.out0, s.bindIndex)));
         EXPECT_EQ(s.expected, item->GetOutputPortAddress(0));
         EXPECT_EQ(s.logLines, log.size());
     }
@@ -404,12 +408,12 @@ TEST_F(NetworkItemFactoryTest, RdmReachesThePortsThatOutputDmxInEveryBoundReply)
         return r;
     };
     using Port = tsNetworkItem::RdmPort;
-    tsNetworkItem* item = tsNetworkItemLookup::ProcessArtPollReply(a, reply(1, 0, 4));
+    tsNetworkItem* item = tsNetworkItemLookup::ProcessArtPollReply(&pool, a, reply(1, 0, 4));
     ASSERT_NE(nullptr, item);
     EXPECT_EQ((std::vector<Port>{{0x120, 1}, {0x121, 2}, {0x122, 3}, {0x123, 4}}),
               item->GetRdmPorts());
-    EXPECT_EQ(item, tsNetworkItemLookup::ProcessArtPollReply(a, reply(3, 8, 2)));
-    EXPECT_EQ(item, tsNetworkItemLookup::ProcessArtPollReply(a, reply(2, 4, 2)));
+    EXPECT_EQ(item, tsNetworkItemLookup::ProcessArtPollReply(&pool, a, reply(3, 8, 2)));
+    EXPECT_EQ(item, tsNetworkItemLookup::ProcessArtPollReply(&pool, a, reply(2, 4, 2)));
     EXPECT_EQ((std::vector<Port>{{0x120, 1},
                                  {0x121, 2},
                                  {0x122, 3},
@@ -423,7 +427,8 @@ TEST_F(NetworkItemFactoryTest, RdmReachesThePortsThatOutputDmxInEveryBoundReply)
     EXPECT_EQ("Ethernet", item->GetRdmPortLabel(0x12F).utf8_string()) << "a port it names not";
     EXPECT_EQ(1u, item->GetSenders().size()) << "a bound reply is no sender of its own";
     // The bound reply of a node not known yet makes nothing.
-    EXPECT_EQ(nullptr, tsNetworkItemLookup::ProcessArtPollReply(Ip(10, 0, 0, 63), reply(3, 8, 2)));
+    EXPECT_EQ(nullptr,
+              tsNetworkItemLookup::ProcessArtPollReply(&pool, Ip(10, 0, 0, 63), reply(3, 8, 2)));
     EXPECT_EQ(1u, pool.GetCount());
 }
 
@@ -432,8 +437,9 @@ TEST_F(NetworkItemFactoryTest, DiscoveryStopsAtTheItemLimit)
     tsNetworkItemLookup::SetPollReplyItemLimit(3);
     for (int i = 1; i <= 10; ++i)
     {
-        tsNetworkItemLookup::ProcessArtPollReply(Ip(10, 0, 1, i), PollReply("x", "Other", 7, Mac1));
-        tsNetworkItemLookup::ProcessArtPollReply(Ip(10, 0, 2, i),
+        tsNetworkItemLookup::ProcessArtPollReply(&pool, Ip(10, 0, 1, i),
+                                                 PollReply("x", "Other", 7, Mac1));
+        tsNetworkItemLookup::ProcessArtPollReply(&pool, Ip(10, 0, 2, i),
                                                  PollReply("y", "Tessra", 144, Mac2));
     }
     EXPECT_EQ(3u, pool.GetCount());
@@ -537,7 +543,8 @@ TEST_F(NetworkItemFactoryTest, NameStormsFromOneDeviceStayBounded)
         for (int i = 0; i < storm.replies; ++i)
         {
             tsNetworkItemLookup::ProcessArtPollReply(
-                Ip(10, 0, 9, 1), PollReply(storm.shortName(i), storm.longName, storm.oem, Mac1));
+                &pool, Ip(10, 0, 9, 1),
+                PollReply(storm.shortName(i), storm.longName, storm.oem, Mac1));
         }
         ASSERT_EQ(1u, pool.GetCount());
         auto* item = dynamic_cast<tsNetworkItem*>(pool.GetObjects().front());

@@ -149,7 +149,7 @@ TEST_F(NodeEngineLab, OlaArtNetNodeAppearsWithItsNameAndGoesLostWhenItStops)
     station.RunUntil(
         [&]
         {
-            item = tsNetworkItemLookup::FindByAddress(Lab::Address(1), 0, 0);
+            item = tsNetworkItemLookup::FindByAddress(&pool, Lab::Address(1), 0, 0);
             return item != nullptr;
         },
         20);

@@ -127,11 +127,11 @@ protected:
                     if (header.opcode == tsArtNetCodec::OpTodData)
                     {
                         ++m_TodPackets;
-                        tsNetworkItem::HandleArtTodDataPacket(datagram, sender);
+                        tsNetworkItem::HandleArtTodDataPacket(&m_Pool, datagram, sender);
                     }
                     else if (header.opcode == tsArtNetCodec::OpRdm)
                     {
-                        tsNetworkItem::HandleArtRdmPacket(datagram, sender);
+                        tsNetworkItem::HandleArtRdmPacket(&m_Pool, datagram, sender);
                     }
                 }
             }
