@@ -137,8 +137,8 @@ bool ReadWrittenColour(const wxString& text, wxColour& colour)
     unsigned char green = 0;
     unsigned char blue = 0;
     unsigned char alpha = 255;
-    if (!expect(L"(") || !component(red) || !expect(L",") || !component(green) ||
-        !expect(L",") || !component(blue) || !expect(L")"))
+    if (!expect(L"(") || !component(red) || !expect(L",") || !component(green) || !expect(L",") ||
+        !component(blue) || !expect(L")"))
     {
         return false;
     }

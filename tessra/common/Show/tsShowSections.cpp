@@ -386,8 +386,7 @@ tsShowSections::Writer tsShowSections::SortedPoolWriter(const wxString& filter,
             return;
         }
         kbObjectWithPropertiesPool filtered;
-        SaveObjectsSortedToXml(section, SectionObjects(*c.pool, filter, filtered), grouping,
-                               true);
+        SaveObjectsSortedToXml(section, SectionObjects(*c.pool, filter, filtered), grouping, true);
     };
 }
 

@@ -60,9 +60,9 @@ TEST(kbFixedText, WritesWhatTheToolkitsCLocaleTextWrites)
 // Whole numbers likewise: the ends of the range, signs and every count of digits.
 TEST(kbFixedText, WholeNumbersAsPrintfWritesThem)
 {
-    const int cases[] = {0,   1,      -1,      9,          10,         -10,     99,
-                         512, 65535,  -65536,  999999999,  1000000000, 2147483647,
-                         std::numeric_limits<int>::min()};
+    const int cases[] = {
+        0,   1,     -1,     9,         10,         -10,        99,
+        512, 65535, -65536, 999999999, 1000000000, 2147483647, std::numeric_limits<int>::min()};
     for (const int v : cases)
     {
         EXPECT_EQ(kbIntText(v), wxString::Format("%d", v)) << v;

@@ -283,8 +283,9 @@ TEST_F(ObjectXmlTest, DigestSinkGivesTheDigestOfTheSectionWrittenWhole)
     const Step first = [&](wxXmlNode& s) { SaveObjectsToXml(&s, {&full, &a, &plain}); };
     const Step second = [&](wxXmlNode& s) { SaveObjectsToXml(&s, {&c, &b}); };
     const Step none = [](wxXmlNode& s) { SaveObjectsToXml(&s, {}); };
-    const Step sorted = [&](wxXmlNode& s)
-    { SaveObjectsSortedToXml(&s, {&b, &a}, "GenericDescription,GenericID", true); };
+    const Step sorted = [&](wxXmlNode& s) {
+        SaveObjectsSortedToXml(&s, {&b, &a}, "GenericDescription,GenericID", true);
+    };
     const Step appended = [](wxXmlNode& s)
     { s.AddChild(new wxXmlNode(wxXML_ELEMENT_NODE, "Appended")); };
     const Step inFront = [](wxXmlNode& s)
@@ -346,8 +347,8 @@ TEST_F(ObjectXmlTest, DigestTellsTreesThatWouldBeWrittenDifferently)
         build(root);
         return kbXmlDigest::Of(root);
     };
-    const auto element = [](const char* name, const char* attribute = nullptr,
-                            const char* value = nullptr)
+    const auto element =
+        [](const char* name, const char* attribute = nullptr, const char* value = nullptr)
     {
         auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, name);
         if (attribute != nullptr)
@@ -383,8 +384,7 @@ TEST_F(ObjectXmlTest, DigestTellsTreesThatWouldBeWrittenDifferently)
                 a->AddChild(element("B"));
                 r.AddChild(a);
             }),
-        tree([&](wxXmlNode& r)
-             { r.AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), "A")); }),
+        tree([&](wxXmlNode& r) { r.AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), "A")); }),
     };
     for (std::size_t i = 0; i < digests.size(); ++i)
     {

@@ -80,7 +80,8 @@ TEST_F(TlvTest, SelectedValuesTakeExactlyTheListedPropertiesInAnyOrder)
         {"nothing listed", {}, "01 01 00"},
         {"one of the first heading", {&e.m_A2}, "21 12 00 01 00"},
         {"listed backwards", {&e.m_B1, &e.m_A1}, "21 11 01 21 11 01 00"},
-        {"all, shuffled and one twice", {&e.m_B1, &e.m_A2, &e.m_B1, &e.m_A1},
+        {"all, shuffled and one twice",
+         {&e.m_B1, &e.m_A2, &e.m_B1, &e.m_A1},
          "41 11 01 11 00 21 11 01 00"},
         {"another object's properties", {&other.m_A1, &other.m_B1}, "01 01 00"},
     };

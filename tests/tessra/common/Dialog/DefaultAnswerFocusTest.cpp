@@ -31,26 +31,25 @@ TEST_F(DefaultAnswerFocus, TheDefaultButtonHoldsTheFocusOnceShown)
         wxWindowID answer;
     };
     const std::vector<Case> cases = {
-        {"yes or no", [](wxWindow* p)
+        {"yes or no",
+         [](wxWindow* p)
          { return new kbMessageDialog(p, wxID_ANY, "Hmmm..", "Should I?", wxYES_NO); },
          wxID_YES},
-        {"save changes", [](wxWindow* p)
-         {
-             return new kbMessageDialog(p, wxID_ANY, "Save Changes?", "Save?",
-                                        wxYES_NO | wxCANCEL);
+        {"save changes",
+         [](wxWindow* p) {
+             return new kbMessageDialog(p, wxID_ANY, "Save Changes?", "Save?", wxYES_NO | wxCANCEL);
          },
          wxID_YES},
-        {"no by default", [](wxWindow* p)
-         {
-             return new kbMessageDialog(p, wxID_ANY, "Warning!", "Sure?",
-                                        wxYES_NO | wxNO_DEFAULT);
-         },
+        {"no by default",
+         [](wxWindow* p)
+         { return new kbMessageDialog(p, wxID_ANY, "Warning!", "Sure?", wxYES_NO | wxNO_DEFAULT); },
          wxID_NO},
-        {"program the node", [](wxWindow* p)
+        {"program the node",
+         [](wxWindow* p)
          { return new tsProgramNodeDialog(p, 1, "Inequalities Detected", "Program?", [] {}); },
          wxID_YES},
-        {"differences", [](wxWindow* p)
-         {
+        {"differences",
+         [](wxWindow* p) {
              return new tsNodeDifferencesDialog(p, "Stage", {{"Name", "Stage", "Renamed"}});
          },
          wxID_OK},

@@ -394,7 +394,8 @@ TEST_F(tsShowFileTest, DigestIsTheDigestOfTheBuiltShow)
     ASSERT_EQ(opened.status, tsShowFile::Status::Ok);
     tsShowContext context;
     context.pool = &m_Pool;
-    const auto built = [&] { return tsShowFile::DigestOf(*tsShowFile::Build(m_Sections, context)); };
+    const auto built = [&]
+    { return tsShowFile::DigestOf(*tsShowFile::Build(m_Sections, context)); };
 
     const std::size_t empty = tsShowFile::Digest(m_Sections, context);
     EXPECT_EQ(empty, built());
