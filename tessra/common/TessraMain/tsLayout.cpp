@@ -11,6 +11,7 @@
 #include <wx/xml/xml.h>
 
 #include "Dialog/kbTextWithOptionsDialog.h"
+#include "Object/kbPoolTypeIndex.h"
 #include "Theme/tsDrawingResources.h"
 #include "Object/kbPool.h"
 #include "TabPanel/tsTabPanel.h"
@@ -479,10 +480,9 @@ int ApplyLayoutsWithShortcut(kbPool& pool, int shortcut, wxAuiManager& docking)
 int UpdateLayoutsWithShortcut(kbPool& pool, int shortcut)
 {
     int updated = 0;
-    for (kbObjectWithProperties* object : pool.GetObjects())
+    for (tsLayout* layout : kbPoolObjectsOf<tsLayout>(&pool))
     {
-        auto* layout = dynamic_cast<tsLayout*>(object);
-        if (layout != nullptr && layout->GetShortcut() == shortcut)
+        if (layout->GetShortcut() == shortcut)
         {
             layout->ClearTabPanels();
             ++updated;
@@ -495,10 +495,9 @@ std::vector<std::pair<wxString, int>> FreeLayoutShortcuts(kbPool& pool)
 {
     std::vector<std::pair<wxString, int>> entries{{_("No shortcut"), tsLayout::NoShortcut}};
     std::vector<bool> taken(10, false);
-    for (kbObjectWithProperties* object : pool.GetObjects())
+    for (const tsLayout* layout : kbPoolObjectsOf<tsLayout>(&pool))
     {
-        const auto* layout = dynamic_cast<const tsLayout*>(object);
-        if (layout != nullptr && layout->GetShortcut() >= 0 && layout->GetShortcut() <= 9)
+        if (layout->GetShortcut() >= 0 && layout->GetShortcut() <= 9)
         {
             taken[static_cast<std::size_t>(layout->GetShortcut())] = true;
         }
