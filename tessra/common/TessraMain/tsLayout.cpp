@@ -463,12 +463,11 @@ void LoadLayoutFile(wxAuiManager& docking, const wxString& path)
 int ApplyLayoutsWithShortcut(kbPool& pool, int shortcut, wxAuiManager& docking)
 {
     // Applying rebuilds panels and may change the pool's views: walk a copy.
-    const kbObjectWithPropertiesPool objects = pool.GetObjects();
+    const std::vector<tsLayout*> layouts = kbPoolObjectsOf<tsLayout>(&pool);
     int applied = 0;
-    for (kbObjectWithProperties* object : objects)
+    for (tsLayout* layout : layouts)
     {
-        auto* layout = dynamic_cast<tsLayout*>(object);
-        if (layout != nullptr && layout->GetShortcut() == shortcut)
+        if (layout->GetShortcut() == shortcut)
         {
             layout->Apply(docking);
             ++applied;
