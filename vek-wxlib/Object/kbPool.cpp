@@ -201,14 +201,70 @@ void kbPool::EndUpdate(bool post)
     }
 }
 
+namespace
+{
+/// A column heading "GenericDescription" would let the filter read another property where
+/// an object's kind text is empty; the index does not, so such a pool is filtered.
+bool HeadingNamesKind(const kbPoolFilter& filter)
+{
+    for (const wxString& heading : filter.GetColumnHeadings())
+    {
+        if (heading.Lower() == kbPoolKindIndex::KindName().Lower())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
 kbObjectWithPropertiesPool* kbPool::GetFilteredObjects(kbObjectWithPropertiesPool* list,
                                                        const wxString& filter)
 {
-    if (list != nullptr)
+    if (list == nullptr)
+    {
+        return list;
+    }
+    // The first group alone may name the kind (no escapes before the first ','): the
+    // groups after it are then applied to that kind's objects only.
+    const int comma = filter.Find(',');
+    const wxString first = comma == wxNOT_FOUND ? filter : filter.Left(static_cast<size_t>(comma));
+    wxString kind;
+    if (!IsKindFilter(first, kind) || HeadingNamesKind(*m_Filter))
     {
         m_Filter->FilterInto(*list, filter);
+        return list;
+    }
+    // As the filter would: what list held and fails goes, then the pool's objects that pass.
+    list->erase(std::remove_if(list->begin(), list->end(),
+                               [&kind](kbObjectWithProperties* o)
+                               { return o == nullptr || kbPoolKindIndex::KindOf(o) != kind; }),
+                list->end());
+    const kbObjectWithPropertiesPool& ofKind = GetObjectsOfKind(kind);
+    list->insert(list->end(), ofKind.begin(), ofKind.end());
+    if (comma != wxNOT_FOUND)
+    {
+        kbObjectWithPropertiesPool passed;
+        m_Filter->FilterRange(passed, filter.Mid(static_cast<size_t>(comma) + 1), list->data(),
+                              list->data() + list->size());
+        list->swap(passed);
     }
     return list;
+}
+
+bool kbPool::IsKindFilter(const wxString& filter, wxString& kind)
+{
+    static const wxString head = kbPoolKindIndex::KindName() + "==";
+    if (!filter.StartsWith(head, &kind) || kind.empty())
+    {
+        return false;
+    }
+    if (kind.find_first_of(",+=!<>\\") != wxString::npos)
+    {
+        return false;
+    }
+    // The filter trims each condition's ends.
+    return !wxIsspace(kind[0]) && !wxIsspace(kind.Last());
 }
 
 const kbObjectWithPropertiesPool& kbPool::GetObjectsOfKind(const wxString& kind)
@@ -237,7 +293,7 @@ kbObjectWithPropertiesPool* kbPool::GetSelectedObjects(kbObjectWithPropertiesPoo
         return list;
     }
     kbObjectWithPropertiesPool passed;
-    m_Filter->FilterInto(passed, filter);
+    GetFilteredObjects(&passed, filter);
     for (kbObjectWithProperties* o : passed)
     {
         if (o->IsSelected())

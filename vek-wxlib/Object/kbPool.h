@@ -41,8 +41,14 @@ public:
     void EndUpdate(bool post = false);
 
     const kbObjectWithPropertiesPool& GetObjects() const { return m_Objects; }
+    /// Appends the pool's objects that pass filter to list and drops from list what fails it
+    /// (kbPoolFilter::FilterInto). A filter of one kind ("GenericDescription==Fixture") is read
+    /// from the kind index: the objects of other kinds are not looked at.
     kbObjectWithPropertiesPool* GetFilteredObjects(kbObjectWithPropertiesPool* list,
                                                    const wxString& filter);
+    /// True when filter is "GenericDescription==kind" alone, a kind the filter reads as
+    /// written (no escapes, separators or spaces at its ends): what GetObjectsOfKind gives.
+    static bool IsKindFilter(const wxString& filter, wxString& kind);
     /// The objects whose "GenericDescription" text is kind, in the pool's order: what the
     /// filter "GenericDescription==kind" gives, from an index that reads each object as it
     /// joins (kbPoolKindIndex) rather than every object at each look. Valid until the pool's

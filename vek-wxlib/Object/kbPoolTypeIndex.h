@@ -122,3 +122,14 @@ private:
     std::vector<T*> m_Items;
     kbPoolFollower m_Follow;
 };
+
+/// The pool's objects that are a T, in the pool's order, from one index per T kept for the
+/// program's life: a look for one class costs what that class holds, not what the pool holds.
+/// Valid until the next look for T; a walk that calls out (and may look again for T in another
+/// pool) copies the list first.
+template <class T> const std::vector<T*>& kbPoolObjectsOf(const kbPool* pool)
+{
+    static kbPoolTypeIndex<T> index;
+    index.SetPool(pool);
+    return index.Get();
+}

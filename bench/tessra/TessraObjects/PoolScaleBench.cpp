@@ -6,6 +6,11 @@
 // PoolScaleItemFind/N: the network item of an address, right after the pool grew by one.
 // PoolScaleSharedSender/N: a node hears of a new sender name (the shared-address check).
 // PoolScaleVlanList/N: the VLAN list the five-second duty broadcasts.
+// PoolScalePortControl/N: a fixture patched to a node's port writes a channel (each value
+// change of a fade): the nodes of the given ID are looked for among the pool's items.
+// PoolScaleKindFilter/N: the pool's list of one kind ("GenericDescription==Network Item"),
+// as the item lists and panels ask for it; PoolScaleKindFilterWalk/N, the reference, is the
+// filter's own walk of every object for the same list (what the pool did before).
 // PoolScaleHashLookup/N: the reference, a plain hash lookup among N entries.
 #include <cstdint>
 #include <functional>
@@ -18,9 +23,11 @@
 
 #include "Object/kbCategoryProperty.h"
 #include "Object/kbPool.h"
+#include "Object/kbPoolFilter.h"
 #include "Object/kbStringProperty.h"
 #include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
+#include "TessraObjects/Fixtures/tsFixtureShowContext.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
@@ -140,6 +147,49 @@ void BM_PoolScaleVlanList(benchmark::State& state)
     Report(state);
 }
 BENCHMARK(BM_PoolScaleVlanList)->Arg(1000)->Arg(10000)->Arg(100000);
+
+void BM_PoolScalePortControl(benchmark::State& state)
+{
+    Show show(state.range(0));
+    tsFixtureShowContext context(&show.pool);
+    constexpr int NoSuchNode = 9999;
+    WarmUp([&] { benchmark::DoNotOptimize(context.SetPortControlValue(NoSuchNode, 0, 0, 255)); });
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(context.SetPortControlValue(NoSuchNode, 0, 0, 255));
+    }
+    Report(state);
+}
+BENCHMARK(BM_PoolScalePortControl)->Arg(1000)->Arg(10000)->Arg(100000);
+
+void BM_PoolScaleKindFilter(benchmark::State& state)
+{
+    Show show(state.range(0));
+    kbObjectWithPropertiesPool items;
+    WarmUp([&] { show.pool.GetFilteredObjects(&items, "GenericDescription==Network Item"); });
+    for (auto _ : state)
+    {
+        items.clear();
+        show.pool.GetFilteredObjects(&items, "GenericDescription==Network Item");
+        benchmark::DoNotOptimize(items.data());
+    }
+    Report(state);
+}
+BENCHMARK(BM_PoolScaleKindFilter)->Arg(1000)->Arg(10000)->Arg(100000);
+
+void BM_PoolScaleKindFilterWalk(benchmark::State& state)
+{
+    Show show(state.range(0));
+    kbObjectWithPropertiesPool items;
+    for (auto _ : state)
+    {
+        items.clear();
+        show.pool.GetFilter().FilterInto(items, "GenericDescription==Network Item");
+        benchmark::DoNotOptimize(items.data());
+    }
+    Report(state);
+}
+BENCHMARK(BM_PoolScaleKindFilterWalk)->Arg(1000)->Arg(10000)->Arg(100000);
 
 void BM_PoolScaleHashLookup(benchmark::State& state)
 {

@@ -16,6 +16,7 @@
 #include "List/kbFilterComboCtrl.h"
 #include "List/kbFilterEvents.h"
 #include "Object/kbObjectEvents.h"
+#include "Object/kbPoolTypeIndex.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
@@ -102,10 +103,9 @@ tsRDMManualMatch::tsRDMManualMatch(wxWindow* parent, const wxString& title)
     m_ShowPool = tsNetworkItem::GetPool();
     if (m_ShowPool != nullptr)
     {
-        for (kbObjectWithProperties* object : m_ShowPool->GetObjects())
+        for (tsRdmDevice* device : kbPoolObjectsOf<tsRdmDevice>(m_ShowPool))
         {
-            auto* device = dynamic_cast<tsRdmDevice*>(object);
-            if (device != nullptr && device->IsMatchEligible())
+            if (device->IsMatchEligible())
             {
                 m_DevicePool.Add(device, false);
             }

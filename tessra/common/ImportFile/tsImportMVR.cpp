@@ -25,6 +25,7 @@
 #include "ImportFile/tsImportRun.h"
 #include "Object/kbObject.h"
 #include "Object/kbPool.h"
+#include "Object/kbPoolTypeIndex.h"
 #include "Object/kbStringProperty.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
@@ -543,14 +544,7 @@ void tsImportMVR::CreateFixtures(kbPool& showPool, const std::vector<tsMvrFixtur
                                  tsMvrReport& report, tsImportProgress* progress)
 {
     kbPool* pool = &showPool;
-    std::vector<tsFixture*> candidates;
-    for (kbObjectWithProperties* object : pool->GetObjects())
-    {
-        if (auto* fixture = dynamic_cast<tsFixture*>(object))
-        {
-            candidates.push_back(fixture);
-        }
-    }
+    std::vector<tsFixture*> candidates = kbPoolObjectsOf<tsFixture>(pool);
     tsIdAllocator ids = tsIdAllocator::ForFixtures(pool);
     for (const tsMvrFixture& read : reads)
     {

@@ -353,8 +353,7 @@ const kbObjectWithPropertiesPool& SectionObjects(kbPool& pool, const wxString& f
                                                  kbObjectWithPropertiesPool& filtered)
 {
     wxString kind;
-    if (filter.StartsWith("GenericDescription==", &kind) && !kind.Contains(",") &&
-        !kind.Contains("="))
+    if (kbPool::IsKindFilter(filter, kind))
     {
         return pool.GetObjectsOfKind(kind);
     }

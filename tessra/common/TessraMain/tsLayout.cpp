@@ -11,6 +11,7 @@
 #include <wx/xml/xml.h>
 
 #include "Dialog/kbTextWithOptionsDialog.h"
+#include "Object/kbPoolTypeIndex.h"
 #include "Theme/tsDrawingResources.h"
 #include "Object/kbPool.h"
 #include "TabPanel/tsTabPanel.h"
@@ -462,12 +463,11 @@ void LoadLayoutFile(wxAuiManager& docking, const wxString& path)
 int ApplyLayoutsWithShortcut(kbPool& pool, int shortcut, wxAuiManager& docking)
 {
     // Applying rebuilds panels and may change the pool's views: walk a copy.
-    const kbObjectWithPropertiesPool objects = pool.GetObjects();
+    const std::vector<tsLayout*> layouts = kbPoolObjectsOf<tsLayout>(&pool);
     int applied = 0;
-    for (kbObjectWithProperties* object : objects)
+    for (tsLayout* layout : layouts)
     {
-        auto* layout = dynamic_cast<tsLayout*>(object);
-        if (layout != nullptr && layout->GetShortcut() == shortcut)
+        if (layout->GetShortcut() == shortcut)
         {
             layout->Apply(docking);
             ++applied;
@@ -479,10 +479,9 @@ int ApplyLayoutsWithShortcut(kbPool& pool, int shortcut, wxAuiManager& docking)
 int UpdateLayoutsWithShortcut(kbPool& pool, int shortcut)
 {
     int updated = 0;
-    for (kbObjectWithProperties* object : pool.GetObjects())
+    for (tsLayout* layout : kbPoolObjectsOf<tsLayout>(&pool))
     {
-        auto* layout = dynamic_cast<tsLayout*>(object);
-        if (layout != nullptr && layout->GetShortcut() == shortcut)
+        if (layout->GetShortcut() == shortcut)
         {
             layout->ClearTabPanels();
             ++updated;
@@ -495,10 +494,9 @@ std::vector<std::pair<wxString, int>> FreeLayoutShortcuts(kbPool& pool)
 {
     std::vector<std::pair<wxString, int>> entries{{_("No shortcut"), tsLayout::NoShortcut}};
     std::vector<bool> taken(10, false);
-    for (kbObjectWithProperties* object : pool.GetObjects())
+    for (const tsLayout* layout : kbPoolObjectsOf<tsLayout>(&pool))
     {
-        const auto* layout = dynamic_cast<const tsLayout*>(object);
-        if (layout != nullptr && layout->GetShortcut() >= 0 && layout->GetShortcut() <= 9)
+        if (layout->GetShortcut() >= 0 && layout->GetShortcut() <= 9)
         {
             taken[static_cast<std::size_t>(layout->GetShortcut())] = true;
         }

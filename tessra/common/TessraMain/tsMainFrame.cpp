@@ -542,9 +542,7 @@ void tsMainFrame::InstallUniverseServices()
         // long as the pool).
         if (!m_TickNetworkItems)
         {
-            m_TickNetworkItems.emplace();
-            tsNetworkItemLookup::CollectNetworkItems(m_Show->Pool().GetObjects(),
-                                                     *m_TickNetworkItems);
+            m_TickNetworkItems.emplace(tsNetworkItemLookup::ItemsOf(&m_Show->Pool()));
         }
         for (tsNetworkItem* item : *m_TickNetworkItems)
         {

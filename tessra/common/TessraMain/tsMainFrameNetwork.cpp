@@ -9,6 +9,7 @@
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
 #include "Dialog/tssACNDetection.h"
+#include "Object/kbPoolTypeIndex.h"
 #include "Settings/tsGlobals.h"
 #include "Socket/tsAcnSocket.h"
 #include "Socket/tsLocalNetwork.h"
@@ -67,10 +68,9 @@ int tsMainFrame::ProgramModifiedNodes(bool queueAll)
 {
     // Collected first: a write may post pool changes.
     std::vector<tsVEKNode*> nodes;
-    for (kbObjectWithProperties* object : m_Show->Pool().GetObjects())
+    for (tsVEKNode* node : kbPoolObjectsOf<tsVEKNode>(&m_Show->Pool()))
     {
-        auto* node = dynamic_cast<tsVEKNode*>(object);
-        if (node != nullptr && node->IsDeviceModified())
+        if (node->IsDeviceModified())
         {
             nodes.push_back(node);
         }

@@ -3,6 +3,7 @@
 
 #include "Dialog/kbMessageDialog.h"
 #include "Object/kbPool.h"
+#include "Object/kbPoolTypeIndex.h"
 #include "Panes/tsControlPanel.h"
 #include "TabPanel/tsTabPanel.h"
 #include "Settings/tsGlobals.h"
@@ -38,15 +39,16 @@ void tsMainFrame::ToggleRdm(bool offerAllowed)
     }
     // The maker's nodes switch their ports' RDM one port after the other; other makers'
     // devices carry RDM over Art-Net and are asked for their table of devices.
-    // By index: a request never changes the pool, but the list is the pool's own.
+    // The network items alone, in the pool's order, copied: the requests go out while the
+    // list may be asked for again.
     if (switchingOn)
     {
         gRdmEnabled = true;
     }
-    const kbObjectWithPropertiesPool& objects = m_Show->Pool().GetObjects();
-    for (std::size_t i = 0; i < objects.size(); ++i)
+    const std::vector<tsNetworkItem*> items = kbPoolObjectsOf<tsNetworkItem>(&m_Show->Pool());
+    for (tsNetworkItem* each : items)
     {
-        if (auto* node = dynamic_cast<tsVEKNode*>(objects[i]))
+        if (auto* node = dynamic_cast<tsVEKNode*>(each))
         {
             if (!switchingOn && node->Ports().Count() > 0)
             {
@@ -57,10 +59,9 @@ void tsMainFrame::ToggleRdm(bool offerAllowed)
                 node->Rdm().EnableOnAllPorts();
             }
         }
-        else if (auto* item = dynamic_cast<tsNetworkItem*>(objects[i]);
-                 item != nullptr && switchingOn && !item->IsVEKNode())
+        else if (switchingOn && !each->IsVEKNode())
         {
-            item->SendArtTodRequest();
+            each->SendArtTodRequest();
         }
     }
     gRdmEnabled = switchingOn;

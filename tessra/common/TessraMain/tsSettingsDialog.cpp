@@ -24,6 +24,7 @@
 #include <wx/xml/xml.h>
 
 #include "Dialog/kbMessageSink.h"
+#include "Object/kbPoolTypeIndex.h"
 #include "QzLink/tsQRNoteManager.h"
 #include "Update/kbFileDownloader.h"
 #include "Show/tsShowFile.h"
@@ -88,13 +89,11 @@ void DisableRdmOnAllNodes(kbPool* pool)
     {
         return;
     }
-    const kbObjectWithPropertiesPool& objects = pool->GetObjects();
-    for (std::size_t i = 0; i < objects.size(); ++i)
+    // A copy: the requests go out while the list may be asked for again.
+    const std::vector<tsVEKNode*> nodes = kbPoolObjectsOf<tsVEKNode>(pool);
+    for (tsVEKNode* node : nodes)
     {
-        if (auto* node = dynamic_cast<tsVEKNode*>(objects[i]))
-        {
-            node->Rdm().DisableOnAllPorts();
-        }
+        node->Rdm().DisableOnAllPorts();
     }
 }
 } // namespace

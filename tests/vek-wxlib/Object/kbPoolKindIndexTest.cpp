@@ -1,5 +1,6 @@
 #include "Object/kbPoolKindIndex.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -229,5 +230,105 @@ TEST_F(PoolKindIndexTest, TypeIndexCastsOncePerClassAsDynamicCastDoes)
     EXPECT_EQ(rights.Get(), expectRight);
     EXPECT_EQ(lefts.Get(), (std::vector<Left*>{&both, &both, &left}));
     pool.Clear(false, false, false);
+}
+
+/// Counts the reads of its values: a look that reads one of these looked past its kind.
+class Counted final : public Item
+{
+public:
+    explicit Counted(const wxString& kind) : Item(kind) {}
+    wxString GetValueString(const wxString& name) override
+    {
+        ++reads;
+        return Item::GetValueString(name);
+    }
+    static inline std::uint64_t reads = 0;
+};
+
+// The pool's own filtered lists give what its filter gives, for the filters that take the
+// kind index (one kind first) and those that do not, with what the list held before kept or
+// dropped as the filter would.
+TEST_F(PoolKindIndexTest, PoolFilterOfOneKindGivesWhatTheFilterGives)
+{
+    kbPool pool;
+    Bare bare;
+    Item* wash = Make("Fixture", 4, "Wash");
+    pool.Add(Make("Universe", 1));
+    pool.Add(Make("Fixture", 2, "Spot"));
+    pool.Add(Make("fixture", 3));
+    pool.Add(wash);
+    pool.Add(Make("Fix,ture", 5));
+    pool.Add(&bare);
+    pool.Add(Make("Group", 6, "Wash"));
+    pool.Add(Make("Fixture", 7, "Wash"));
+    pool.Add(wash, true, true); // listed twice
+    Item held("Fixture", 9, "Held");
+    Item heldOther("Group", 10, "Held");
+
+    for (const char* filter :
+         {"GenericDescription==Fixture", "GenericDescription==Fixture,GenericName==Wash",
+          "GenericDescription==Fixture, GenericID>3", "GenericDescription==Fixture,",
+          "GenericDescription==Fixture,,GenericID>0", "GenericDescription==fixture",
+          "GenericDescription==Fixture ", "GenericDescription== Fixture",
+          "GenericDescription==Fixture+GenericDescription==Group",
+          "GenericDescription==Fix\\,ture", "GenericDescription==Fix,ture",
+          "GenericDescription==", "GenericDescription!=Fixture", "Description==Fixture",
+          "GenericDescription==Scene", "GenericDescription==Fixture ,GenericID<5",
+          "GenericDescription==Group,GenericName==Wash+GenericName==Held", "", "Wash"})
+    {
+        kbObjectWithPropertiesPool expected{&held, &heldOther};
+        pool.GetFilter().FilterInto(expected, filter);
+        kbObjectWithPropertiesPool got{&held, &heldOther};
+        pool.GetFilteredObjects(&got, filter);
+        EXPECT_EQ(got, expected) << filter;
+    }
+    pool.Clear(false, false, false);
+}
+
+// A look for one kind reads the objects of that kind alone, however many of others the pool
+// holds: its cost does not grow with the pool. The filter itself reads every object.
+TEST_F(PoolKindIndexTest, LookForOneKindReadsNoObjectOfAnother)
+{
+    for (const std::size_t others : {std::size_t{1'000}, std::size_t{20'000}})
+    {
+        kbPool pool;
+        std::vector<std::unique_ptr<Counted>> many;
+        for (std::size_t i = 0; i < others; ++i)
+        {
+            many.push_back(std::make_unique<Counted>("RDM Device"));
+            pool.Add(many.back().get(), false);
+        }
+        for (unsigned id = 1; id <= 3; ++id)
+        {
+            pool.Add(Make("Fixture", id), false);
+        }
+        kbObjectWithPropertiesPool list;
+        pool.GetFilteredObjects(&list, "GenericDescription==Fixture"); // the index is built
+        Counted::reads = 0;
+        const struct
+        {
+            const char* filter;
+            std::size_t passed;
+        } looks[] = {{"GenericDescription==Fixture", 3}, {"GenericDescription==Fixture,GenericID>1", 2}};
+        for (const auto& [filter, passed] : looks)
+        {
+            list.clear();
+            pool.GetFilteredObjects(&list, filter);
+            EXPECT_EQ(list.size(), passed) << filter;
+            list.clear();
+            pool.GetSelectedObjects(&list, filter);
+            EXPECT_TRUE(list.empty());
+        }
+        EXPECT_EQ(Counted::reads, 0u) << others << " objects of another kind";
+        pool.Add(many.front().get(), false); // moved to the end: the index reads afresh once
+        pool.GetFilteredObjects(&list, "GenericDescription==Fixture");
+        Counted::reads = 0;
+        pool.GetFilteredObjects(&list, "GenericDescription==Fixture");
+        EXPECT_EQ(Counted::reads, 0u) << others;
+
+        pool.GetFilter().FilterInto(list, "GenericDescription==Fixture");
+        EXPECT_GE(Counted::reads, others) << "the filter's own walk reads every object";
+        pool.Clear(false, false, false);
+    }
 }
 } // namespace

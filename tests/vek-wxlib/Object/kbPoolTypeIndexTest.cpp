@@ -1,5 +1,8 @@
 #include "Object/kbPoolTypeIndex.h"
 
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "Object/kbSortedPool.h"
@@ -95,5 +98,47 @@ TEST_F(PoolTypeIndexTest, SortedInsertsAndANewPoolAreSeen)
     EXPECT_EQ(other.Get(), (std::vector<Node*>{&n2}));
     second->Clear(false, false, false);
     delete second;
+}
+
+// The program-wide look by class gives what a cast of every object gives, in the pool's
+// order, as looks go from pool to pool and the pools change between them.
+TEST_F(PoolTypeIndexTest, ObjectsOfAClassFollowEachPoolLookedAt)
+{
+    const auto cast = [](const kbPool& pool)
+    {
+        std::vector<Node*> nodes;
+        for (kbObjectWithProperties* object : pool.GetObjects())
+        {
+            if (auto* node = dynamic_cast<Node*>(object))
+            {
+                nodes.push_back(node);
+            }
+        }
+        return nodes;
+    };
+    kbPool first;
+    kbPool second;
+    Node n1(1), n2(2), n3(3);
+    Item i1, i2;
+    first.Add(&n2, false);
+    first.Add(&i1, false);
+    first.Add(&n1, false);
+    second.Add(&i2, false);
+    second.Add(&n3, false);
+    const std::vector<std::function<void()>> changes = {
+        [] {},
+        [&] { first.Add(&n3, false); },
+        [&] { second.Remove(&n3, false); },
+        [&] { first.Add(&n2, false); }, // moved to the end
+        [&] { first.Clear(false, false, false); },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i)
+    {
+        changes[i]();
+        EXPECT_EQ(kbPoolObjectsOf<Node>(&first), cast(first)) << "change " << i;
+        EXPECT_EQ(kbPoolObjectsOf<Node>(&second), cast(second)) << "change " << i;
+    }
+    EXPECT_TRUE(kbPoolObjectsOf<Node>(nullptr).empty());
+    second.Clear(false, false, false);
 }
 } // namespace

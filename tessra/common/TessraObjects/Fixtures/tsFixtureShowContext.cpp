@@ -1,6 +1,7 @@
 #include "TessraObjects/Fixtures/tsFixtureShowContext.h"
 
 #include "Object/kbPool.h"
+#include "Object/kbPoolTypeIndex.h"
 #include "TessraObjects/Base/tsSingleTypeList.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Universes/tsUniverse.h"
@@ -74,10 +75,11 @@ void tsFixtureShowContext::ForEachNode(int nodeId, const std::function<void(tsNe
     {
         return;
     }
-    for (kbObjectWithProperties* object : m_Pool->GetObjects())
+    // A copy: a visit may change the pool or look for items again.
+    const std::vector<tsNetworkItem*> items = kbPoolObjectsOf<tsNetworkItem>(m_Pool);
+    for (tsNetworkItem* item : items)
     {
-        auto* item = dynamic_cast<tsNetworkItem*>(object);
-        if (item != nullptr && item->IsVEKNode() && item->GetId() == static_cast<unsigned>(nodeId))
+        if (item->IsVEKNode() && item->GetId() == static_cast<unsigned>(nodeId))
         {
             visit(*item);
         }
@@ -136,10 +138,9 @@ std::vector<tsFixtureContext::NodeEntry> tsFixtureShowContext::GetNodes()
     {
         return entries;
     }
-    for (kbObjectWithProperties* object : m_Pool->GetObjects())
+    for (tsNetworkItem* item : kbPoolObjectsOf<tsNetworkItem>(m_Pool))
     {
-        auto* item = dynamic_cast<tsNetworkItem*>(object);
-        if (item != nullptr && item->IsVEKNode())
+        if (item->IsVEKNode())
         {
             entries.push_back({static_cast<int>(item->GetId()), item->GetName()});
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Object/kbPool.h"
+#include "Object/kbPoolTypeIndex.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsGroup.h"
 
@@ -13,12 +14,9 @@ tsIdAllocator tsIdAllocator::ForFixtures(const kbPool* pool)
     {
         return ids;
     }
-    for (kbObjectWithProperties* object : pool->GetObjects())
+    for (const tsFixture* fixture : kbPoolObjectsOf<tsFixture>(pool))
     {
-        if (const auto* fixture = dynamic_cast<const tsFixture*>(object))
-        {
-            ids.Take(fixture->GetId());
-        }
+        ids.Take(fixture->GetId());
     }
     return ids;
 }
@@ -45,12 +43,9 @@ tsIdAllocator tsIdAllocator::ForGroups(const kbPool* pool)
     {
         return ids;
     }
-    for (kbObjectWithProperties* object : pool->GetObjects())
+    for (const tsGroup* group : kbPoolObjectsOf<tsGroup>(pool))
     {
-        if (const auto* group = dynamic_cast<const tsGroup*>(object))
-        {
-            ids.Take(group->GetId());
-        }
+        ids.Take(group->GetId());
     }
     return ids;
 }

@@ -196,18 +196,6 @@ const std::vector<tsNetworkItem*>& tsNetworkItemLookup::ItemsOf(const kbPool* po
     return ItemIndex().Get();
 }
 
-void tsNetworkItemLookup::CollectNetworkItems(const std::vector<kbObjectWithProperties*>& objects,
-                                              std::vector<tsNetworkItem*>& result)
-{
-    for (kbObjectWithProperties* object : objects)
-    {
-        if (auto* item = dynamic_cast<tsNetworkItem*>(object))
-        {
-            result.push_back(item);
-        }
-    }
-}
-
 tsNetworkItem* tsNetworkItemLookup::Find(const kbPool* pool, std::uint32_t address,
                                          std::uint32_t macLow, std::uint32_t macHigh)
 {

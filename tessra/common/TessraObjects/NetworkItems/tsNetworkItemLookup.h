@@ -32,8 +32,6 @@ public:
     /// the pool (a walk of the pool per datagram grows with every RDM device and fixture);
     /// valid until the pool next changes.
     static const std::vector<tsNetworkItem*>& ItemsOf(const kbPool* pool);
-    static void CollectNetworkItems(const std::vector<kbObjectWithProperties*>& objects,
-                                    std::vector<tsNetworkItem*>& result);
 
     /// Discovery from one poll reply: refreshes the item that sent it or creates, places and
     /// pools a new one. The reply is read from a copy; a short one is dropped (null result).

@@ -12,6 +12,7 @@
 
 #include "Dialog/kbMessageSink.h"
 #include "Object/kbPool.h"
+#include "Object/kbPoolTypeIndex.h"
 #include "PropertyGridBaseClasses/kbPrintPoolTable.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Nodes/tsVEKNodeTemplate.h"
@@ -346,11 +347,11 @@ void tsVEKNodeMenu::DisableRdmOnSelectedNodes()
     {
         return;
     }
-    const kbObjectWithPropertiesPool& objects = pool->GetObjects();
-    for (std::size_t i = 0; i < objects.size(); ++i)
+    // A copy: the requests go out while the list may be asked for again.
+    const std::vector<tsVEKNode*> nodes = kbPoolObjectsOf<tsVEKNode>(pool);
+    for (tsVEKNode* node : nodes)
     {
-        auto* node = dynamic_cast<tsVEKNode*>(objects[i]);
-        if (node != nullptr && node->IsSelected())
+        if (node->IsSelected())
         {
             node->Rdm().DisableOnAllPorts();
         }

@@ -6,6 +6,7 @@
 #include "Dialog/kbMessageSink.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
+#include "Object/kbPoolTypeIndex.h"
 #include "Object/kbPropertyMessages.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
@@ -295,13 +296,13 @@ bool RdmMatchFixtures(bool removeAll)
         }
     }
     bool allMatched = true;
-    const kbObjectWithPropertiesPool objects = pool->GetObjects();
-    for (kbObjectWithProperties* object : objects)
+    // A copy: a match may change the pool.
+    const std::vector<tsRdmDevice*> devices = kbPoolObjectsOf<tsRdmDevice>(pool);
+    for (tsRdmDevice* device : devices)
     {
-        auto* device = dynamic_cast<tsRdmDevice*>(object);
         // Devices that already have their fixture keep it: a second link would leave the
         // first fixture pointing at them.
-        if (device == nullptr || !device->IsMatchEligible() ||
+        if (!device->IsMatchEligible() ||
             device->GetMatchedFixture() != nullptr)
         {
             continue;

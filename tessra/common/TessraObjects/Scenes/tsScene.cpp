@@ -10,6 +10,7 @@
 
 #include "FixtureLibrary/kbLibFixture.h"
 #include "Object/kbPool.h"
+#include "Object/kbPoolTypeIndex.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureContext.h"
 #include "TessraObjects/Fixtures/tsParameterLayer.h"
@@ -130,12 +131,11 @@ std::vector<kbObjectWithProperties*> tsScene::SceneFixtures() const
         return found;
     }
     const std::unordered_set<int> ids(m_FixtureIds.begin(), m_FixtureIds.end());
-    // The fixtures are the pool's tsFixture objects; a cast is cheaper than a filter text
-    // read from every object of a large show.
-    for (kbObjectWithProperties* object : pool->GetObjects())
+    // The fixtures are the pool's tsFixture objects, from the index of that class: not a
+    // look at every object of a large show.
+    for (tsFixture* fixture : kbPoolObjectsOf<tsFixture>(pool))
     {
-        auto* fixture = dynamic_cast<tsFixture*>(object);
-        if (fixture != nullptr && ids.count(static_cast<int>(fixture->GetId())) != 0)
+        if (ids.count(static_cast<int>(fixture->GetId())) != 0)
         {
             found.push_back(fixture);
         }

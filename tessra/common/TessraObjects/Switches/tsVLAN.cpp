@@ -144,13 +144,10 @@ void AttachVlanToPorts(tsVLAN* vlan, kbPool* pool)
     {
         return;
     }
-    const kbObjectWithPropertiesPool objects = pool->GetObjects();
-    for (kbObjectWithProperties* object : objects)
+    const std::vector<tsVlanMember*> members = kbPoolObjectsOf<tsVlanMember>(pool);
+    for (tsVlanMember* member : members)
     {
-        if (auto* member = dynamic_cast<tsVlanMember*>(object))
-        {
-            member->LinkVlanToPorts(vlan);
-        }
+        member->LinkVlanToPorts(vlan);
     }
 }
 
@@ -178,12 +175,9 @@ void LoadVlans(const wxXmlNode* section, kbPool* pool)
         loaded.push_back(vlan);
     }
     // The switches are chosen by class, so every family that links ports gets the list.
-    const kbObjectWithPropertiesPool objects = pool->GetObjects();
-    for (kbObjectWithProperties* object : objects)
+    const std::vector<tsVlanMember*> members = kbPoolObjectsOf<tsVlanMember>(pool);
+    for (tsVlanMember* member : members)
     {
-        if (auto* member = dynamic_cast<tsVlanMember*>(object))
-        {
-            member->SetVlanList(&loaded);
-        }
+        member->SetVlanList(&loaded);
     }
 }

@@ -10,6 +10,7 @@
 #include <wx/app.h>
 #include <wx/xml/xml.h>
 
+#include "Object/kbPoolTypeIndex.h"
 #include "TessraObjects/Patch/tsMultiPatchProperty.h"
 #include "Dialog/kbMessageSink.h"
 #include "Object/kbLoadNotes.h"
@@ -884,12 +885,9 @@ int tsUniverse::LoadUniverses(const wxXmlNode* section, kbPool& pool, HeldUniver
     // Numbers the show holds already: a second universe of one number is kept (nothing of the
     // file is lost) but named in the notes, as only the first one meets the network.
     std::set<std::pair<int, std::uint32_t>> held;
-    for (kbObjectWithProperties* object : pool.GetObjects())
+    for (const tsUniverse* u : kbPoolObjectsOf<tsUniverse>(&pool))
     {
-        if (const auto* u = dynamic_cast<const tsUniverse*>(object))
-        {
-            held.emplace(u->GetUniverseType(), u->GetId());
-        }
+        held.emplace(u->GetUniverseType(), u->GetId());
     }
     for (wxXmlNode* child = section->GetChildren(); child != nullptr; child = child->GetNext())
     {
