@@ -270,10 +270,10 @@ TEST_F(PoolKindIndexTest, PoolFilterOfOneKindGivesWhatTheFilterGives)
           "GenericDescription==Fixture, GenericID>3", "GenericDescription==Fixture,",
           "GenericDescription==Fixture,,GenericID>0", "GenericDescription==fixture",
           "GenericDescription==Fixture ", "GenericDescription== Fixture",
-          "GenericDescription==Fixture+GenericDescription==Group",
-          "GenericDescription==Fix\\,ture", "GenericDescription==Fix,ture",
-          "GenericDescription==", "GenericDescription!=Fixture", "Description==Fixture",
-          "GenericDescription==Scene", "GenericDescription==Fixture ,GenericID<5",
+          "GenericDescription==Fixture+GenericDescription==Group", "GenericDescription==Fix\\,ture",
+          "GenericDescription==Fix,ture", "GenericDescription==", "GenericDescription!=Fixture",
+          "Description==Fixture", "GenericDescription==Scene",
+          "GenericDescription==Fixture ,GenericID<5",
           "GenericDescription==Group,GenericName==Wash+GenericName==Held", "", "Wash"})
     {
         kbObjectWithPropertiesPool expected{&held, &heldOther};
@@ -309,7 +309,8 @@ TEST_F(PoolKindIndexTest, LookForOneKindReadsNoObjectOfAnother)
         {
             const char* filter;
             std::size_t passed;
-        } looks[] = {{"GenericDescription==Fixture", 3}, {"GenericDescription==Fixture,GenericID>1", 2}};
+        } looks[] = {{"GenericDescription==Fixture", 3},
+                     {"GenericDescription==Fixture,GenericID>1", 2}};
         for (const auto& [filter, passed] : looks)
         {
             list.clear();

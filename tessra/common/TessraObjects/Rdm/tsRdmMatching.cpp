@@ -302,8 +302,7 @@ bool RdmMatchFixtures(bool removeAll)
     {
         // Devices that already have their fixture keep it: a second link would leave the
         // first fixture pointing at them.
-        if (!device->IsMatchEligible() ||
-            device->GetMatchedFixture() != nullptr)
+        if (!device->IsMatchEligible() || device->GetMatchedFixture() != nullptr)
         {
             continue;
         }
