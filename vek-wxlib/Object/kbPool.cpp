@@ -16,10 +16,18 @@ namespace
 std::atomic<std::uint64_t> gPoolVersions{0};
 } // namespace
 
-kbPool::kbPool(int capacity)
-    : m_Filter(std::make_unique<kbPoolFilter>(&m_Objects)), m_Capacity(capacity)
+kbPool::kbPool(int capacity) : m_Capacity(capacity)
 {
     Changed();
+}
+
+kbPoolFilter& kbPool::GetFilter()
+{
+    if (m_Filter == nullptr)
+    {
+        m_Filter = std::make_unique<kbPoolFilter>(&m_Objects);
+    }
+    return *m_Filter;
 }
 
 void kbPool::Changed()
@@ -206,7 +214,7 @@ kbObjectWithPropertiesPool* kbPool::GetFilteredObjects(kbObjectWithPropertiesPoo
 {
     if (list != nullptr)
     {
-        m_Filter->FilterInto(*list, filter);
+        GetFilter().FilterInto(*list, filter);
     }
     return list;
 }
@@ -237,7 +245,7 @@ kbObjectWithPropertiesPool* kbPool::GetSelectedObjects(kbObjectWithPropertiesPoo
         return list;
     }
     kbObjectWithPropertiesPool passed;
-    m_Filter->FilterInto(passed, filter);
+    GetFilter().FilterInto(passed, filter);
     for (kbObjectWithProperties* o : passed)
     {
         if (o->IsSelected())
