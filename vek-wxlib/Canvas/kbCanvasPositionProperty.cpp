@@ -379,10 +379,15 @@ bool kbCanvasPositionProperty::ReadXmlAttribute(wxXmlNode* element)
     }
     for (size_t i = 0; i < m_Values.size(); ++i)
     {
-        wxString text;
-        if (own->GetAttribute(ToXmlName(m_SubNames[i]), &text))
+        // Read in place, as a text variant would be read.
+        if (const wxString* text = FindXmlAttribute(own, ToXmlName(m_SubNames[i])))
         {
-            SetValueFromVariant(wxVariant(text), static_cast<int>(i));
+            double v = 0.0;
+            if (!ReadNumber(*text, v))
+            {
+                v = 0.0;
+            }
+            m_Values[i] = static_cast<float>(v);
         }
     }
     return true;

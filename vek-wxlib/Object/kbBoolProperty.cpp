@@ -81,10 +81,15 @@ bool kbBoolProperty::SetValueFromVariant(const wxVariant& variant)
     }
     else
     {
-        const wxString text = variant.GetString();
-        SetValue(text == "yes" || text == "True" || LeadingInteger(text) != 0);
+        ReadValueText(variant.GetString());
     }
     return m_Value != old;
+}
+
+void kbBoolProperty::ReadValueText(const wxString& text)
+{
+    // Wide literals: narrow ones are converted through the C library's locale at each call.
+    SetValue(text == L"yes" || text == L"True" || LeadingInteger(text) != 0);
 }
 
 int kbBoolProperty::CompareValue(const kbProperty* other) const

@@ -29,6 +29,7 @@ public:
     void SetValueFromCopy(const kbValueCopy* copy) override;
     /// "yes" and "True" are true; other texts are read as a number, true when not 0.
     bool SetValueFromVariant(const wxVariant& variant) override;
+    void ReadValueText(const wxString& text) override;
     wxString GetValueText(int = 0) const override { return m_Value ? "yes" : "no"; }
     wxString GetDisplayText() const override { return m_Value ? "Yes" : "No"; }
     int CompareValue(const kbProperty* other) const override;

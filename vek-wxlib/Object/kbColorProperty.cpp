@@ -169,7 +169,12 @@ bool kbColorProperty::SetValueFromVariant(const wxVariant& variant)
                     static_cast<unsigned char>(v), 255);
         return m_Value != old;
     }
-    const wxString text = variant.GetString();
+    return TakeText(variant.GetString());
+}
+
+bool kbColorProperty::TakeText(const wxString& text)
+{
+    const wxColour old = m_Value;
     if (ReadWrittenColour(text, m_Value))
     {
         return m_Value != old;

@@ -32,6 +32,7 @@ public:
     void SetValueFromCopy(const kbValueCopy* copy) override;
     /// A long variant is 0xRRGGBB; a text "(r,g,b)", "(r,g,b)Alpha: a" or "(r,g,b,a)".
     bool SetValueFromVariant(const wxVariant& variant) override;
+    void ReadValueText(const wxString& text) override { TakeText(text); }
     wxString GetValueText(int = 0) const override;
     int CompareValue(const kbProperty*) const override { return 0; }
     int GetInt() const override;
@@ -41,6 +42,8 @@ public:
     bool CompareTlv(const kbTlvStream& item) const override;
 
 private:
+    /// A text from outside; true when the value changed.
+    bool TakeText(const wxString& text);
     wxColour m_Value = *wxWHITE;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(kbColorProperty);

@@ -137,13 +137,22 @@ bool kbEnumProperty::SetValueFromVariant(const wxVariant& variant)
     {
         return false;
     }
+    return TakeNumber(variant.GetType() == wxS("long")
+                          ? static_cast<int>(variant.GetLong())
+                          : static_cast<int>(LeadingInteger(variant.GetString())));
+}
+
+void kbEnumProperty::ReadValueText(const wxString& text)
+{
+    TakeNumber(static_cast<int>(LeadingInteger(text)));
+}
+
+bool kbEnumProperty::TakeNumber(int number)
+{
     if (m_Owner != nullptr)
     {
         m_Owner->UpdateChoices(this, MakeChoicesOwn());
     }
-    const int number = variant.GetType() == wxS("long")
-                           ? static_cast<int>(variant.GetLong())
-                           : static_cast<int>(LeadingInteger(variant.GetString()));
     const int oldValue = m_Value;
     const int oldIndex = m_Index;
     const int at = m_Choices.IsOk() ? m_Choices.Index(number) : wxNOT_FOUND;

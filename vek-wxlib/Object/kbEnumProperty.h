@@ -58,6 +58,7 @@ public:
     kbValueCopy* GetValueCopy() override;
     void SetValueFromCopy(const kbValueCopy* copy) override;
     bool SetValueFromVariant(const wxVariant& variant) override;
+    void ReadValueText(const wxString& text) override;
     /// A typed text that is none of the entries (nor a number) is refused with a message.
     bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
     wxString GetValueText(int = 0) const override { return wxString::Format("%d", m_Value); }
@@ -73,6 +74,8 @@ public:
 
 private:
     wxPGChoices& MakeChoicesOwn();
+    /// A number from outside; true when the value changed.
+    bool TakeNumber(int number);
     int m_Value = 0;
     int m_Index = 0;
     wxString m_ShownText;

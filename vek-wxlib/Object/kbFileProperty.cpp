@@ -45,7 +45,11 @@ bool kbFileProperty::SetValueFromVariant(const wxVariant& variant)
     {
         return false;
     }
-    const wxString text = variant.GetString();
+    return TakeText(variant.GetString());
+}
+
+bool kbFileProperty::TakeText(const wxString& text)
+{
     if (text.empty())
     {
         m_Value.clear();

@@ -23,8 +23,11 @@ public:
     bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
     void SaveToXml(wxXmlNode* element) override;
     bool SetValueFromVariant(const wxVariant& variant) override;
+    void ReadValueText(const wxString& text) override { TakeText(text); }
 
 private:
+    bool TakeText(const wxString& text);
+
     wxFileName m_FileName;
     const wxString* m_BasePath = nullptr;
 

@@ -100,6 +100,16 @@ bool kbFloatProperty::SetValueFromVariant(const wxVariant& variant)
     return m_Value != old;
 }
 
+void kbFloatProperty::ReadValueText(const wxString& text)
+{
+    double v = 0.0;
+    if (!ReadNumber(text, v))
+    {
+        v = 0.0;
+    }
+    SetValue(static_cast<float>(v));
+}
+
 int kbFloatProperty::CompareValue(const kbProperty* other) const
 {
     const double o = other != nullptr ? other->GetDouble() : 0.0;

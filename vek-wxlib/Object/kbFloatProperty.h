@@ -31,6 +31,7 @@ public:
     kbValueCopy* GetValueCopy() override { return new kbValueCopyOf<float>(m_Value); }
     void SetValueFromCopy(const kbValueCopy* copy) override;
     bool SetValueFromVariant(const wxVariant& variant) override;
+    void ReadValueText(const wxString& text) override;
     wxString GetValueText(int = 0) const override { return wxString::FromCDouble(m_Value, 2); }
     int CompareValue(const kbProperty* other) const override;
     int GetInt() const override { return static_cast<int>(m_Value); }

@@ -1,5 +1,7 @@
 #include "Object/kbIntegerPropertyBase.h"
 
+#include <cwctype>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 
@@ -19,8 +21,20 @@ namespace
 // Blanks, an optional sign and decimal digits only (or nothing): the form every file writes.
 bool IsWholeInteger(const wxString& text)
 {
-    wxString t = text;
-    t.Trim(true).Trim(false);
+    // The blanks Trim takes off, passed over in place: every number of a file is checked.
+    const auto blank = [](wchar_t c) { return c < 127 && std::iswspace(static_cast<wint_t>(c)); };
+    const std::wstring_view all = kbTextView(text);
+    std::size_t first = 0;
+    std::size_t last = all.size();
+    while (last > first && blank(all[last - 1]))
+    {
+        --last;
+    }
+    while (first < last && blank(all[first]))
+    {
+        ++first;
+    }
+    const std::wstring_view t = all.substr(first, last - first);
     size_t at = 0;
     if (!t.empty() && (t[0] == '-' || t[0] == '+'))
     {
@@ -204,38 +218,44 @@ void kbIntegerPropertyBase<Derived, T>::SetValueFromCopy(const kbValueCopy* copy
 template <class Derived, typename T>
 bool kbIntegerPropertyBase<Derived, T>::SetValueFromVariant(const wxVariant& variant)
 {
-    const T old = m_Value;
-    long long candidate = 0;
     if (variant.IsNull())
     {
         return false;
     }
     if (variant.GetType() == wxS("long"))
     {
-        candidate = variant.GetLong();
+        return TakeNumber(variant.GetLong());
     }
-    else if (variant.GetType() == wxS("bool"))
+    if (variant.GetType() == wxS("bool"))
     {
-        candidate = variant.GetBool() ? 1 : 0;
+        return TakeNumber(variant.GetBool() ? 1 : 0);
     }
-    else
+    return TakeText(variant.GetString());
+}
+
+template <class Derived, typename T>
+bool kbIntegerPropertyBase<Derived, T>::TakeText(const wxString& text)
+{
+    // "1e9" or "0x10" read by their leading digits would be another value than the file
+    // meant: none is taken, and a load says so.
+    if (!IsWholeInteger(text))
     {
-        const wxString text = variant.GetString();
-        // "1e9" or "0x10" read by their leading digits would be another value than the file
-        // meant: none is taken, and a load says so.
-        if (!IsWholeInteger(text))
+        m_ReadFailed = true;
+        if (kbLoadNotes::Active())
         {
-            m_ReadFailed = true;
-            if (kbLoadNotes::Active())
-            {
-                kbLoadNotes::Add(m_Owner, wxString::Format(_("%s \"%s\" is no whole number; "
-                                                             "it is not read."),
-                                                           GetLabel(), text));
-            }
-            return false;
+            kbLoadNotes::Add(m_Owner, wxString::Format(_("%s \"%s\" is no whole number; "
+                                                         "it is not read."),
+                                                       GetLabel(), text));
         }
-        candidate = LeadingInteger(text);
+        return false;
     }
+    return TakeNumber(LeadingInteger(text));
+}
+
+template <class Derived, typename T>
+bool kbIntegerPropertyBase<Derived, T>::TakeNumber(long long candidate)
+{
+    const T old = m_Value;
     m_ReadFailed = false;
     if constexpr (std::is_unsigned_v<T>)
     {

@@ -44,6 +44,7 @@ public:
     void SetValueFromCopy(const kbValueCopy* copy) override;
     /// A text that is no whole number ("1e9", "0x10") sets nothing: see LastReadFailed.
     bool SetValueFromVariant(const wxVariant& variant) override;
+    void ReadValueText(const wxString& text) override { TakeText(text); }
     /// True when the last value read from a text was no number, so none was taken.
     bool LastReadFailed() const { return m_ReadFailed; }
     int CompareValue(const kbProperty* other) const override;
@@ -77,4 +78,7 @@ protected:
 private:
     /// A value from outside (file, device, text): held inside the range, with a trace line.
     void SetFromOutside(long long candidate);
+    /// A number or a text from outside; true when the value changed.
+    bool TakeNumber(long long candidate);
+    bool TakeText(const wxString& text);
 };

@@ -16,10 +16,18 @@ namespace
 std::atomic<std::uint64_t> gPoolVersions{0};
 } // namespace
 
-kbPool::kbPool(int capacity)
-    : m_Filter(std::make_unique<kbPoolFilter>(&m_Objects)), m_Capacity(capacity)
+kbPool::kbPool(int capacity) : m_Capacity(capacity)
 {
     Changed();
+}
+
+kbPoolFilter& kbPool::GetFilter()
+{
+    if (m_Filter == nullptr)
+    {
+        m_Filter = std::make_unique<kbPoolFilter>(&m_Objects);
+    }
+    return *m_Filter;
 }
 
 void kbPool::Changed()
@@ -230,9 +238,9 @@ kbObjectWithPropertiesPool* kbPool::GetFilteredObjects(kbObjectWithPropertiesPoo
     const int comma = filter.Find(',');
     const wxString first = comma == wxNOT_FOUND ? filter : filter.Left(static_cast<size_t>(comma));
     wxString kind;
-    if (!IsKindFilter(first, kind) || HeadingNamesKind(*m_Filter))
+    if (!IsKindFilter(first, kind) || HeadingNamesKind(GetFilter()))
     {
-        m_Filter->FilterInto(*list, filter);
+        GetFilter().FilterInto(*list, filter);
         return list;
     }
     // As the filter would: what list held and fails goes, then the pool's objects that pass.
@@ -245,7 +253,7 @@ kbObjectWithPropertiesPool* kbPool::GetFilteredObjects(kbObjectWithPropertiesPoo
     if (comma != wxNOT_FOUND)
     {
         kbObjectWithPropertiesPool passed;
-        m_Filter->FilterRange(passed, filter.Mid(static_cast<size_t>(comma) + 1), list->data(),
+        GetFilter().FilterRange(passed, filter.Mid(static_cast<size_t>(comma) + 1), list->data(),
                               list->data() + list->size());
         list->swap(passed);
     }

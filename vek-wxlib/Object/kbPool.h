@@ -77,7 +77,7 @@ public:
     int GetCapacity() const { return m_Capacity; }
     std::size_t GetCount() const { return m_Objects.size(); }
     bool Contains(const kbObjectWithProperties* object) const;
-    kbPoolFilter& GetFilter() { return *m_Filter; }
+    kbPoolFilter& GetFilter();
     /// Changes with every change of the list and differs between pools, so an index built
     /// from the list (kbPoolTypeIndex) knows when it is stale.
     std::uint64_t GetVersion() const { return m_Version; }
@@ -89,6 +89,7 @@ protected:
     /// Every change of m_Objects calls this, derived classes' changes too.
     void Changed();
 
+    /// Made at the first filtering (GetFilter): most pools, a universe's fixtures, never are.
     std::unique_ptr<kbPoolFilter> m_Filter;
     int m_Capacity;
     kbObjectWithPropertiesPool m_Objects;

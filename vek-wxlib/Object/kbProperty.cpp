@@ -1,5 +1,6 @@
 #include "Object/kbProperty.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cwctype>
 #include <optional>
@@ -367,17 +368,37 @@ bool kbProperty::LoadFromXml(wxXmlNode* element)
 
 bool kbProperty::ReadXmlAttribute(wxXmlNode* element)
 {
-    // One walk of the attributes finds the value and whether the file gives it.
-    wxString text;
-    const bool given = element != nullptr && element->GetAttribute(GetXmlName(), &text);
+    // One walk of the attributes finds the value and whether the file gives it; the value is
+    // read where it is, without a copy.
+    static const wxString none;
+    const wxString* text = FindXmlAttribute(element, GetXmlName());
     // A value the file does not give is no value the load changed.
     std::optional<kbLoadNotes::Quiet> quiet;
-    if (!given)
+    if (text == nullptr)
     {
         quiet.emplace();
+        text = &none;
     }
+    ReadValueText(*text);
+    return !text->empty();
+}
+
+void kbProperty::ReadValueText(const wxString& text)
+{
     SetValueFromVariant(wxVariant(text));
-    return !text.empty();
+}
+
+const wxString* kbProperty::FindXmlAttribute(const wxXmlNode* element, const wxString& name)
+{
+    for (const wxXmlAttribute* a = element != nullptr ? element->GetAttributes() : nullptr;
+         a != nullptr; a = a->GetNext())
+    {
+        if (a->GetName() == name)
+        {
+            return &a->GetValue();
+        }
+    }
+    return nullptr;
 }
 
 void kbProperty::SetValueFromCopy(const kbValueCopy*) {}
@@ -503,9 +524,10 @@ bool ReadCDouble(const wxString& text, double& value)
     return text.ToCDouble(&value);
 }
 
-long LeadingInteger(const wxString& text)
+namespace
 {
-    const std::string s = text.utf8_string();
+template <class Text> long LeadingIntegerOf(const Text& s)
+{
     std::size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
     {
@@ -536,4 +558,17 @@ long LeadingInteger(const wxString& text)
         value = 0x7FFFFFFFFFFLL;
     }
     return static_cast<long>(value);
+}
+} // namespace
+
+long LeadingInteger(const wxString& text)
+{
+    // An ASCII text is the same characters in UTF-8: read in place (every number of a file
+    // comes through here); any other is read as its UTF-8 bytes.
+    const std::wstring_view wide = kbTextView(text);
+    if (std::all_of(wide.begin(), wide.end(), [](wchar_t c) { return c >= 0 && c < 0x80; }))
+    {
+        return LeadingIntegerOf(wide);
+    }
+    return LeadingIntegerOf(text.utf8_string());
 }

@@ -132,6 +132,11 @@ public:
     virtual void SaveToXml(wxXmlNode* element) = 0;
     virtual bool LoadFromXml(wxXmlNode* element);
     virtual bool ReadXmlAttribute(wxXmlNode* element);
+    /// Takes a value read from a file as text (empty when the file gives none), as
+    /// SetValueFromVariant of that text would; a kind that reads text itself skips the variant.
+    virtual void ReadValueText(const wxString& text);
+    /// The value of element's attribute of that name, in place; null when it has none.
+    static const wxString* FindXmlAttribute(const wxXmlNode* element, const wxString& name);
 
     // Undo
     virtual kbValueCopy* GetValueCopy() { return nullptr; }

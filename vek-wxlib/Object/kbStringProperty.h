@@ -34,6 +34,7 @@ public:
     kbValueCopy* GetValueCopy() override { return new kbValueCopyOf<wxString>(m_Value); }
     void SetValueFromCopy(const kbValueCopy* copy) override;
     bool SetValueFromVariant(const wxVariant& variant) override;
+    void ReadValueText(const wxString& text) override { SetValue(text); }
     wxString GetValueText(int flags = 0) const override;
     int CompareValue(const kbProperty* other) const override;
     wxVariant GetVariant() const override { return wxVariant(m_Value); }

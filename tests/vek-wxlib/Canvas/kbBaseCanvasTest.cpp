@@ -645,12 +645,6 @@ TEST_F(BaseCanvasTest, TicksRepaintOnlyWhatChanged)
 {
     ASSERT_TRUE(testing_support::PumpUntil(
         [&] { return m_Canvas->m_Paints > 0 && !m_Canvas->IsPaintPending(); }, 3000));
-    m_Canvas->Tick(); // takes up the stamps of the objects shown
-    PumpEvents(100);
-    const int paints = m_Canvas->m_Paints;
-    PumpEvents(300); // six ticks of the real timer
-    EXPECT_EQ(paints, m_Canvas->m_Paints) << "a still scene paints nothing";
-
     auto refreshes = [&]
     {
         const auto counts =
@@ -659,7 +653,14 @@ TEST_F(BaseCanvasTest, TicksRepaintOnlyWhatChanged)
         m_Canvas->m_RefreshedRects.clear();
         return counts;
     };
+    m_Canvas->Tick(); // takes up the stamps of the objects shown
+    PumpEvents(100);
+    const int paints = m_Canvas->m_Paints;
     refreshes();
+    PumpEvents(300); // six ticks of the real timer
+    // What the canvas asks for: a busy X server may still send an exposure of its own, which
+    // paints without any tick's doing.
+    EXPECT_EQ(std::make_pair(0, std::size_t{0}), refreshes()) << "a still scene asks for no paint";
     m_Canvas->Tick();
     m_Canvas->Tick();
     EXPECT_EQ(std::make_pair(0, std::size_t{0}), refreshes());

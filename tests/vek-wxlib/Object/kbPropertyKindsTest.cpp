@@ -343,6 +343,59 @@ TEST_F(PropertyKindsTest, BoolTextTable)
     EXPECT_EQ(p.GetDisplayText(), "Yes");
 }
 
+// A file's value read as text takes the path a text variant takes, for every kind, whatever the
+// text: the two must never give different values (or a different failed read).
+TEST_F(PropertyKindsTest, AFileTextReadsAsTheSameTextVariant)
+{
+    const wxString texts[] = {wxString(),
+                              "0",
+                              " 12 ",
+                              "\t7",
+                              "\n5",
+                              "-1",
+                              "+3",
+                              "4294967295",
+                              "99999999999999",
+                              "1e9",
+                              "0x10",
+                              "12.5",
+                              "-0.25",
+                              "True",
+                              "yes",
+                              "False",
+                              "abc",
+                              "(1,2,3)",
+                              "(10,20,30)Alpha: 128",
+                              "x=1, y=2",
+                              "/tmp/show/picture.bmp",
+                              "pictures/../a.bmp",
+                              wxString::FromUTF8("12\xc3\xa9"),
+                              wxString::FromUTF8("\xd9\xa1\xd9\xa2"),
+                              wxString::FromUTF8(" \xe2\x80\x83""8")};
+    for (const wxString& text : texts)
+    {
+        AllKinds byVariant;
+        AllKinds byText;
+        byVariant.Fill();
+        byText.Fill();
+        const kbPropertyList& a = byVariant.GetProperties();
+        const kbPropertyList& b = byText.GetProperties();
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i)
+        {
+            SCOPED_TRACE(a[i]->GetName() + " <- \"" + text + "\"");
+            a[i]->SetValueFromVariant(wxVariant(text));
+            b[i]->ReadValueText(text);
+            EXPECT_EQ(a[i]->GetValueText(kbVALUE_TEXT_CLEAR), b[i]->GetValueText(kbVALUE_TEXT_CLEAR));
+            EXPECT_EQ(a[i]->GetDisplayText(), b[i]->GetDisplayText());
+            EXPECT_EQ(a[i]->m_Changed, b[i]->m_Changed);
+        }
+        EXPECT_EQ(byVariant.m_Int.LastReadFailed(), byText.m_Int.LastReadFailed());
+        EXPECT_EQ(byVariant.m_UInt.LastReadFailed(), byText.m_UInt.LastReadFailed());
+        EXPECT_EQ(byVariant.m_Colour.GetValue(), byText.m_Colour.GetValue());
+    }
+}
+
 TEST_F(PropertyKindsTest, ColourTextTable)
 {
     struct Case

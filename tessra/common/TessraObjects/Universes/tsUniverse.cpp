@@ -17,6 +17,7 @@
 #include "Object/kbObject.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
+#include "Object/kbPropertyLayout.h"
 #include "Settings/tsSettings.h"
 #include "Socket/tsLocalNetwork.h"
 #include "TessraObjects/Base/tsSingleTypeList.h"
@@ -110,6 +111,12 @@ wxPGChoices TypeChoices()
     return c;
 }
 
+kbPropertyLayout& UniverseLayout()
+{
+    static kbPropertyLayout layout;
+    return layout;
+}
+
 tsUniverseType ToReceiverType(int type)
 {
     return static_cast<tsUniverseType>(type);
@@ -147,7 +154,11 @@ void tsUniverse::Construct(bool enableLogging, std::uint32_t minimumLogTime, boo
     }
     InitProperties(enableLogging, minimumLogTime);
     m_LastRateTime = static_cast<std::uint32_t>(NowStamp());
-    InitFrameRing();
+    // The ring is made with one zeroed frame: only a longer one needs making again.
+    if (m_LogEnable.GetValue() && !m_SingleFrame)
+    {
+        InitFrameRing();
+    }
     SyncKey();
 }
 
@@ -213,42 +224,65 @@ void tsUniverse::InitProperties(bool enableLogging, std::uint32_t minimumLogTime
     // Wide texts and the choices made once: a 16,000-universe show converted each narrow
     // text and built the choices for every universe, a third of its load.
     static const wxPGChoices Choices = TypeChoices();
+    static const wxString PositionLabel = L"Position";
     m_HexAtCreation = gSettings.ArtNetHex;
     SetElementName(L"Universe");
 
-    m_GenericCategory.Init(this, L"Generic");
-    m_Id.Init(this, L"ID", wxString(), kbPROP_COLUMN | kbPROP_DISABLED, 1);
-    m_Name.Init(this, L"Name", wxString(), kbPROP_COLUMN, L"New Universe");
-    m_Type.Init(this, L"Universe Type", wxString(), kbPROP_COLUMN | kbPROP_TELL_OWNER, Choices,
-                tsUniverseTypes::ArtNet);
-    m_Location.Init(this, L"Location", wxString(), kbPROP_COLUMN, wxString());
+    // The first universe names and adds its properties one by one; every later one takes the
+    // texts and ids it recorded, so its properties get no labels here (a show makes thousands).
+    kbPropertyLayout& layout = UniverseLayout();
+    const bool laid = layout.IsRecorded();
+    const auto label = [laid](const wchar_t* text) { return laid ? wxString() : wxString(text); };
+    m_GenericCategory.Init(this, label(L"Generic"));
+    m_Id.Init(this, label(L"ID"), wxString(), kbPROP_COLUMN | kbPROP_DISABLED, 1);
+    m_Name.Init(this, label(L"Name"), wxString(), kbPROP_COLUMN, L"New Universe");
+    m_Type.InitShared(this, label(L"Universe Type"), wxString(),
+                      kbPROP_COLUMN | kbPROP_TELL_OWNER, Choices, tsUniverseTypes::ArtNet);
+    m_Location.Init(this, label(L"Location"), wxString(), kbPROP_COLUMN, wxString());
     const std::uint32_t liveText = kbPROP_COLUMN | kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_NO_XML;
-    m_Sender.Init(this, L"Sender", wxString(), liveText, L"-");
-    m_Info.Init(this, L"Info", wxString(), liveText, L"-");
-    m_Description.Init(this, L"Description", wxString(), kbPROP_DISABLED, L"Universe");
-    m_UniverseColour.Init(this, L"Universe Color", wxString(), kbPROP_TELL_OWNER,
+    m_Sender.Init(this, label(L"Sender"), wxString(), liveText, L"-");
+    m_Info.Init(this, label(L"Info"), wxString(), liveText, L"-");
+    m_Description.Init(this, label(L"Description"), wxString(), kbPROP_DISABLED, L"Universe");
+    m_UniverseColour.Init(this, label(L"Universe Color"), wxString(), kbPROP_TELL_OWNER,
                           DefaultUniverseColour);
-    m_PlanCategory.Init(this, L"Plan view");
-    m_PlanColour.Init(this, L"Color", wxString(), 0, DefaultUniverseColour);
-    // The base made the position; as a property it reaches the grid and the show file.
-    m_Position.Init(this, L"Position", false, 0);
-    m_LoggingCategory.Init(this, L"Universe Logging");
-    m_LogEnable.Init(this, L"Enable Logging", wxString(), kbPROP_TELL_OWNER, enableLogging);
-    m_LogTime.Init(this, L"Minimum Log Time", wxString(), kbPROP_TELL_OWNER, minimumLogTime);
-    m_SendersCategory.Init(this, L"Muliple Senders");
+    m_PlanCategory.Init(this, label(L"Plan view"));
+    m_PlanColour.Init(this, label(L"Color"), wxString(), 0, DefaultUniverseColour);
+    // The base made the position; as a property it reaches the grid and the show file. It
+    // keeps its label as its element name.
+    m_Position.Init(this, PositionLabel, false, 0);
+    m_LoggingCategory.Init(this, label(L"Universe Logging"));
+    m_LogEnable.Init(this, label(L"Enable Logging"), wxString(), kbPROP_TELL_OWNER,
+                     enableLogging);
+    m_LogTime.Init(this, label(L"Minimum Log Time"), wxString(), kbPROP_TELL_OWNER,
+                   minimumLogTime);
+    m_SendersCategory.Init(this, label(L"Muliple Senders"));
     m_SendersCategory.m_Flags |= kbPROP_HIDDEN;
-    m_ExpectedSenders.Init(this, L"Expected Senders", wxString(), kbPROP_HIDDEN, 1);
+    m_ExpectedSenders.Init(this, label(L"Expected Senders"), wxString(), kbPROP_HIDDEN, 1);
 
-    for (kbProperty* p : std::initializer_list<kbProperty*>{
-             &m_GenericCategory, &m_Id, &m_Name, &m_Type, &m_Location, &m_Sender, &m_Info,
-             &m_Description, &m_UniverseColour, &m_PlanCategory, &m_PlanColour, &m_Position,
-             &m_LoggingCategory, &m_LogEnable, &m_LogTime, &m_SendersCategory, &m_ExpectedSenders})
+    const std::initializer_list<kbProperty*> properties = {
+        &m_GenericCategory, &m_Id,          &m_Name,         &m_Type,
+        &m_Location,        &m_Sender,      &m_Info,         &m_Description,
+        &m_UniverseColour,  &m_PlanCategory, &m_PlanColour,  &m_Position,
+        &m_LoggingCategory, &m_LogEnable,   &m_LogTime,      &m_SendersCategory,
+        &m_ExpectedSenders};
+    if (laid)
     {
-        AddProperty(p);
-        if (p == &m_Id)
+        // The recorded list, on a universe that lists nothing yet: it cannot be refused.
+        [[maybe_unused]] const bool applied = layout.Apply(*this, properties);
+        wxASSERT(applied);
+    }
+    else
+    {
+        m_Properties.reserve(properties.size());
+        for (kbProperty* p : properties)
         {
-            m_Id.SetName(L"GenericUniverseID");
+            AddProperty(p);
+            if (p == &m_Id)
+            {
+                m_Id.SetName(L"GenericUniverseID");
+            }
         }
+        layout.Record(*this, properties);
     }
     m_IdDisplayOffset = m_HexAtCreation ? 0 : 1;
 }
@@ -598,11 +632,11 @@ int tsUniverse::GetNextFreeAddress(const kbObjectWithProperties* fixture) const
 const std::vector<std::int32_t>& tsUniverse::GetChannelFixtureIds(int channel) const
 {
     static const std::vector<std::int32_t> none;
-    if (channel < 1 || channel > Channels)
+    if (channel < 1 || channel > Channels || m_ChannelFixtureIds == nullptr)
     {
         return none;
     }
-    return m_ChannelFixtureIds[static_cast<std::size_t>(channel - 1)];
+    return (*m_ChannelFixtureIds)[static_cast<std::size_t>(channel - 1)];
 }
 
 const std::vector<std::int32_t>* tsUniverse::AddChannelFixtureId(int channel, std::int32_t id)
@@ -611,14 +645,23 @@ const std::vector<std::int32_t>* tsUniverse::AddChannelFixtureId(int channel, st
     {
         return nullptr;
     }
-    std::vector<std::int32_t>& ids = m_ChannelFixtureIds[static_cast<std::size_t>(channel - 1)];
+    if (m_ChannelFixtureIds == nullptr)
+    {
+        m_ChannelFixtureIds =
+            std::make_unique<std::array<std::vector<std::int32_t>, Channels>>();
+    }
+    std::vector<std::int32_t>& ids = (*m_ChannelFixtureIds)[static_cast<std::size_t>(channel - 1)];
     ids.push_back(id);
     return &ids;
 }
 
 void tsUniverse::ClearChannelFixtureIds()
 {
-    for (std::vector<std::int32_t>& ids : m_ChannelFixtureIds)
+    if (m_ChannelFixtureIds == nullptr)
+    {
+        return;
+    }
+    for (std::vector<std::int32_t>& ids : *m_ChannelFixtureIds)
     {
         ids.clear();
     }

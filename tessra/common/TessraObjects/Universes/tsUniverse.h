@@ -403,7 +403,9 @@ private:
     bool m_SenderLimitLogged = false; ///< the refusal's log line was written
 
     // User-interface thread only.
-    std::array<std::vector<std::int32_t>, Channels> m_ChannelFixtureIds;
+    /// Made by the first patch check that finds a fixture here: 12 KB a universe that most
+    /// universes of a large show never need.
+    std::unique_ptr<std::array<std::vector<std::int32_t>, Channels>> m_ChannelFixtureIds;
     std::array<std::uint8_t, 512> m_HandedOffValues{};
     std::array<std::uint8_t, 512> m_HandedOffFlags{};
     std::atomic<int> m_Status{StatusNone};

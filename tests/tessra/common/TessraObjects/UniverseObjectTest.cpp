@@ -109,6 +109,49 @@ TEST_F(UniverseObject, PropertiesKeysAndStartValues)
     EXPECT_EQ(1u, noLog.GetRingCapacity());
 }
 
+// Every universe lists the same properties with the same texts, ids and flags, however it was
+// made and whether or not it was the first one of the run; a loaded one keeps its own values.
+TEST_F(UniverseObject, EveryUniverseListsTheSamePropertiesAndTexts)
+{
+    gSettings.ArtNetHex = false;
+    std::vector<std::unique_ptr<tsUniverse>> made;
+    made.push_back(std::make_unique<tsUniverse>());
+    made.push_back(std::make_unique<tsUniverse>(false, 0));
+    made.push_back(std::make_unique<tsUniverse>(tsUniverse::ViewUniverse{}));
+    gSettings.ArtNetHex = true;
+    made.push_back(std::make_unique<tsUniverse>(true, 5));
+    const kbPropertyList& first = made.front()->GetProperties();
+    ASSERT_EQ(17u, first.size());
+    EXPECT_EQ("GenericUniverseID", first[1]->GetName());
+    EXPECT_EQ("ID", first[1]->GetLabel());
+    EXPECT_EQ("Plan_viewPosition", first[11]->GetName());
+    EXPECT_EQ("Muliple_SendersExpected Senders", first.back()->GetName());
+    for (const auto& u : made)
+    {
+        const kbPropertyList& list = u->GetProperties();
+        ASSERT_EQ(first.size(), list.size());
+        for (std::size_t i = 0; i < list.size(); ++i)
+        {
+            SCOPED_TRACE(first[i]->GetName());
+            EXPECT_EQ(u.get(), list[i]->GetOwner());
+            EXPECT_EQ(first[i]->GetName(), list[i]->GetName());
+            EXPECT_EQ(first[i]->GetLabel(), list[i]->GetLabel());
+            EXPECT_EQ(first[i]->GetCategory(), list[i]->GetCategory());
+            EXPECT_EQ(first[i]->GetXmlName(), list[i]->GetXmlName());
+            EXPECT_EQ(first[i]->GetXmlCategoryName(), list[i]->GetXmlCategoryName());
+            EXPECT_EQ(first[i]->m_TlvId, list[i]->m_TlvId);
+            EXPECT_EQ(first[i]->m_Flags, list[i]->m_Flags);
+            EXPECT_EQ(first[i]->IsCategory(), list[i]->IsCategory());
+        }
+    }
+    EXPECT_EQ("yes", made[3]->GetValueText("Universe_LoggingEnable Logging"));
+    EXPECT_EQ("5", made[3]->GetValueText("Universe_LoggingMinimum Log Time"));
+    EXPECT_EQ(5u * tsUniverse::FramesPerSecond, made[3]->GetRingCapacity());
+    EXPECT_EQ("no", made[1]->GetValueText("Universe_LoggingEnable Logging"));
+    EXPECT_EQ(1u, made[1]->GetRingCapacity());
+    EXPECT_TRUE(made[1]->GetChannelFixtureIds(1).empty()) << "no patch check ran";
+}
+
 TEST_F(UniverseObject, ApplyTypeUsesTheOneRangeRule)
 {
     struct Case
