@@ -254,7 +254,7 @@ kbObjectWithPropertiesPool* kbPool::GetFilteredObjects(kbObjectWithPropertiesPoo
     {
         kbObjectWithPropertiesPool passed;
         GetFilter().FilterRange(passed, filter.Mid(static_cast<size_t>(comma) + 1), list->data(),
-                              list->data() + list->size());
+                                list->data() + list->size());
         list->swap(passed);
     }
     return list;

@@ -371,7 +371,8 @@ TEST_F(PropertyKindsTest, AFileTextReadsAsTheSameTextVariant)
                               "pictures/../a.bmp",
                               wxString::FromUTF8("12\xc3\xa9"),
                               wxString::FromUTF8("\xd9\xa1\xd9\xa2"),
-                              wxString::FromUTF8(" \xe2\x80\x83""8")};
+                              wxString::FromUTF8(" \xe2\x80\x83"
+                                                 "8")};
     for (const wxString& text : texts)
     {
         AllKinds byVariant;
@@ -386,7 +387,8 @@ TEST_F(PropertyKindsTest, AFileTextReadsAsTheSameTextVariant)
             SCOPED_TRACE(a[i]->GetName() + " <- \"" + text + "\"");
             a[i]->SetValueFromVariant(wxVariant(text));
             b[i]->ReadValueText(text);
-            EXPECT_EQ(a[i]->GetValueText(kbVALUE_TEXT_CLEAR), b[i]->GetValueText(kbVALUE_TEXT_CLEAR));
+            EXPECT_EQ(a[i]->GetValueText(kbVALUE_TEXT_CLEAR),
+                      b[i]->GetValueText(kbVALUE_TEXT_CLEAR));
             EXPECT_EQ(a[i]->GetDisplayText(), b[i]->GetDisplayText());
             EXPECT_EQ(a[i]->m_Changed, b[i]->m_Changed);
         }

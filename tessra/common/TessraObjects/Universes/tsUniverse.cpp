@@ -236,8 +236,8 @@ void tsUniverse::InitProperties(bool enableLogging, std::uint32_t minimumLogTime
     m_GenericCategory.Init(this, label(L"Generic"));
     m_Id.Init(this, label(L"ID"), wxString(), kbPROP_COLUMN | kbPROP_DISABLED, 1);
     m_Name.Init(this, label(L"Name"), wxString(), kbPROP_COLUMN, L"New Universe");
-    m_Type.InitShared(this, label(L"Universe Type"), wxString(),
-                      kbPROP_COLUMN | kbPROP_TELL_OWNER, Choices, tsUniverseTypes::ArtNet);
+    m_Type.InitShared(this, label(L"Universe Type"), wxString(), kbPROP_COLUMN | kbPROP_TELL_OWNER,
+                      Choices, tsUniverseTypes::ArtNet);
     m_Location.Init(this, label(L"Location"), wxString(), kbPROP_COLUMN, wxString());
     const std::uint32_t liveText = kbPROP_COLUMN | kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_NO_XML;
     m_Sender.Init(this, label(L"Sender"), wxString(), liveText, L"-");
@@ -251,19 +251,17 @@ void tsUniverse::InitProperties(bool enableLogging, std::uint32_t minimumLogTime
     // keeps its label as its element name.
     m_Position.Init(this, PositionLabel, false, 0);
     m_LoggingCategory.Init(this, label(L"Universe Logging"));
-    m_LogEnable.Init(this, label(L"Enable Logging"), wxString(), kbPROP_TELL_OWNER,
-                     enableLogging);
-    m_LogTime.Init(this, label(L"Minimum Log Time"), wxString(), kbPROP_TELL_OWNER,
-                   minimumLogTime);
+    m_LogEnable.Init(this, label(L"Enable Logging"), wxString(), kbPROP_TELL_OWNER, enableLogging);
+    m_LogTime.Init(this, label(L"Minimum Log Time"), wxString(), kbPROP_TELL_OWNER, minimumLogTime);
     m_SendersCategory.Init(this, label(L"Muliple Senders"));
     m_SendersCategory.m_Flags |= kbPROP_HIDDEN;
     m_ExpectedSenders.Init(this, label(L"Expected Senders"), wxString(), kbPROP_HIDDEN, 1);
 
     const std::initializer_list<kbProperty*> properties = {
-        &m_GenericCategory, &m_Id,          &m_Name,         &m_Type,
-        &m_Location,        &m_Sender,      &m_Info,         &m_Description,
-        &m_UniverseColour,  &m_PlanCategory, &m_PlanColour,  &m_Position,
-        &m_LoggingCategory, &m_LogEnable,   &m_LogTime,      &m_SendersCategory,
+        &m_GenericCategory, &m_Id,           &m_Name,       &m_Type,
+        &m_Location,        &m_Sender,       &m_Info,       &m_Description,
+        &m_UniverseColour,  &m_PlanCategory, &m_PlanColour, &m_Position,
+        &m_LoggingCategory, &m_LogEnable,    &m_LogTime,    &m_SendersCategory,
         &m_ExpectedSenders};
     if (laid)
     {
@@ -647,8 +645,7 @@ const std::vector<std::int32_t>* tsUniverse::AddChannelFixtureId(int channel, st
     }
     if (m_ChannelFixtureIds == nullptr)
     {
-        m_ChannelFixtureIds =
-            std::make_unique<std::array<std::vector<std::int32_t>, Channels>>();
+        m_ChannelFixtureIds = std::make_unique<std::array<std::vector<std::int32_t>, Channels>>();
     }
     std::vector<std::int32_t>& ids = (*m_ChannelFixtureIds)[static_cast<std::size_t>(channel - 1)];
     ids.push_back(id);
