@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <wx/debug.h>
+
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbProperty.h"
 #include "Object/kbPropertyNames.h"
@@ -71,4 +73,27 @@ bool kbPropertyLayout::Apply(kbObjectWithProperties& object,
     object.m_CategoryCounter = m_CategoryCounter;
     object.m_ItemCounter = m_ItemCounter;
     return true;
+}
+
+void kbPropertyLayout::List(kbObjectWithProperties& object,
+                            std::initializer_list<kbProperty*> properties, bool laid,
+                            const std::function<void(kbProperty*)>& added)
+{
+    if (laid)
+    {
+        // The recorded list, on an object that lists nothing yet: it cannot be refused.
+        [[maybe_unused]] const bool applied = Apply(object, properties);
+        wxASSERT(applied);
+        return;
+    }
+    object.m_Properties.reserve(properties.size());
+    for (kbProperty* property : properties)
+    {
+        object.AddProperty(property);
+        if (added)
+        {
+            added(property);
+        }
+    }
+    Record(object, properties);
 }

@@ -5,6 +5,7 @@
 // for a class that adds the same properties with the same texts in the same order every time
 // (labels that never change while the program runs). User-interface thread only.
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -32,6 +33,11 @@ public:
     /// object's own (an Init with no label costs no lookup). False, with nothing done, when
     /// nothing is recorded, the count differs or the object lists properties already.
     bool Apply(kbObjectWithProperties& object, std::initializer_list<kbProperty*> properties) const;
+    /// Lists properties in object: from the record in one step when laid (the object made its
+    /// properties with the record's empty labels), else one by one (added, when given, runs
+    /// after each) and recorded for the next object.
+    void List(kbObjectWithProperties& object, std::initializer_list<kbProperty*> properties,
+              bool laid, const std::function<void(kbProperty*)>& added = {});
     /// Drops the record: the next object adds its properties one by one and records again.
     void Forget();
 

@@ -223,22 +223,7 @@ tsFixture::tsFixture(bool laid, kbLibFixture* libraryFixture, const Parts& parts
         &m_Colour,      &m_Position,     &m_PatchInformation,
         &m_Patch};
     kbPropertyLayout& layout = GetPropertyLayout();
-    if (laid)
-    {
-        // The same list as the one recorded, on an object that lists nothing yet: it cannot be
-        // refused.
-        [[maybe_unused]] const bool applied = layout.Apply(*this, properties);
-        wxASSERT(applied);
-    }
-    else
-    {
-        m_Properties.reserve(properties.size());
-        for (kbProperty* property : properties)
-        {
-            AddProperty(property);
-        }
-        layout.Record(*this, properties);
-    }
+    layout.List(*this, properties, laid);
     if (libraryFixture != nullptr)
     {
         // The parts are the type's already; nothing is patched, so the parameters join no

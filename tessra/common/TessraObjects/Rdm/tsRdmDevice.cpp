@@ -423,21 +423,7 @@ tsRdmDevice::tsRdmDevice(bool laid)
                                                            &m_Lamp,
                                                            &m_LampStateProperty,
                                                            &m_LampOnModeProperty};
-    if (laid)
-    {
-        // The recorded list, on a device that lists nothing yet: it cannot be refused.
-        [[maybe_unused]] const bool applied = layout.Apply(*this, properties);
-        wxASSERT(applied);
-    }
-    else
-    {
-        m_Properties.reserve(properties.size());
-        for (kbProperty* property : properties)
-        {
-            AddProperty(property);
-        }
-        layout.Record(*this, properties);
-    }
+    layout.List(*this, properties, laid);
     m_Configuration.m_Flags = kbPROP_HIDDEN;
     m_Display.m_Flags = kbPROP_HIDDEN;
     m_Lamp.m_Flags = kbPROP_HIDDEN;

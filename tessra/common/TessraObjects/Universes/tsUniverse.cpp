@@ -263,25 +263,14 @@ void tsUniverse::InitProperties(bool enableLogging, std::uint32_t minimumLogTime
         &m_UniverseColour,  &m_PlanCategory, &m_PlanColour, &m_Position,
         &m_LoggingCategory, &m_LogEnable,    &m_LogTime,    &m_SendersCategory,
         &m_ExpectedSenders};
-    if (laid)
-    {
-        // The recorded list, on a universe that lists nothing yet: it cannot be refused.
-        [[maybe_unused]] const bool applied = layout.Apply(*this, properties);
-        wxASSERT(applied);
-    }
-    else
-    {
-        m_Properties.reserve(properties.size());
-        for (kbProperty* p : properties)
-        {
-            AddProperty(p);
-            if (p == &m_Id)
-            {
-                m_Id.SetName(L"GenericUniverseID");
-            }
-        }
-        layout.Record(*this, properties);
-    }
+    layout.List(*this, properties, laid,
+                [this](kbProperty* p)
+                {
+                    if (p == &m_Id)
+                    {
+                        m_Id.SetName(L"GenericUniverseID");
+                    }
+                });
     m_IdDisplayOffset = m_HexAtCreation ? 0 : 1;
 }
 
