@@ -295,9 +295,10 @@ bool kbEditEnumProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty* 
     const wxString text = cell->GetValueAsString();
     // What the cell shows for the value, typed back: the value stays (the toolkit may show a
     // number that no entry has as an entry's label).
+    // Through ValueToString: a property outside a grid has no text of its own to give.
     wxEditEnumProperty shown(GetLabel(), GetName(), m_Choices);
-    shown.SetValue(wxVariant(m_ShownText));
-    if (text == shown.GetValueAsString())
+    wxVariant shownValue(m_ShownText);
+    if (text == shown.ValueToString(shownValue, 0))
     {
         return false;
     }

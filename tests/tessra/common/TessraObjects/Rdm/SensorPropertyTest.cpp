@@ -146,7 +146,9 @@ TEST_F(SensorPropertyTest, GridCellsShowEachSensorOrHideWithoutThem)
     device->Engine().ApplyDeviceType();
     Reading(device, 0, 40);
     tsSensorProperty& sensors = const_cast<tsSensorProperty&>(device->GetSensorProperty());
-    wxPGProperty* cell = sensors.AddPropertyToPropertyGrid(grid);
+    // A grid of its own, as each device's page is: one grid names each cell once.
+    auto* own = new wxPropertyGrid(frame, wxID_ANY);
+    wxPGProperty* cell = sensors.AddPropertyToPropertyGrid(own);
     EXPECT_EQ("3 Sensor(s)", cell->GetValueAsString());
     EXPECT_TRUE(cell->IsVisible());
     ASSERT_EQ(3u, cell->GetChildCount());
