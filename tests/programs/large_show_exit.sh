@@ -2,9 +2,9 @@
 # The two largest shows a user keeps end the program without a hang: 16,000 sACN universes,
 # and 100,000 one-channel fixtures, 20 to each of 5,000 universes. Each show is loaded as the
 # last show and the program is then ended: by SIGTERM (a logout, a service stop) and by the
-# window's close box. Each end must leave status 0 within a hang bound (20 s, as the other
-# exits; no window waits on the user here, and a busy two-core machine took more than 5 s for
-# the fixtures), the show file as it was; the
+# window's close box. Each end must leave status 0 within a hang bound (60 s: no window waits
+# on the user here, and a busy two-core machine took more than 20 s to compare the fixtures
+# show with its file and tear it down), the show file as it was; the
 # times are printed (the exit's speed target is held by bench/: BM_ShowTeardown, and the
 # close box's comparison in BM_ShowLoadObjects).
 # Tessrav4 runs on host A (198.18.0.1) of a lab under its own Xvfb.
@@ -19,7 +19,7 @@ cleanup() { lab_down tessra; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 die() { echo "FAIL: $*"; tail -n 30 "$work/tessra.log"; exit 1; }
-limit=${TESSRA_EXIT_MS:-20000}
+limit=${TESSRA_EXIT_MS:-60000}
 
 lab_up 1
 lab_display
@@ -74,15 +74,17 @@ end() {
         [ "$ms" -gt "$limit" ] && break
         # A show just loaded is unchanged and the close asks nothing; were it asked, "No",
         # and the time counts from the answer.
-        if [ "$way" = close ] && [ -z "$asked" ] && [ "$ms" -gt 300 ]; then
-            asked=1
+        # The comparison before it takes seconds on a busy machine: looked for until the end.
+        if [ "$way" = close ] && [ -z "$asked" ]; then
             ask=$(X timeout 5 xdotool search --onlyvisible --name "^Exit$" 2>/dev/null | head -n1)
             if [ -n "$ask" ]; then
+                asked=1
+                echo "$show show, close: asked after $ms ms"
                 xdo windowfocus --sync "$ask" key --clearmodifiers alt+n
                 t0=$(date +%s%N)
             fi
         fi
-        sleep 0.02
+        sleep 0.1
     done
     ms=$((($(date +%s%N) - t0) / 1000000))
     kill -0 "$pid" 2>/dev/null && die "$show ($way): Tessrav4 did not end within $limit ms"

@@ -1,7 +1,14 @@
 # Shared by the program tests that drive one Tessrav4 on the display of $DISPLAY. The
 # sourcing script sets bin, then calls station_prepare (below) for the rest.
 . "$(dirname "${BASH_SOURCE[0]}")/freeze_bound.sh"
-die() { echo "FAIL: $*"; tail -n 30 "$work/tessra.log"; exit 1; }
+# die: a failure keeps the screen as it was (failed-NAME.png among the artefacts).
+die() {
+    echo "FAIL: $*"
+    xwd -root -silent 2>/dev/null | xwdtopnm 2>/dev/null |
+        pnmtopng >"${art:-/tmp}/failed-$(basename "$0" .sh).png" 2>/dev/null
+    tail -n 30 "$work/tessra.log"
+    exit 1
+}
 # Each search has its own limit: now and then a connection to the display gets no answer.
 window() { # title-regex [seconds]
     timeout "${2:-30}" bash -c 'until id=$(timeout 5 xdotool search --onlyvisible --name "$1" 2>/dev/null |
@@ -73,6 +80,12 @@ choose() { # title path [seconds]
     xdotool sleep 0.5 windowfocus --sync "$dlg" key --clearmodifiers ctrl+l sleep 0.3 \
         type --delay 10 "$2"
     xdotool sleep 0.3 key Return
+    # Keys for the window under it wait until the dialog has gone: while it is up, the window
+    # it belongs to takes none (seconds on a busy machine).
+    for _ in $(seq 1 100); do
+        xdotool search --onlyvisible --name "^$1$" >/dev/null 2>&1 || return 0
+        sleep 0.2
+    done
 }
 # open_patch_wizard: File > Import > Import Patch from the main window; sets wiz. F10 opens
 # File; Import is its seventh item that can be chosen (eighth once Open Recent is enabled),
