@@ -293,12 +293,9 @@ bool kbEditEnumProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty* 
         m_Owner->UpdateChoices(this, MakeChoicesOwn());
     }
     const wxString text = cell->GetValueAsString();
-    // What the cell shows for the value, typed back: the value stays (the toolkit may show a
-    // number that no entry has as an entry's label).
-    // Through ValueToString: a property outside a grid has no text of its own to give.
-    wxEditEnumProperty shown(GetLabel(), GetName(), m_Choices);
-    wxVariant shownValue(m_ShownText);
-    if (text == shown.ValueToString(shownValue, 0))
+    // What the cell shows for the value (its text as it is), typed back: the value stays (the
+    // toolkit may show a number that no entry has as an entry's label).
+    if (text == m_ShownText)
     {
         return false;
     }
