@@ -2,8 +2,11 @@
 // main window empties it (tsShowClear, with the universe list listening and the universes'
 // and fixtures' services installed as at start-up), then the pool itself deleted, against
 // deleting the same kind of objects bare, one after the other, in the same run
-// (`ratio_to_bare`). /16000/0: 16,000 sACN universes. /5000/100000: 100,000 fixtures of 24
-// parameters, 20 to a universe of 5,000 (as an import leaves them). Target: under 2 s.
+// (`ratio_to_bare`). `exit_ms`: the same pool emptied as the program's end empties it
+// (tsShowClear::Ending::Program: the fixtures are left to the operating system; they are
+// freed here after the clock stops). /16000/0: 16,000 sACN universes. /5000/100000: 100,000
+// fixtures of 24 parameters, 20 to a universe of 5,000 (as an import leaves them). Target:
+// under 2 s.
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -89,6 +92,7 @@ void BM_ShowTeardown(benchmark::State& state)
     TeardownShow rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     double showTime = 0;
     double bareTime = 0;
+    double exitTime = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -106,12 +110,31 @@ void BM_ShowTeardown(benchmark::State& state)
             delete object;
         }
         bareTime += Seconds(t);
+        state.PauseTiming();
+        // The bare fixtures' patches found none of the bare universes in the show's list and
+        // made universes of their own in the pool: gone before the next pool is timed.
+        tsShowClear::DeleteObjects(rig.show.pool);
+        std::vector<kbObjectWithProperties*> left = rig.Fill(false);
+        // Fill makes the universes first.
+        left.erase(left.begin(), left.begin() + rig.universes);
+        state.ResumeTiming();
+        t = std::chrono::steady_clock::now();
+        tsShowClear::DeleteObjects(rig.show.pool, tsShowClear::Ending::Program);
+        exitTime += Seconds(t);
+        state.PauseTiming();
+        for (kbObjectWithProperties* object : left)
+        {
+            delete object;
+        }
+        state.ResumeTiming();
     }
     state.counters["teardown_ms"] =
         benchmark::Counter(showTime * 1000, benchmark::Counter::kAvgIterations);
     state.counters["bare_ms"] =
         benchmark::Counter(bareTime * 1000, benchmark::Counter::kAvgIterations);
     state.counters["ratio_to_bare"] = showTime / bareTime;
+    state.counters["exit_ms"] =
+        benchmark::Counter(exitTime * 1000, benchmark::Counter::kAvgIterations);
 }
 } // namespace
 

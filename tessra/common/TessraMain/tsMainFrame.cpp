@@ -1200,7 +1200,7 @@ void tsMainFrame::OnClose(wxCloseEvent& event)
             panel->DetachPages();
         }
     }
-    ClearShow();
+    ClearShow(m_CloseEndsProgram ? tsShowClear::Ending::Program : tsShowClear::Ending::Show);
     EndWorkers();
     if (gPSNController != nullptr)
     {
@@ -1266,7 +1266,7 @@ void tsMainFrame::SuspendNetworkInput(bool suspend)
     gNetworkInputSuspended = false;
 }
 
-void tsMainFrame::ClearShow()
+void tsMainFrame::ClearShow(tsShowClear::Ending ending)
 {
     m_Show->Pool().DeselectAll(true);
     UnmatchAllRdmDevices();
@@ -1306,7 +1306,7 @@ void tsMainFrame::ClearShow()
         }
         acn->LeaveUniverses(groups);
     }
-    tsShowClear::DeleteObjects(m_Show->Pool());
+    tsShowClear::DeleteObjects(m_Show->Pool(), ending);
     if (m_NodeDispatcher != nullptr)
     {
         m_NodeDispatcher->Attach(&m_Show->Pool());

@@ -28,6 +28,7 @@
 #include "TessraMain/tsMainFramePsn.h"
 #include "TessraMain/tsMainFrameQzLink.h"
 #include "TessraMain/tsMainFrameShowWindow.h"
+#include "TessraMain/tsShowClear.h"
 #include "TessraMain/tsShowCommands.h"
 #include "TessraMain/tsWxReceiverEvents.h"
 #include "TessraObjects/Fixtures/tsFixtureRdmWatch.h"
@@ -130,7 +131,10 @@ public:
     /// The list every worker thread of the window is entered in while it runs.
     platform::ThreadList& Threads() { return *m_Threads; }
     /// Empties the document: universes first, then network items, then everything else.
-    void ClearShow();
+    void ClearShow(tsShowClear::Ending ending = tsShowClear::Ending::Show);
+    /// The application's window: its close ends the program, so the show's close leaves to
+    /// the operating system what only memory needs (tsShowClear::Ending::Program).
+    void SetCloseEndsProgram(bool ends) { m_CloseEndsProgram = ends; }
     /// After a show loaded: the tool bar lays its columns out again once.
     void UpdateToolBarLayout();
     /// Stops the main timer for a dialog; true when it was running.
@@ -410,6 +414,7 @@ private:
     tsMainFrameShowWindow m_ShowWindow{*this};
     tsShowCommands m_ShowCommands;
     int m_Closing = 0;
+    bool m_CloseEndsProgram = false;
     bool m_ProgrammingPossible = false;
     /// False when the maker's socket did not open: the start ended early, no timer runs.
     bool m_NetworkStarted = false;

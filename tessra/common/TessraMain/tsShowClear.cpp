@@ -3,8 +3,10 @@
 #include <functional>
 
 #include "Object/kbPool.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
+#include "platform/Sanitizer.h"
 
-void tsShowClear::DeleteObjects(kbPool& pool)
+void tsShowClear::DeleteObjects(kbPool& pool, Ending ending)
 {
     const auto removeAll = [&pool](const std::function<bool(kbObjectWithProperties*)>& which)
     {
@@ -27,5 +29,11 @@ void tsShowClear::DeleteObjects(kbPool& pool)
     static const wxString networkItem = "NetworkItem";
     removeAll([](kbObjectWithProperties* o) { return o->GetValueString(description) == universe; });
     removeAll([](kbObjectWithProperties* o) { return o->GetElementName() == networkItem; });
-    removeAll([](kbObjectWithProperties*) { return true; });
+    // A fixture's destructor only unlinks it from other objects of the show and frees its
+    // blocks (each property's texts, the patch, the parameters): at the end 100,000 of them took seconds. The objects still
+    // deleted after it may reach it (an RDM device unmatching it): it stays whole.
+    const bool leaveFixtures = ending == Ending::Program && !platform::kLeakCheckBuild;
+    removeAll([leaveFixtures](kbObjectWithProperties* o)
+              { return !leaveFixtures || dynamic_cast<tsFixture*>(o) == nullptr; });
+    pool.Clear(false, false, false);
 }

@@ -28,6 +28,7 @@ bool tsTessrav4App::OnInit()
     {
         const kbCloseDeferral starting(true);
         m_MainFrame = tsMainFrame::StartUp(nullptr, &m_Threads);
+        m_MainFrame->SetCloseEndsProgram(true);
         SetTopWindow(m_MainFrame);
     }
     DebugPrint(wxString::Format("wxWidgets %d.%d.%d\n", wxMAJOR_VERSION, wxMINOR_VERSION,
