@@ -183,7 +183,7 @@ public:
     /// address, with the next palette colour, placed, added to the pool without notice (the
     /// added event is queued) and appended to the universe list. Null when the number is
     /// refused or there is no pool. The queued notice names the universe by its serial: it
-    /// is sent only while that universe is still in the services' pool.
+    /// is sent only while that universe is still in the services' pool (CreateInPool).
     static tsUniverse* FindOrCreate(int number, int type);
     /// A new universe of that number and type (one the range rule accepts; else null) in pool,
     /// made as FindOrCreate makes it (placed in the plan only with place): added without
