@@ -62,7 +62,6 @@ void BM_TessraUploadOneMiB(benchmark::State& state)
     kbPool pool;
     tsSingleTypeList items(nullptr, "Network Item", &pool);
     pool.AddReference(&items);
-    tsNetworkItem::Services().pool = &pool;
     double writingSeconds = 0.0;
     std::size_t blocks = 0;
     // One transfer is the measurement (Iterations(1)): the channel takes the transport.

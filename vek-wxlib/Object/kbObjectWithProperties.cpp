@@ -453,6 +453,25 @@ int kbObjectWithProperties::Compare(kbObjectWithProperties*)
     return 0;
 }
 void kbObjectWithProperties::OnSelectionChanged(bool) {}
+void kbObjectWithProperties::OnHeldBy(kbPool&) {}
+
+void kbObjectWithProperties::TakenInBy(kbPool& pool)
+{
+    // A later pool (a sorted copy for a file, a selection) only lists it.
+    if (m_HoldingPool == nullptr)
+    {
+        m_HoldingPool = &pool;
+        OnHeldBy(pool);
+    }
+}
+
+void kbObjectWithProperties::TakenOutBy(const kbPool& pool)
+{
+    if (m_HoldingPool == &pool)
+    {
+        m_HoldingPool = nullptr;
+    }
+}
 void kbObjectWithProperties::SaveChildrenToXml(wxXmlNode*) {}
 void kbObjectWithProperties::LoadChildrenFromXml(wxXmlNode*) {}
 

@@ -12,6 +12,7 @@
 
 #include "Object/kbObjectWithReference.h"
 
+class kbPool;
 class kbProperty;
 class kbPropertyGridLink;
 class kbTlvStream;
@@ -102,6 +103,11 @@ public:
     kbUndoController* GetUndoController() const { return m_UndoController; }
     void SetUndoController(kbUndoController* controller) { m_UndoController = controller; }
     bool IsPrintable() const { return m_Printable; }
+    /// The pool that holds the object: the first pool that took it in (kbPool::Add) until
+    /// that pool takes it out again (Remove); null before and after. Member lists
+    /// (kbPool::SetMemberList) never hold. Clear and a pool's end leave it set: a pool that
+    /// holds objects deletes them or takes them out before it ends.
+    kbPool* GetHoldingPool() const { return m_HoldingPool; }
     static wxString SpacesToUnderscores(const wxString& text);
 
     void WriteTlv(kbTlvStream& stream, kbTlvMode mode, const kbPropertyList* list = nullptr);
@@ -111,6 +117,9 @@ public:
     bool m_Printable = true;
 
 protected:
+    /// pool has just become the one that holds the object.
+    virtual void OnHeldBy(kbPool& pool);
+
     kbPropertyList m_Properties;
     wxString m_CurrentCategory;
     wxString m_ElementName;
@@ -126,7 +135,13 @@ protected:
 
 private:
     friend class kbPropertyLayout;
+    friend class kbPool;
     template <class Visit> void WalkTlv(kbTlvStream& stream, Visit visit);
+    /// kbPool's calls as it takes the object in and out.
+    void TakenInBy(kbPool& pool);
+    void TakenOutBy(const kbPool& pool);
+
+    kbPool* m_HoldingPool = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(kbObjectWithProperties);
 };

@@ -107,13 +107,18 @@ void kbObjectWithReference::PostEvent(wxEventType type, void* clientData, int va
     PostToListeners(MakeEvent(type, clientData, value, text));
 }
 
-void kbObjectWithReference::PostToListeners(const wxEvent& event)
+std::weak_ptr<const void> kbObjectWithReference::Lifetime()
 {
     if (!m_Alive)
     {
         m_Alive = std::make_shared<int>(0);
     }
-    const std::weak_ptr<const void> alive = m_Alive;
+    return m_Alive;
+}
+
+void kbObjectWithReference::PostToListeners(const wxEvent& event)
+{
+    const std::weak_ptr<const void> alive = Lifetime();
     for (wxEvtHandler* handler : m_Listeners)
     {
         // Queued on the handler, so a handler deleted first drops it too, as its own events.

@@ -35,6 +35,10 @@ public:
     /// object is deleted before it is delivered.
     void PostToListeners(const wxEvent& event);
 
+    /// Expires when this object is deleted: a queued call that holds it drops its work on an
+    /// object gone meanwhile.
+    std::weak_ptr<const void> Lifetime();
+
     /// Made on first use: most objects never need one, and each holds a mutex (an import makes
     /// a dozen objects per fixture).
     wxEvtHandler& GetEvtHandler();

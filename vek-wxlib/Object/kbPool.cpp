@@ -82,6 +82,10 @@ bool kbPool::Add(kbObjectWithProperties* object, bool notify, bool allowDuplicat
     {
         Changed();
     }
+    if (!m_MemberList)
+    {
+        object->TakenInBy(*this);
+    }
     if (notify)
     {
         SendEvent(kbEVT_POOL_CHANGED, object, kbPOOL_OBJECT_ADDED, wxString());
@@ -114,6 +118,10 @@ void kbPool::Remove(kbObjectWithProperties* object, bool notify, bool stopAfterF
             // Indexes looked at during the notice may list those entries.
             Changed();
             return;
+        }
+        if (!m_MemberList)
+        {
+            object->TakenOutBy(*this);
         }
         if (stopAfterFirst)
         {

@@ -74,6 +74,11 @@ public:
     kbUndoController* GetUndoController() const { return m_UndoController; }
     void SetUndoController(kbUndoController* undo) { m_UndoController = undo; }
 
+    /// A list over objects other pools hold (a VLAN's members, a universe's fixtures, a sorted
+    /// copy): it never becomes an object's holding pool (GetHoldingPool).
+    void SetMemberList() { m_MemberList = true; }
+    bool IsMemberList() const { return m_MemberList; }
+
     int GetCapacity() const { return m_Capacity; }
     std::size_t GetCount() const { return m_Objects.size(); }
     bool Contains(const kbObjectWithProperties* object) const;
@@ -99,6 +104,7 @@ private:
     void Appended();
 
     kbUndoController* m_UndoController = nullptr;
+    bool m_MemberList = false;
     std::uint64_t m_Version = 0;
     std::uint64_t m_RewriteVersion = 0;
     /// Made at the first look by kind; told of each object appended while it is in step.

@@ -9,10 +9,15 @@
 #include "Object/kbProperty.h"
 #include "platform/Cp1252.h"
 
-kbSortedPool::kbSortedPool(int capacity) : kbPool(capacity) {}
+// A sorted view of objects held elsewhere.
+kbSortedPool::kbSortedPool(int capacity) : kbPool(capacity)
+{
+    SetMemberList();
+}
 
 kbSortedPool::kbSortedPool(const wxString& grouping, int capacity) : kbPool(capacity)
 {
+    SetMemberList();
     wxStringTokenizer parts(grouping, ",", wxTOKEN_RET_EMPTY_ALL);
     while (parts.HasMoreTokens())
     {

@@ -64,7 +64,6 @@ struct Show
         gRdmDevicesDiscovered = true;
         SetDebugPrintSink([](const wxString&) {});
         tsNetworkItem::Services() = tsNetworkItemServices();
-        tsNetworkItem::Services().pool = &pool;
         listeners = std::make_unique<bench_support::StartListeners>(&pool);
         unsigned id = 1;
         for (int i = 0; i < MatchedFixtures + WaitingFixtures; ++i)

@@ -34,7 +34,6 @@ struct ArtRdmRig
         gSettings.LogEnable = false;
         SetDebugPrintSink([](const wxString&) {});
         tsNetworkItem::Services() = tsNetworkItemServices();
-        tsNetworkItem::Services().pool = &pool;
         for (int i = 0; i < Items; ++i)
         {
             auto* item = new tsNetworkItem();

@@ -53,7 +53,6 @@ struct Show
         gSettings.SetDefaults();
         gSettings.LogEnable = false;
         tsNetworkItem::Services() = tsNetworkItemServices();
-        tsNetworkItem::Services().pool = &pool;
         dispatcher.Attach(&pool);
         // The nodes first, as a show loads them; the devices found behind them follow.
         for (int n = 0; n < Nodes; ++n)
@@ -127,10 +126,13 @@ BENCHMARK(BM_PoolScaleItemFind)->Arg(1000)->Arg(10000)->Arg(100000);
 void BM_PoolScaleSharedSender(benchmark::State& state)
 {
     Show show(state.range(0));
-    WarmUp([] { benchmark::DoNotOptimize(tsNetworkItem::FlagSharedSenderAddress(Stranger)); });
+    WarmUp(
+        [&show] {
+            benchmark::DoNotOptimize(tsNetworkItem::FlagSharedSenderAddress(&show.pool, Stranger));
+        });
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(tsNetworkItem::FlagSharedSenderAddress(Stranger));
+        benchmark::DoNotOptimize(tsNetworkItem::FlagSharedSenderAddress(&show.pool, Stranger));
     }
     Report(state);
 }

@@ -35,7 +35,6 @@ inline void SetUp(kbPool& pool)
     SetDebugPrintSink([](const wxString&) {});
     gRdmLibDeviceList.Clear();
     tsNetworkItem::Services() = tsNetworkItemServices();
-    tsNetworkItem::Services().pool = &pool;
 }
 
 /// Drops the device types and the network items' services (after the pool is cleared).

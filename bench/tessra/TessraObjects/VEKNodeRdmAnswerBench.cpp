@@ -52,7 +52,6 @@ struct VEKNodeRdmRig
         gRdmEnabled = true;
         SetDebugPrintSink([](const wxString&) {});
         tsNetworkItem::Services() = tsNetworkItemServices();
-        tsNetworkItem::Services().pool = &pool;
         tsVEKNode::NodeServices() = tsVEKNodeServices();
         tsVEKNode::NodeServices().send = [](std::span<const std::uint8_t>, std::uint32_t)
         { return true; };

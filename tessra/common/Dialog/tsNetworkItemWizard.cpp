@@ -245,7 +245,7 @@ void tsNetworkItemWizard::DropCurrentModel()
 
 kbPool* tsNetworkItemWizard::Pool() const
 {
-    return m_Pool != nullptr ? m_Pool : tsNetworkItem::GetPool();
+    return m_Pool;
 }
 
 bool tsNetworkItemWizard::IsDeviceIdHidden(const tsNetworkItem& item)

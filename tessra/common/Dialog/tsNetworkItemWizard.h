@@ -51,8 +51,8 @@ public:
 
     static constexpr const char* StandAlone = "Stand Alone";
 
-    /// pool: where IDs, universes, switches and VLANs are looked up; null is the network
-    /// items' pool (the document's).
+    /// pool: the show's, where IDs, universes, switches and VLANs are looked up (not owned;
+    /// null: nothing is found).
     tsNetworkItemWizard(wxWindow* parent, bool replaceMode, kbPool* pool = nullptr);
     ~tsNetworkItemWizard() override;
 

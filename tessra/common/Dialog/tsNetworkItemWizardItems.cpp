@@ -54,7 +54,7 @@ void tsNetworkItemWizard::ResolveFirstUniverse(int& number, int& type) const
     number = -1;
     type = -1;
     bool named = false;
-    if (kbPool* pool = m_Pool != nullptr ? m_Pool : tsNetworkItem::GetPool())
+    if (kbPool* pool = m_Pool)
     {
         kbObjectWithPropertiesPool universes;
         pool->GetFilteredObjects(&universes, "GenericDescription==Universe");
@@ -186,7 +186,7 @@ tsNetworkItem* tsNetworkItemWizard::CreateItems(int index)
         (m_ModelChoice == ModelAster || m_ModelChoice == ModelBryn || m_ModelChoice == ModelPim))
     {
         kbObjectWithPropertiesPool vlans;
-        if (kbPool* pool = m_Pool != nullptr ? m_Pool : tsNetworkItem::GetPool())
+        if (kbPool* pool = m_Pool)
         {
             pool->GetObjectsOfType(&vlans, tsVLAN::ElementName);
         }

@@ -95,12 +95,14 @@ void AddRow(wxListCtrl* list, kbObjectWithProperties* object, const wxArrayStrin
 }
 } // namespace
 
-tsRDMManualMatch::tsRDMManualMatch(wxWindow* parent, const wxString& title)
+tsRDMManualMatch::tsRDMManualMatch(wxWindow* parent, const wxString& title, kbPool* showPool)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER),
       m_DevicePool(INT_MAX), m_FixturePool(INT_MAX), m_Picker(PickWithDialog)
 {
-    m_ShowPool = tsNetworkItem::GetPool();
+    m_ShowPool = showPool;
+    m_DevicePool.SetMemberList();
+    m_FixturePool.SetMemberList();
     if (m_ShowPool != nullptr)
     {
         for (tsRdmDevice* device : kbPoolObjectsOf<tsRdmDevice>(m_ShowPool))

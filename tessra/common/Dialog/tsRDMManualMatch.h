@@ -37,7 +37,8 @@ public:
     using Picker = std::function<wxArrayString(wxWindow* parent, const wxArrayString& names,
                                                const wxArrayString& picks)>;
 
-    tsRDMManualMatch(wxWindow* parent, const wxString& title);
+    /// Matches the devices and fixtures of showPool (not owned; null: nothing to match).
+    tsRDMManualMatch(wxWindow* parent, const wxString& title, kbPool* showPool);
     ~tsRDMManualMatch() override;
 
     void MatchPair(tsFixture* fixture, tsRdmDevice* device);

@@ -29,9 +29,9 @@ kbWizardPage* tsRDMMatchWizard::CreateWizardPage(int pageId, kbWizardPage* previ
                                         items, _("Existing Matches"));
 }
 
-void RdmMatchFixtures(tsRDMMatchWizard& wizard)
+void RdmMatchFixtures(tsRDMMatchWizard& wizard, kbPool& pool)
 {
-    if (RdmMatchFixtures((wizard.m_Choices & tsRDMMatchWizard::RemoveAllMatches) != 0))
+    if (RdmMatchFixtures(&pool, (wizard.m_Choices & tsRDMMatchWizard::RemoveAllMatches) != 0))
     {
         return;
     }
@@ -40,6 +40,6 @@ void RdmMatchFixtures(tsRDMMatchWizard& wizard)
     {
         return;
     }
-    tsRDMManualMatch dialog(wizard.GetParent(), _("Manual match RDM Devices"));
+    tsRDMManualMatch dialog(wizard.GetParent(), _("Manual match RDM Devices"), &pool);
     dialog.ShowModal();
 }

@@ -6,6 +6,8 @@
 
 #include "Wizard/kbWizard.h"
 
+class kbPool;
+
 class tsRDMMatchWizard : public kbWizard
 {
 public:
@@ -19,5 +21,5 @@ public:
 };
 
 /// The pairing after the wizard's OK; asks "Some devices could not be matched…" and opens
-/// the manual match dialog on Yes.
-void RdmMatchFixtures(tsRDMMatchWizard& wizard);
+/// the manual match dialog on Yes. Pairs the devices and fixtures of pool.
+void RdmMatchFixtures(tsRDMMatchWizard& wizard, kbPool& pool);

@@ -212,7 +212,7 @@ void tsQRNoteManager::OnTimer(int elapsedMs)
             }
             else
             {
-                StartRdmDiscovery(false, false, false);
+                StartRdmDiscovery(Pool(), false, false, false);
             }
         }
     }

@@ -477,8 +477,8 @@ void tsMainFrame::CreateObjectLists()
 void tsMainFrame::InstallNetworkItemServices()
 {
     tsNetworkItemServices& services = tsNetworkItem::Services();
-    // Discovery is handed the show's pool; the items' own lookups still read it here.
-    services.pool = &m_Show->Pool();
+    // Items find their show through the pool that holds them; the take-over thread walks
+    // the show's list.
     services.networkItems = &m_Show->NetworkItems();
     services.log = [](const wxString& text, const kbObjectWithProperties* sender, bool alert)
     {
@@ -1269,7 +1269,7 @@ void tsMainFrame::SuspendNetworkInput(bool suspend)
 void tsMainFrame::ClearShow(tsShowClear::Ending ending)
 {
     m_Show->Pool().DeselectAll(true);
-    UnmatchAllRdmDevices();
+    UnmatchAllRdmDevices(&m_Show->Pool());
     m_Show->Undo().Clear();
     // The lists drop their members before the objects go (the removals below send nothing).
     for (tsSingleTypeList* list : {&m_Show->Universes(), &m_Show->NetworkItems()})

@@ -59,13 +59,13 @@ void tsMainFrame::InstallEditServices()
             switch (command)
             {
             case tsFilterList::FullDiscovery:
-                StartRdmDiscoveryForUser(true, false, false);
+                StartRdmDiscoveryForUser(&m_Show->Pool(), true, false, false);
                 return;
             case tsFilterList::FullDiscoveryAndFlush:
-                StartRdmDiscoveryForUser(true, true, false);
+                StartRdmDiscoveryForUser(&m_Show->Pool(), true, true, false);
                 return;
             case tsFilterList::FullDiscoveryAndFlushEnabledPorts:
-                StartRdmDiscoveryForUser(true, true, true);
+                StartRdmDiscoveryForUser(&m_Show->Pool(), true, true, true);
                 return;
             default:
                 break;

@@ -85,7 +85,7 @@ void tsMainFrame::OnRdmDiscovery(wxCommandEvent&)
 {
     if (RdmAllowedByPreferences())
     {
-        StartRdmDiscoveryForUser(true, false, false);
+        StartRdmDiscoveryForUser(&m_Show->Pool(), true, false, false);
     }
 }
 
@@ -93,7 +93,7 @@ void tsMainFrame::OnRdmAdditionalDiscovery(wxCommandEvent&)
 {
     if (RdmAllowedByPreferences())
     {
-        StartRdmDiscoveryForUser(false, false, false);
+        StartRdmDiscoveryForUser(&m_Show->Pool(), false, false, false);
     }
 }
 
@@ -103,14 +103,14 @@ void tsMainFrame::OnAutoMatchFixtures(wxCommandEvent&)
     wizard->Run();
     if (wizard->GetReturnCode() == wxID_OK)
     {
-        RdmMatchFixtures(*wizard);
+        RdmMatchFixtures(*wizard, m_Show->Pool());
     }
     wizard->Destroy();
 }
 
 void tsMainFrame::OnManualMatchFixtures(wxCommandEvent&)
 {
-    tsRDMManualMatch dialog(this, _("Manual match discovered RDM Devices"));
+    tsRDMManualMatch dialog(this, _("Manual match discovered RDM Devices"), &m_Show->Pool());
     dialog.ShowModal();
 }
 

@@ -227,8 +227,7 @@ void tsUpdateSocket::UpdateDeviceFromReply(std::uint32_t sender, std::span<const
     }
     if (created)
     {
-        kbPool* pool = m_Pool != nullptr ? m_Pool : tsNetworkItem::GetPool();
-        if (pool == nullptr || !pool->Add(device, true, false))
+        if (m_Pool == nullptr || !m_Pool->Add(device, true, false))
         {
             delete device;
             return;
@@ -299,10 +298,9 @@ bool tsUpdateSocket::SelectDevices(const wxString& caption)
     if (RefuseWhenClosedOrBusy())
         return false;
     ClearList();
-    kbPool* pool = m_Pool != nullptr ? m_Pool : tsNetworkItem::GetPool();
     kbObjectWithPropertiesPool selected;
-    if (pool != nullptr)
-        pool->GetSelectedObjects(&selected, "GenericDescription==Network Item");
+    if (m_Pool != nullptr)
+        m_Pool->GetSelectedObjects(&selected, "GenericDescription==Network Item");
     for (kbObjectWithProperties* object : selected)
     {
         if (auto* node = dynamic_cast<tsVEKNode*>(object))

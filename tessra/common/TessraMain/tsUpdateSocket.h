@@ -88,7 +88,8 @@ public:
     };
 
     /// transport null: the system's UDP socket on 6464. pool and items: the open show's pool and
-    /// network-item list (items null: no device is found).
+    /// network-item list (pool null: no device is kept or selected; items null: no device is
+    /// found).
     tsUpdateSocket(wxWindow* owner, std::unique_ptr<platform::DatagramSocket> transport = nullptr,
                    kbPool* pool = nullptr, tsSingleTypeList* items = nullptr);
     ~tsUpdateSocket() override;

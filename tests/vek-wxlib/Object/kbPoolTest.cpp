@@ -1,5 +1,6 @@
 #include "Object/kbPool.h"
 
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -193,6 +194,45 @@ TEST_F(PoolTest, SelectionKindAndFilterQueries)
     EXPECT_EQ(list, kbObjectWithPropertiesPool{&group});
     pool.DeselectSelected(false);
     EXPECT_EQ(pool.GetFirstSelected(), nullptr);
+}
+
+// The holding pool is the first pool that took the object in, until that pool takes it out;
+// member lists and sorted copies list it without holding it.
+TEST_F(PoolTest, AnObjectIsHeldByTheFirstPoolThatTookItInUntilThatPoolTakesItOut)
+{
+    kbPool show;
+    kbPool other;
+    kbPool members;
+    members.SetMemberList();
+    kbSortedPool sorted(kbPool::kUnlimited);
+    EXPECT_TRUE(sorted.IsMemberList());
+    Item a;
+    EXPECT_EQ(a.GetHoldingPool(), nullptr);
+    members.Add(&a);
+    EXPECT_EQ(a.GetHoldingPool(), nullptr) << "a member list never holds";
+    struct Step
+    {
+        const char* what;
+        std::function<void()> run;
+        kbPool* held;
+    };
+    const Step steps[] = {
+        {"the first pool", [&] { show.Add(&a); }, &show},
+        {"a later pool", [&] { other.Add(&a); }, &show},
+        {"a sorted copy", [&] { sorted.Add(&a); }, &show},
+        {"out of the sorted copy", [&] { sorted.Remove(&a); }, &show},
+        {"out of the later pool", [&] { other.Remove(&a); }, &show},
+        {"moved to the end of its pool", [&] { show.Add(&a); }, &show},
+        {"out of the member list", [&] { members.Remove(&a); }, &show},
+        {"out of its pool", [&] { show.Remove(&a); }, nullptr},
+        {"into the other pool", [&] { other.Add(&a); }, &other},
+        {"out of it again", [&] { other.Remove(&a); }, nullptr},
+    };
+    for (const Step& step : steps)
+    {
+        step.run();
+        EXPECT_EQ(a.GetHoldingPool(), step.held) << step.what;
+    }
 }
 
 TEST_F(PoolTest, DestroyingThePoolLeavesItsObjectsAlone)

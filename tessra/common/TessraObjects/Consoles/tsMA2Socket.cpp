@@ -29,10 +29,6 @@ bool tsMA2Socket::Open(std::span<const std::uint32_t> localAddresses)
             std::fputs("Failed to Subcribe to MA2\n", stdout);
         }
     }
-    if (GetPool() == nullptr && tsNetworkItem::GetPool() != nullptr)
-    {
-        AttachPool(tsNetworkItem::GetPool());
-    }
     return true;
 }
 

@@ -20,8 +20,8 @@ public:
     using tsStandardBaseSocket::tsStandardBaseSocket;
 
     /// False when the socket could not be made (no thread should then start); membership
-    /// failures are printed and the other interfaces are still joined. Attaches to the
-    /// network items' pool when there is one.
+    /// failures are printed and the other interfaces are still joined. The show's pool is
+    /// its owner's to attach (AttachPool).
     bool Open(std::span<const std::uint32_t> localAddresses);
 
     /// A datagram that the receive thread accepted, from sender (host order). One too short

@@ -28,10 +28,6 @@ bool tsMA3Socket::Open(std::span<const std::uint32_t> localAddresses)
             std::fputs("Failed to Subcribe to MA3\n", stdout);
         }
     }
-    if (GetPool() == nullptr && tsNetworkItem::GetPool() != nullptr)
-    {
-        AttachPool(tsNetworkItem::GetPool());
-    }
     return true;
 }
 

@@ -8,7 +8,7 @@
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Universes/tsUniverseAddress.h"
 
-tsFixtureShowContext::tsFixtureShowContext(kbPool* pool, const tsSingleTypeList* universes)
+tsFixtureShowContext::tsFixtureShowContext(kbPool* pool, tsSingleTypeList* universes)
     : m_Pool(pool), m_Universes(universes)
 {
     // A node patch writes into the port's control source, which the take-over stream merges
@@ -48,13 +48,26 @@ tsDmxOverrideTarget* tsFixtureShowContext::FindUniverse(int type, int number)
 
 tsDmxOverrideTarget* tsFixtureShowContext::FindOrCreateUniverse(int type, int number)
 {
-    // tsUniverse creates into the main window's show only: another show's patch joins the
-    // universes its file holds.
     if (ServedByUniverse())
     {
         return tsUniverse::FindOrCreate(number, type);
     }
-    return FindUniverse(type, number);
+    if (tsDmxOverrideTarget* existing = FindUniverse(type, number))
+    {
+        return existing;
+    }
+    if (m_Pool == nullptr || type == -1 || number == -1)
+    {
+        return nullptr;
+    }
+    // Another show than the main window's makes its universe in its own pool and list; the
+    // window's plan is not its to place it in.
+    tsUniverse* universe = tsUniverse::CreateInPool(*m_Pool, number, type, false);
+    if (universe != nullptr)
+    {
+        m_Universes->AppendUnlessListed(universe);
+    }
+    return universe;
 }
 
 bool tsFixtureShowContext::ParseUniverseText(const wxString& text, int& type, int& number)

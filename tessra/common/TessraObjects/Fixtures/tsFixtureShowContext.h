@@ -25,7 +25,7 @@ public:
 
     /// pool and universes are not owned and outlive this context. Without universes the
     /// universe list that tsUniverse serves (the main window's show) is read.
-    explicit tsFixtureShowContext(kbPool* pool, const tsSingleTypeList* universes = nullptr);
+    explicit tsFixtureShowContext(kbPool* pool, tsSingleTypeList* universes = nullptr);
 
     void SetPortWriter(PortWriter writer) { m_PortWriter = std::move(writer); }
     void SetPortLabel(PortLabel label) { m_PortLabel = std::move(label); }
@@ -48,11 +48,11 @@ private:
     /// The show's universe list, or null for the one tsUniverse serves.
     const kbObjectWithPropertiesPool* Universes() const;
     /// Whether the list is the one tsUniverse serves, whose lookups are indexed and which
-    /// tsUniverse creates universes in.
+    /// tsUniverse creates universes in (placed in the main window's plan).
     bool ServedByUniverse() const;
 
     kbPool* m_Pool;
-    const tsSingleTypeList* m_Universes;
+    tsSingleTypeList* m_Universes;
     PortWriter m_PortWriter;
     PortLabel m_PortLabel;
 };

@@ -65,8 +65,6 @@ namespace
 {
 // localAdapters stays empty in the program: the system's adapter table is read.
 using platform::HookSlot;
-const HookSlot kPoolSlot("tsNetworkItem::Services.pool",
-                         [] { return tsNetworkItem::Services().pool != nullptr; });
 const HookSlot kLogSlot("tsNetworkItem::Services.log",
                         [] { return bool(tsNetworkItem::Services().log); });
 const HookSlot kForgetSlot("tsNetworkItem::Services.forgetSenderAddress",
@@ -79,16 +77,27 @@ const HookSlot kArtNetSendSlot("tsNetworkItem::Services.sendArtNet",
                                [] { return bool(tsNetworkItem::Services().sendArtNet); });
 } // namespace
 
-kbPool* tsNetworkItem::GetPool()
+kbPool* tsNetworkItem::GetPool() const
 {
-    return Services().pool;
+    if (kbPool* pool = GetHoldingPool())
+    {
+        return pool;
+    }
+    const tsNetworkItem* container = Container();
+    return container != nullptr ? container->GetPool() : nullptr;
+}
+
+void tsNetworkItem::OnHeldBy(kbPool& pool)
+{
+    // Its edits are undone with the rest of the show whose pool holds it.
+    if (GetUndoController() == nullptr)
+    {
+        SetUndoController(pool.GetUndoController());
+    }
 }
 
 tsNetworkItem::tsNetworkItem()
 {
-    // Its edits are undone with the rest of the show it is made for.
-    kbPool* pool = GetPool();
-    SetUndoController(pool != nullptr ? pool->GetUndoController() : nullptr);
     m_GenericCategory.Init(this, _("Generic"));
     AddProperty(&m_GenericCategory);
     m_IdProperty.Init(this, _("ID"), wxString(), 0x52, 0);
@@ -372,7 +381,7 @@ bool tsNetworkItem::AppendSender(std::uint32_t address, const wxString& name,
     sender->name = name.Left(MaxSenderNameLength);
     sender->macLow = macLow;
     sender->macHigh = macHigh;
-    sender->sharedAddress = FlagSharedSenderAddress(address);
+    sender->sharedAddress = FlagSharedSenderAddress(GetPool(), address);
     m_Senders.push_back(std::move(sender));
     return true;
 }
@@ -398,9 +407,9 @@ void tsNetworkItem::RebuildNameFromSenders()
     m_NameProperty.SetValue(text);
 }
 
-bool tsNetworkItem::FlagSharedSenderAddress(std::uint32_t address)
+bool tsNetworkItem::FlagSharedSenderAddress(const kbPool* pool, std::uint32_t address)
 {
-    for (tsNetworkItem* item : tsNetworkItemLookup::ItemsOf(GetPool()))
+    for (tsNetworkItem* item : tsNetworkItemLookup::ItemsOf(pool))
     {
         for (const auto& sender : item->m_Senders)
         {

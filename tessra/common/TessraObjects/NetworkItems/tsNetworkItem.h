@@ -81,8 +81,10 @@ public:
 
     /// The process-wide services; the main window fills them once, tests set their own.
     static tsNetworkItemServices& Services();
-    /// The services' pool (null when none is installed).
-    static kbPool* GetPool();
+    /// The pool of the item's show: the one that holds it (GetHoldingPool), or for an item
+    /// inside another (a switch's slave unit) that other's. The item's own look-ups and menus
+    /// work on it, and its edits go to that pool's undo steps.
+    kbPool* GetPool() const;
 
     // Identity
     std::uint32_t GetIpAddress() const { return m_IpAddress; }
@@ -142,7 +144,7 @@ public:
     void RebuildNameFromSenders();
     /// Marks the first sender entry of any pooled network item that has the address as
     /// shared; false when none has it.
-    static bool FlagSharedSenderAddress(std::uint32_t address);
+    static bool FlagSharedSenderAddress(const kbPool* pool, std::uint32_t address);
 
     // Partner fixture
     /// Links a fixture (an object that is a tsNetworkItemPartner); anything else leaves the
@@ -244,8 +246,8 @@ public:
     void OnMenuCommand(wxCommandEvent& event, void* arg) override;
     /// An online item opens its device's web page in a tab.
     void OpenView() override;
-    /// Takes every lost network item out of the pool (with notification) and deletes it.
-    static void RemoveLostNetworkItems();
+    /// Takes every lost network item out of pool (with notification) and deletes it.
+    static void RemoveLostNetworkItems(kbPool* pool);
 
     /// The 7 status icons in the order GetTreeImage indexes them.
     static void FillStatusImageList(std::vector<wxBitmapBundle>& images);
@@ -306,6 +308,9 @@ public:
     }
 
 protected:
+    void OnHeldBy(kbPool& pool) override;
+    /// The item this one lives inside, not in a pool of its own (a slave unit's switch).
+    virtual const tsNetworkItem* Container() const { return nullptr; }
     void Log(const wxString& text, bool alert) const;
     bool HasSharedSenderOnly() const;
 

@@ -174,13 +174,12 @@ void tsNetworkItem::OnMenuCommand(wxCommandEvent& event, void*)
 {
     if (event.GetId() == RemoveLostCommandId)
     {
-        RemoveLostNetworkItems();
+        RemoveLostNetworkItems(GetPool());
     }
 }
 
-void tsNetworkItem::RemoveLostNetworkItems()
+void tsNetworkItem::RemoveLostNetworkItems(kbPool* pool)
 {
-    kbPool* pool = GetPool();
     if (pool == nullptr)
     {
         return;

@@ -1,7 +1,9 @@
 #pragma once
 // What network items need of the rest of the program, installed once by the main window
-// (tests install their own): the document pool, the log, the local adapters, the universes'
-// sender records and the web view. Every member may be empty; an item then skips that step.
+// (tests install their own): the network-item list, the log, the local adapters, the
+// universes' sender records and the web view. Every member may be empty; an item then skips
+// that step. An item's pool is the one that holds it (tsNetworkItem::GetPool), never one of
+// these.
 // User-interface thread only.
 #include <cstdint>
 #include <functional>
@@ -10,15 +12,12 @@
 
 #include <wx/string.h>
 
-class kbPool;
 class kbObjectWithProperties;
 class tsNetworkItem;
 class tsSingleTypeList;
 
 struct tsNetworkItemServices
 {
-    /// The pool network items search (not owned); null: they find nothing.
-    kbPool* pool = nullptr;
     /// The pool's network-item list, which the take-over thread walks under its lock (not
     /// owned); null: no walk runs.
     tsSingleTypeList* networkItems = nullptr;

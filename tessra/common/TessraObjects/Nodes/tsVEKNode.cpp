@@ -265,9 +265,10 @@ void tsVEKNode::HandleIdleReply(const tsVeknetReply& reply)
         }
         break;
     case CodeSelectMe:
-        if (Services().pool != nullptr)
+        // The device asks to be the one selected in the show that holds it.
+        if (kbPool* pool = GetPool())
         {
-            Services().pool->DeselectAll(true);
+            pool->DeselectAll(true);
         }
         SetSelected(true, true);
         break;

@@ -240,7 +240,7 @@ void tsVEKNodeMenu::TransferTo(tsVEKNode& replacement) const
 bool tsVEKNodeMenu::ReplaceWithWizardChoice(wxWindow* parent) const
 {
     const auto& wizard = tsVEKNode::NodeServices().replaceNodeWizard;
-    kbPool* pool = tsVEKNode::GetPool();
+    kbPool* pool = m_Node.GetPool();
     if (!wizard || pool == nullptr)
     {
         return false;
@@ -320,7 +320,7 @@ bool tsVEKNodeMenu::OnCommand(const wxCommandEvent& event, void* arg) const
     case DuplicateCommandId:
         if (tsVEKNode* copy = MakeDuplicate())
         {
-            kbPool* pool = tsVEKNode::GetPool();
+            kbPool* pool = m_Node.GetPool();
             if (pool == nullptr || !pool->Add(copy, true))
             {
                 delete copy;
@@ -340,9 +340,9 @@ bool tsVEKNodeMenu::OnCommand(const wxCommandEvent& event, void* arg) const
     }
 }
 
-void tsVEKNodeMenu::DisableRdmOnSelectedNodes()
+void tsVEKNodeMenu::DisableRdmOnSelectedNodes() const
 {
-    kbPool* pool = tsVEKNode::GetPool();
+    kbPool* pool = m_Node.GetPool();
     if (pool == nullptr)
     {
         return;

@@ -32,8 +32,8 @@ public:
     /// device may be gone once Replace Node returns: the caller touches it no more then.
     bool OnCommand(const wxCommandEvent& event, void* arg) const;
 
-    /// "Disable RDM Communication": every selected node of the pool switches RDM off.
-    static void DisableRdmOnSelectedNodes();
+    /// "Disable RDM Communication": every selected node of the node's pool switches RDM off.
+    void DisableRdmOnSelectedNodes() const;
     /// A new device of the same model with this one's settings, named "<name> (Copy)", the
     /// identity and place of a new object; null when the model cannot be made.
     tsVEKNode* MakeDuplicate() const;

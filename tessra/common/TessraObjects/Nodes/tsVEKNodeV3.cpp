@@ -41,6 +41,15 @@ tsVEKNodeV3::tsVEKNodeV3()
     InsertPropertyInCategory(&m_LedsIntensity, _("Node Information"));
 }
 
+void tsVEKNodeV3::SetMasterUnit(tsVEKNode* master)
+{
+    m_MasterUnit = master;
+    if (master != nullptr && GetUndoController() == nullptr)
+    {
+        SetUndoController(master->GetUndoController());
+    }
+}
+
 void tsVEKNodeV3::OnPropertyChanged(const wxString& key)
 {
     if (m_MasterUnit != nullptr)

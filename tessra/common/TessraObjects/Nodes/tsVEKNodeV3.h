@@ -17,9 +17,10 @@ public:
     void ProgramGlobalSettings() override;
     void ParseConfigReply(std::span<const std::uint8_t> reply) override;
 
-    /// The switch that holds this node as a slave unit (not owned); null when none.
+    /// The switch that holds this node as a slave unit (not owned); null when none. The unit
+    /// works on its master's show, and its edits are undone with the master's.
     tsVEKNode* GetMasterUnit() const { return m_MasterUnit; }
-    void SetMasterUnit(tsVEKNode* master) { m_MasterUnit = master; }
+    void SetMasterUnit(tsVEKNode* master);
     int GetBacklightIntensity() const { return m_BacklightIntensity.GetValue(); }
     int GetLedsIntensity() const { return m_LedsIntensity.GetValue(); }
     std::vector<std::uint8_t> BuildGlobalSettingsV3() const;
@@ -34,6 +35,8 @@ public:
     bool HasRedundantBackup() const { return m_RedundantBackup; }
 
 protected:
+    const tsNetworkItem* Container() const override { return m_MasterUnit; }
+
     kbEditEnumProperty m_BacklightIntensity;
     kbEditEnumProperty m_LedsIntensity;
     tsVEKNode* m_MasterUnit = nullptr;

@@ -93,7 +93,8 @@ void tsPortRdmDevices::HandleDiscoveryReply(std::span<const std::uint8_t> reply)
             }
             continue;
         }
-        kbPool* pool = tsNetworkItem::GetPool();
+        // The devices join the pool of the node whose port found them.
+        kbPool* pool = item != nullptr ? item->GetPool() : nullptr;
         // A node that keeps reporting new UIDs cannot fill the pool without end.
         if (!IsValidUid(entry.uid) || entry.count == 0 || pool == nullptr ||
             m_Devices.size() >= MaxDevices)

@@ -35,6 +35,7 @@
 #include "TessraObjects/Rdm/tsRdmRequestQueue.h"
 #include "TessraObjects/Rdm/tsSensorProperty.h"
 
+class kbPool;
 class kbPropertyLayout;
 class tsBasePortProperty;
 class tsFixture;
@@ -221,9 +222,11 @@ public:
     wxString GetHtmlHeader() override;
     wxString GetHtmlRow() override;
     wxString GetHtmlFooter() override;
-    static void RefreshDevices();
-    /// Exports the selected devices' QR codes after asking for the style and the folder.
-    static void ExportQrCodes();
+    /// Reads the selected devices of pool again (every device of it when none is selected).
+    static void RefreshDevices(kbPool* pool);
+    /// Exports the QR codes of pool's selected devices after asking for the style and the
+    /// folder.
+    static void ExportQrCodes(kbPool* pool);
     struct QrExportStyle
     {
         bool inverted = false;
@@ -370,17 +373,17 @@ private:
 /// Discovery on the maker's nodes (full or additional) and the tables of other makers' Art-Net
 /// nodes: clear first removes every device and type record; onlyRdmPorts asks only ports that
 /// have RDM switched on. Answers the number of network items asked.
-int StartRdmDiscovery(bool full, bool clear, bool onlyRdmPorts);
+int StartRdmDiscovery(kbPool* pool, bool full, bool clear, bool onlyRdmPorts);
 /// The discovery a user starts: as StartRdmDiscovery, and the log says that it is under way.
-void StartRdmDiscoveryForUser(bool full, bool clear, bool onlyRdmPorts);
-void RemoveAllLostRdmDevices();
-void RequestAllStatusMessages();
+void StartRdmDiscoveryForUser(kbPool* pool, bool full, bool clear, bool onlyRdmPorts);
+void RemoveAllLostRdmDevices(kbPool* pool);
+void RequestAllStatusMessages(kbPool* pool);
 /// Appends the four status dots: grey, green, orange, red.
 void AddRdmStatusIcons(std::vector<wxBitmapBundle>& icons);
-void UnmatchAllRdmDevices();
+void UnmatchAllRdmDevices(kbPool* pool);
 /// Pairs every eligible device with the first free fixture of its port's universe patched at
 /// its address; removeAll first clears every match. False when some device found none.
-bool RdmMatchFixtures(bool removeAll);
+bool RdmMatchFixtures(kbPool* pool, bool removeAll);
 /// The label picture of a QR text: the code, the banner and, with the caption, its line.
 wxString BuildQrSvg(const wxString& qrText, bool inverted, const wxString& caption,
                     bool withCaption);

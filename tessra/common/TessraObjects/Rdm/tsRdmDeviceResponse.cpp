@@ -211,7 +211,7 @@ void tsRdmDeviceEngine::HandleSetResponse(const tsRdmAnswer& answer)
         if (answer.pid == 0x0641)
         {
             // A changed lock may change what every device lets be read: all read again.
-            m_Device.RefreshDevices();
+            m_Device.RefreshDevices(m_Device.GetHoldingPool());
             m_Device.SetSelected(false);
         }
         break;
@@ -1099,7 +1099,8 @@ void tsRdmDeviceEngine::HandleDeviceInfo(const tsRdmDeviceInfo& info)
 
 void tsRdmDeviceEngine::MakeSubDevices()
 {
-    kbPool* pool = tsNetworkItem::GetPool();
+    // The sub-devices join the pool that holds their root.
+    kbPool* pool = m_Device.GetHoldingPool();
     bool added = false;
     // Sub-devices are numbered 1-512: a reply that claims up to 65535 must not stall the
     // program making that many.

@@ -30,10 +30,10 @@ constexpr int kMenuRemoveLost = 6105;
 constexpr int kMenuStatusMessages = 6106;
 constexpr int kMenuExportQr = 6107;
 
-kbObjectWithPropertiesPool RdmObjects(const char* filter, bool selectedOnly)
+kbObjectWithPropertiesPool RdmObjects(kbPool* pool, const char* filter, bool selectedOnly)
 {
     kbObjectWithPropertiesPool objects;
-    if (kbPool* pool = tsNetworkItem::GetPool())
+    if (pool != nullptr)
     {
         if (selectedOnly)
         {
@@ -144,28 +144,28 @@ void tsRdmDevice::OnMenuCommand(wxCommandEvent& event, void*)
     switch (event.GetId())
     {
     case kMenuDiscovery:
-        StartRdmDiscoveryForUser(true, false, false);
+        StartRdmDiscoveryForUser(GetHoldingPool(), true, false, false);
         break;
     case kMenuRefresh:
-        RefreshDevices();
+        RefreshDevices(GetHoldingPool());
         break;
     case kMenuClearDiscovery:
-        StartRdmDiscoveryForUser(true, true, false);
+        StartRdmDiscoveryForUser(GetHoldingPool(), true, true, false);
         break;
     case kMenuClearRdmPortsDiscovery:
-        StartRdmDiscoveryForUser(true, true, true);
+        StartRdmDiscoveryForUser(GetHoldingPool(), true, true, true);
         break;
     case kMenuAdditionalDiscovery:
-        StartRdmDiscoveryForUser(false, false, false);
+        StartRdmDiscoveryForUser(GetHoldingPool(), false, false, false);
         break;
     case kMenuRemoveLost:
-        RemoveAllLostRdmDevices();
+        RemoveAllLostRdmDevices(GetHoldingPool());
         break;
     case kMenuStatusMessages:
-        RequestAllStatusMessages();
+        RequestAllStatusMessages(GetHoldingPool());
         break;
     case kMenuExportQr:
-        ExportQrCodes();
+        ExportQrCodes(GetHoldingPool());
         break;
     default:
         break;
@@ -215,12 +215,12 @@ wxString tsRdmDevice::GetHtmlFooter()
     return "</table></p>\n\n<hr/>\n";
 }
 
-void tsRdmDevice::RefreshDevices()
+void tsRdmDevice::RefreshDevices(kbPool* pool)
 {
-    kbObjectWithPropertiesPool devices = RdmObjects("GenericDescription==RDM Device", true);
+    kbObjectWithPropertiesPool devices = RdmObjects(pool, "GenericDescription==RDM Device", true);
     if (devices.empty())
     {
-        devices = RdmObjects("GenericDescription==RDM Device", false);
+        devices = RdmObjects(pool, "GenericDescription==RDM Device", false);
     }
     bool firstOnline = true;
     for (kbObjectWithProperties* object : devices)
@@ -255,9 +255,8 @@ void tsRdmDevice::RefreshDevices()
     }
 }
 
-int StartRdmDiscovery(bool full, bool clear, bool onlyRdmPorts)
+int StartRdmDiscovery(kbPool* pool, bool full, bool clear, bool onlyRdmPorts)
 {
-    kbPool* pool = tsNetworkItem::GetPool();
     if (pool == nullptr)
     {
         return 0;
@@ -265,7 +264,7 @@ int StartRdmDiscovery(bool full, bool clear, bool onlyRdmPorts)
     if (clear)
     {
         const kbObjectWithPropertiesPool devices =
-            RdmObjects("GenericDescription==RDM Device", false);
+            RdmObjects(pool, "GenericDescription==RDM Device", false);
         pool->BeginUpdate();
         for (kbObjectWithProperties* object : devices)
         {
@@ -278,7 +277,8 @@ int StartRdmDiscovery(bool full, bool clear, bool onlyRdmPorts)
         }
         pool->EndUpdate();
     }
-    const kbObjectWithPropertiesPool items = RdmObjects("GenericDescription==Network Item", false);
+    const kbObjectWithPropertiesPool items =
+        RdmObjects(pool, "GenericDescription==Network Item", false);
     int asked = 0;
     for (kbObjectWithProperties* object : items)
     {
@@ -302,9 +302,9 @@ int StartRdmDiscovery(bool full, bool clear, bool onlyRdmPorts)
     return asked;
 }
 
-void StartRdmDiscoveryForUser(bool full, bool clear, bool onlyRdmPorts)
+void StartRdmDiscoveryForUser(kbPool* pool, bool full, bool clear, bool onlyRdmPorts)
 {
-    const int asked = StartRdmDiscovery(full, clear, onlyRdmPorts);
+    const int asked = StartRdmDiscovery(pool, full, clear, onlyRdmPorts);
     // The answers take a while: the log says at once what was asked.
     if (tsNetworkItem::Services().log)
     {
@@ -316,21 +316,21 @@ void StartRdmDiscoveryForUser(bool full, bool clear, bool onlyRdmPorts)
     }
 }
 
-void RemoveAllLostRdmDevices()
+void RemoveAllLostRdmDevices(kbPool* pool)
 {
-    kbPool* pool = tsNetworkItem::GetPool();
     if (pool == nullptr)
     {
         return;
     }
-    for (kbObjectWithProperties* object : RdmObjects("GenericDescription==Network Item", false))
+    for (kbObjectWithProperties* object :
+         RdmObjects(pool, "GenericDescription==Network Item", false))
     {
         if (auto* item = dynamic_cast<tsNetworkItem*>(object))
         {
             item->RemoveLostRdmDevices();
         }
     }
-    for (kbObjectWithProperties* object : RdmObjects("GenericDescription==RDM Device", false))
+    for (kbObjectWithProperties* object : RdmObjects(pool, "GenericDescription==RDM Device", false))
     {
         auto* device = dynamic_cast<tsRdmDevice*>(object);
         if (device != nullptr && device->Engine().GetLostCountdown() <= 0)
@@ -340,9 +340,9 @@ void RemoveAllLostRdmDevices()
     }
 }
 
-void RequestAllStatusMessages()
+void RequestAllStatusMessages(kbPool* pool)
 {
-    for (kbObjectWithProperties* object : RdmObjects("GenericDescription==RDM Device", false))
+    for (kbObjectWithProperties* object : RdmObjects(pool, "GenericDescription==RDM Device", false))
     {
         if (auto* device = dynamic_cast<tsRdmDevice*>(object))
         {

@@ -61,10 +61,10 @@ long FootprintOfLabel(const wxString& label)
     return value;
 }
 
-kbObjectWithPropertiesPool Filtered(const char* filter)
+kbObjectWithPropertiesPool Filtered(kbPool* pool, const char* filter)
 {
     kbObjectWithPropertiesPool objects;
-    if (kbPool* pool = tsNetworkItem::GetPool())
+    if (pool != nullptr)
     {
         pool->GetFilteredObjects(&objects, filter);
     }
@@ -191,7 +191,7 @@ void tsRdmDevice::MatchFixtureById(unsigned fixtureId)
         return;
     }
     // The first fixture of that ID only: one device, one fixture.
-    for (kbObjectWithProperties* object : Filtered("GenericDescription==Fixture"))
+    for (kbObjectWithProperties* object : Filtered(GetHoldingPool(), "GenericDescription==Fixture"))
     {
         auto* fixture = dynamic_cast<tsFixture*>(object);
         if (fixture == nullptr || fixture->GetId() != fixtureId)
@@ -215,7 +215,7 @@ bool tsRdmDevice::RefusesFixtureId(unsigned fixtureId) const
     {
         return false;
     }
-    for (kbObjectWithProperties* object : Filtered("GenericDescription==Fixture"))
+    for (kbObjectWithProperties* object : Filtered(GetHoldingPool(), "GenericDescription==Fixture"))
     {
         const auto* fixture = dynamic_cast<const tsFixture*>(object);
         if (fixture != nullptr && fixture->GetId() == fixtureId)
@@ -229,9 +229,9 @@ bool tsRdmDevice::RefusesFixtureId(unsigned fixtureId) const
     return true;
 }
 
-void UnmatchAllRdmDevices()
+void UnmatchAllRdmDevices(kbPool* pool)
 {
-    for (kbObjectWithProperties* object : Filtered("GenericDescription==RDM Device"))
+    for (kbObjectWithProperties* object : Filtered(pool, "GenericDescription==RDM Device"))
     {
         if (auto* device = dynamic_cast<tsRdmDevice*>(object))
         {
@@ -268,9 +268,8 @@ bool MatchToFirstFreeFixture(const kbObjectWithPropertiesPool& fixtures, tsRdmDe
 }
 } // namespace
 
-bool RdmMatchFixtures(bool removeAll)
+bool RdmMatchFixtures(kbPool* pool, bool removeAll)
 {
-    kbPool* pool = tsNetworkItem::GetPool();
     if (pool == nullptr)
     {
         return true;

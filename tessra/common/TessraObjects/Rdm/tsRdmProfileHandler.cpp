@@ -458,10 +458,14 @@ tsRdmProfileHandler::Held& tsRdmProfileHandler::HeldFor(tsRdmDevice& device)
             return held;
         }
     }
-    kbPool* pool = tsNetworkItem::GetPool();
     Held held;
     held.device = &device;
-    held.inPool = pool != nullptr && pool->Contains(&device);
+    if (kbPool* pool = device.GetHoldingPool())
+    {
+        held.pool = pool;
+        held.poolAlive = pool->Lifetime();
+        held.inPool = true;
+    }
     m_Held.push_back(held);
     return m_Held.back();
 }
@@ -469,8 +473,7 @@ tsRdmProfileHandler::Held& tsRdmProfileHandler::HeldFor(tsRdmDevice& device)
 bool tsRdmProfileHandler::StillThere(const Held& held) const
 {
     // A device removed while the question was open is not written to.
-    kbPool* pool = tsNetworkItem::GetPool();
-    return !held.inPool || (pool != nullptr && pool->Contains(held.device));
+    return !held.inPool || (!held.poolAlive.expired() && held.pool->Contains(held.device));
 }
 
 wxString tsRdmProfileHandler::ExpandDate(const wxString& text)

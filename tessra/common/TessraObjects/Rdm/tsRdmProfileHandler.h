@@ -7,6 +7,7 @@
 // keeping the values of its own type's profile. GUI thread only.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
+
+class kbPool;
 
 class kbMessageDialog;
 class tsRdmDevice;
@@ -78,6 +81,9 @@ private:
     struct Held
     {
         tsRdmDevice* device = nullptr;
+        /// The pool that held the device when asked (not owned; expired: that show is gone).
+        kbPool* pool = nullptr;
+        std::weak_ptr<const void> poolAlive;
         bool inPool = false;
         wxString address;
         wxString personality;

@@ -276,10 +276,10 @@ int tsRdmDevice::WriteQrCodes(const std::vector<tsRdmDevice*>& devices, const wx
     return written;
 }
 
-void tsRdmDevice::ExportQrCodes()
+void tsRdmDevice::ExportQrCodes(kbPool* pool)
 {
     std::vector<tsRdmDevice*> devices;
-    if (kbPool* pool = tsNetworkItem::GetPool())
+    if (pool != nullptr)
     {
         kbObjectWithPropertiesPool selected;
         pool->GetSelectedObjects(&selected, "GenericDescription==RDM Device");

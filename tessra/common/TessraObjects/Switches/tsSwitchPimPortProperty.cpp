@@ -354,7 +354,7 @@ bool tsSwitchPimPortProperty::SetFromValueText(const wxString& text)
         else if (parts.size() == 2 && (!m_NoVlan || mode == Igmp))
         {
             // A VLAN of the show by its name, or any VLAN by its number.
-            for (kbObjectWithProperties* object : tsVLAN::PoolVlans(tsNetworkItem::GetPool()))
+            for (kbObjectWithProperties* object : tsVLAN::PoolVlans(OwnerPool()))
             {
                 auto* vlan = dynamic_cast<tsVLAN*>(object);
                 if (vlan != nullptr && same(vlan->GetName(), parts[1]))

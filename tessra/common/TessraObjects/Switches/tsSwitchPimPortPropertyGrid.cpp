@@ -104,7 +104,7 @@ void tsSwitchPimPortProperty::ShowChildCells(wxPGProperty* root)
             tsVLAN* shown = nullptr;
             if (vlan->GetChoices().Index(m_Value.vlanId) >= 0)
             {
-                for (kbObjectWithProperties* object : tsVLAN::PoolVlans(tsNetworkItem::GetPool()))
+                for (kbObjectWithProperties* object : tsVLAN::PoolVlans(OwnerPool()))
                 {
                     if (static_cast<tsVLAN*>(object)->GetVlanId() == m_Value.vlanId)
                     {

@@ -75,7 +75,13 @@ public:
         }
         return nullptr;
     }
-    /// Renews the membership from the list (null: the pool's VLANs).
+    /// The pool of the switch that owns the port (null: none), whose VLANs the port joins.
+    kbPool* OwnerPool() const
+    {
+        auto* item = dynamic_cast<tsNetworkItem*>(this->m_Owner);
+        return item != nullptr ? item->GetPool() : nullptr;
+    }
+    /// Renews the membership from the list (null: the owner's pool's VLANs).
     void AttachVlan(const kbObjectWithPropertiesPool* vlans)
     {
         ReleaseMembership(true);
@@ -84,8 +90,7 @@ public:
             return;
         }
         const kbObjectWithPropertiesPool poolVlans =
-            vlans == nullptr ? tsVLAN::PoolVlans(tsNetworkItem::GetPool())
-                             : kbObjectWithPropertiesPool();
+            vlans == nullptr ? tsVLAN::PoolVlans(OwnerPool()) : kbObjectWithPropertiesPool();
         tsVLAN* vlan = FindVlan(vlans != nullptr ? *vlans : poolVlans);
         if (vlan == nullptr)
         {
@@ -185,11 +190,11 @@ protected:
 
     // Grid
     /// The VLAN cell, offering the show's VLANs; gives those VLANs in their order.
-    static std::vector<tsVLAN*> AppendVlanCell(wxPGProperty* root)
+    std::vector<tsVLAN*> AppendVlanCell(wxPGProperty* root) const
     {
         std::vector<tsVLAN*> offered;
         wxPGChoices vlans;
-        for (kbObjectWithProperties* object : tsVLAN::PoolVlans(tsNetworkItem::GetPool()))
+        for (kbObjectWithProperties* object : tsVLAN::PoolVlans(OwnerPool()))
         {
             auto* vlan = static_cast<tsVLAN*>(object);
             offered.push_back(vlan);
@@ -222,7 +227,7 @@ protected:
         }
         if (vlanColoured)
         {
-            for (kbObjectWithProperties* object : tsVLAN::PoolVlans(tsNetworkItem::GetPool()))
+            for (kbObjectWithProperties* object : tsVLAN::PoolVlans(OwnerPool()))
             {
                 auto* vlan = static_cast<tsVLAN*>(object);
                 if (vlan->GetVlanId() == this->m_Value.vlanId)

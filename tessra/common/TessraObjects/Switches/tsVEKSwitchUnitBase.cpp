@@ -99,6 +99,19 @@ void tsVEKSwitchUnitBase::FillClickRegions(tsClickRegionList& regions)
                                         m_ZelModel->x1, portAt);
 }
 
+void tsVEKSwitchUnitBase::OnHeldBy(kbPool& pool)
+{
+    tsVEKSwitchBase<tsVEKNodeV3>::OnHeldBy(pool);
+    for (int u = 0; u < m_SlaveUnitCount; ++u)
+    {
+        tsVEKNode* unit = GetSlaveUnit(u);
+        if (unit != nullptr && unit->GetUndoController() == nullptr)
+        {
+            unit->SetUndoController(GetUndoController());
+        }
+    }
+}
+
 void tsVEKSwitchUnitBase::RemoveSlaveUnits()
 {
     m_SlavePortList.clear();

@@ -96,6 +96,9 @@ protected:
 
     static constexpr const char* LostSuffix = " - LOST -";
 
+    /// The units made before the switch joined its show's pool take its undo steps too.
+    void OnHeldBy(kbPool& pool) override;
+
     /// How many ports of the unit the flat index counts: the ports it was added with.
     virtual int FlatPortCount(int slot) const { return m_PortsPerUnit[static_cast<std::size_t>(slot)]; }
     /// Tells the user the switch has no room for the unit and deletes its node. False.

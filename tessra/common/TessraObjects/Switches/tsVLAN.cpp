@@ -17,6 +17,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(tsVLAN, tsCanvasObjectClassBase);
 
 tsVLAN::tsVLAN(kbPool* pool) : m_Members(std::make_unique<kbPool>(INT_MAX))
 {
+    m_Members->SetMemberList();
     SetElementName(ElementName);
     m_Generic.Init(this, _("Generic"));
     AddProperty(&m_Generic);

@@ -23,10 +23,10 @@ void tsPSNTrackerXml::Save(const tsPSNTracker& tracker, wxXmlNode* section)
     section->AddChild(element);
 }
 
-std::unique_ptr<tsPSNTracker> tsPSNTrackerXml::Load(const wxXmlNode& element)
+std::unique_ptr<tsPSNTracker> tsPSNTrackerXml::Load(wxXmlNode& element)
 {
     auto tracker = std::make_unique<tsPSNTracker>(0);
-    tracker->LoadFromXml(const_cast<wxXmlNode*>(&element));
+    tracker->LoadFromXml(&element);
     tracker->SetStatus(static_cast<std::uint32_t>(tsPSNTrackerStatus::LoadedFromFile));
     tracker->ClearChangedFlags();
     return tracker;
@@ -40,10 +40,10 @@ void tsPSNTrackerXml::SaveTrackers(const tsPSNController& controller, wxXmlNode*
     }
 }
 
-std::size_t tsPSNTrackerXml::LoadTrackers(const wxXmlNode& section, tsPSNController& controller)
+std::size_t tsPSNTrackerXml::LoadTrackers(wxXmlNode& section, tsPSNController& controller)
 {
     std::size_t read = 0;
-    for (const wxXmlNode* child = section.GetChildren(); child != nullptr; child = child->GetNext())
+    for (wxXmlNode* child = section.GetChildren(); child != nullptr; child = child->GetNext())
     {
         if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == ElementName)
         {

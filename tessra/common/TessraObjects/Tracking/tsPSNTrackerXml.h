@@ -18,13 +18,14 @@ public:
     /// Appends the tracker's element to section (after its present children).
     static void Save(const tsPSNTracker& tracker, wxXmlNode* section);
     /// A tracker made from one element: ID 0 before the element's values are read, and
-    /// the status "loaded from a show file" whatever the element says.
-    static std::unique_ptr<tsPSNTracker> Load(const wxXmlNode& element);
+    /// the status "loaded from a show file" whatever the element says. The element is the
+    /// reader's to read as the object model does (not changed).
+    static std::unique_ptr<tsPSNTracker> Load(wxXmlNode& element);
 
     /// Every tracker of the controller's list, in list order.
     static void SaveTrackers(const tsPSNController& controller, wxXmlNode* section);
     /// A tracker per "PSNTracker" child, added to the controller's pool with notice (the
     /// pool's event puts it into the controller's list); other children are skipped. Returns
     /// how many the pool took.
-    static std::size_t LoadTrackers(const wxXmlNode& section, tsPSNController& controller);
+    static std::size_t LoadTrackers(wxXmlNode& section, tsPSNController& controller);
 };

@@ -151,6 +151,7 @@ void tsUniverse::Construct(bool enableLogging, std::uint32_t minimumLogTime, boo
     if (!viewUniverse)
     {
         m_Fixtures = std::make_unique<kbPool>(kbPool::kUnlimited);
+        m_Fixtures->SetMemberList();
     }
     InitProperties(enableLogging, minimumLogTime);
     m_LastRateTime = static_cast<std::uint32_t>(NowStamp());
@@ -734,6 +735,66 @@ std::uint64_t tsUniverse::NextSerial()
     return next.fetch_add(1);
 }
 
+tsUniverse* tsUniverse::CreateInPool(kbPool& pool, int number, int type, bool place)
+{
+    if (!IsValidUniverse(number, type))
+    {
+        return nullptr;
+    }
+    const tsUniverseServices& services = Services();
+    auto universe = std::make_unique<tsUniverse>();
+    universe->SetName(tsUniverseAddress(type, number).GetText());
+    universe->SetUniverseNumber(static_cast<std::uint32_t>(number));
+    universe->SetUniverseType(type);
+    if (services.nextPaletteIndex)
+    {
+        universe->m_UniverseColour.SetValue(GetPaletteColour(services.nextPaletteIndex()));
+    }
+    universe->ApplyType();
+    if (place && services.placeNewObject)
+    {
+        services.placeNewObject(universe.get());
+    }
+    if (!pool.Add(universe.get(), false))
+    {
+        return nullptr;
+    }
+    tsUniverse* u = universe.release();
+    // Not a queued event with the pointer: a show load or a removal may delete the universe
+    // before the notice is handled, and every listener would then read a freed object. Nor
+    // the pool's bare pointer: its show may be closed by then.
+    // The console application is enough (and all that headless tools have): wxTheApp would
+    // cast it to the window application.
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
+    {
+        app->CallAfter(
+            [serial = u->GetSerial(), target = &pool, alive = pool.Lifetime()]
+            {
+                if (!alive.expired())
+                {
+                    SendAddedNotice(*target, serial);
+                }
+            });
+    }
+    return u;
+}
+
+void tsUniverse::SendAddedNotice(kbPool& pool, std::uint64_t serial)
+{
+    // From the end: the universe was appended, and a flood makes thousands of them in a
+    // row, each notice walking the whole pool from the front otherwise.
+    const kbObjectWithPropertiesPool& objects = pool.GetObjects();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+    {
+        auto* pooled = dynamic_cast<tsUniverse*>(*it);
+        if (pooled != nullptr && pooled->GetSerial() == serial)
+        {
+            pool.SendEvent(kbEVT_POOL_CHANGED, pooled, kbPOOL_OBJECT_ADDED);
+            return;
+        }
+    }
+}
+
 tsUniverse* tsUniverse::FindOrCreate(int number, int type)
 {
     if (number == -1 || type == -1)
@@ -746,55 +807,14 @@ tsUniverse* tsUniverse::FindOrCreate(int number, int type)
     }
     const std::uint64_t indexedAt = ShowListIndex().generation;
     const tsUniverseServices& services = Services();
-    if (!IsValidUniverse(number, type) || services.pool == nullptr)
+    if (services.pool == nullptr)
     {
         return nullptr;
     }
-    auto universe = std::make_unique<tsUniverse>();
-    universe->SetName(tsUniverseAddress(type, number).GetText());
-    universe->SetUniverseNumber(static_cast<std::uint32_t>(number));
-    universe->SetUniverseType(type);
-    if (services.nextPaletteIndex)
-    {
-        universe->m_UniverseColour.SetValue(GetPaletteColour(services.nextPaletteIndex()));
-    }
-    universe->ApplyType();
-    if (services.placeNewObject)
-    {
-        services.placeNewObject(universe.get());
-    }
-    if (!services.pool->Add(universe.get(), false))
+    tsUniverse* u = CreateInPool(*services.pool, number, type, true);
+    if (u == nullptr)
     {
         return nullptr;
-    }
-    tsUniverse* u = universe.release();
-    // Not a queued event with the pointer: a show load or a removal may delete the universe
-    // before the notice is handled, and every listener would then read a freed object.
-    // The console application is enough (and all that headless tools have): wxTheApp would
-    // cast it to the window application.
-    if (wxAppConsole* app = wxAppConsole::GetInstance())
-    {
-        app->CallAfter(
-            [serial = u->GetSerial()]
-            {
-                kbPool* pool = Services().pool;
-                if (pool == nullptr)
-                {
-                    return;
-                }
-                // From the end: the universe was appended, and a flood makes thousands of
-                // them in a row, each notice walking the whole pool from the front otherwise.
-                const kbObjectWithPropertiesPool& objects = pool->GetObjects();
-                for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-                {
-                    auto* pooled = dynamic_cast<tsUniverse*>(*it);
-                    if (pooled != nullptr && pooled->GetSerial() == serial)
-                    {
-                        pool->SendEvent(kbEVT_POOL_CHANGED, pooled, kbPOOL_OBJECT_ADDED);
-                        return;
-                    }
-                }
-            });
     }
     // The Find above left the index current; since then only the new universe, which the
     // list does not hold yet, changed its key.

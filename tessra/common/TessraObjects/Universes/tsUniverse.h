@@ -183,8 +183,13 @@ public:
     /// address, with the next palette colour, placed, added to the pool without notice (the
     /// added event is queued) and appended to the universe list. Null when the number is
     /// refused or there is no pool. The queued notice names the universe by its serial: it
-    /// is sent only while that universe is still in the services' pool.
+    /// is sent only while that universe is still in the services' pool (CreateInPool).
     static tsUniverse* FindOrCreate(int number, int type);
+    /// A new universe of that number and type (one the range rule accepts; else null) in pool,
+    /// made as FindOrCreate makes it (placed in the plan only with place): added without
+    /// notice, the added event queued and sent only while pool and the universe are still
+    /// there. Null on a full pool. The caller lists it.
+    static tsUniverse* CreateInPool(kbPool& pool, int number, int type, bool place);
     /// FindOrCreate for a universe that DMX from the network asks for. Once the show holds
     /// the MaxNetworkUniverses setting's count, every request gives null: a flood of universe
     /// numbers must not grow the show without bound. The first refusal logs one line; it
@@ -316,6 +321,8 @@ public:
     std::array<std::int32_t, 4> m_PortReport{};
 
 private:
+    /// The queued added event of CreateInPool: sent while the universe is still in pool.
+    static void SendAddedNotice(kbPool& pool, std::uint64_t serial);
     static std::uint64_t NextSerial();
 
     std::uint64_t m_Serial = NextSerial();

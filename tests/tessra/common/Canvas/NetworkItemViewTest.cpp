@@ -152,8 +152,6 @@ protected:
             return;
         }
         tsNetworkItemCanvas::SetScaleOverride(1.0F);
-        m_SavedPool = tsNetworkItem::Services().pool;
-        tsNetworkItem::Services().pool = &m_Pool;
     }
     void TearDown() override
     {
@@ -165,7 +163,6 @@ protected:
                 m_View->Destroy();
                 m_View = nullptr;
             }
-            tsNetworkItem::Services().pool = m_SavedPool;
             m_Universes.clear();
             tsNetworkItemCanvas::SetScaleOverride(0.0F);
         }
@@ -209,7 +206,6 @@ protected:
     }
 
     kbPool m_Pool;
-    kbPool* m_SavedPool = nullptr;
     tsNetworkItemCanvas* m_View = nullptr;
     std::vector<std::unique_ptr<tsUniverse>> m_Universes;
 };

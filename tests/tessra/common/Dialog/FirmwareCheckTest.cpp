@@ -87,7 +87,6 @@ protected:
         {
             GTEST_SKIP() << "no openssl or python3 for the test server";
         }
-        tsNetworkItem::Services().pool = &m_Pool;
         const char* old = std::getenv("TMPDIR");
         m_OldTemp = old != nullptr ? old : "";
         ::setenv("TMPDIR", m_Temp.Path().c_str(), 1);

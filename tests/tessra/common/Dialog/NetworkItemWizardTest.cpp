@@ -101,7 +101,6 @@ protected:
         gSettings.DefaultNodeChoice = 0;
         gSettings.ArtNetHex = false;
         gSettings.DefaultUniverseType = 0;
-        tsNetworkItem::Services().pool = &m_Pool;
     }
     void TearDown() override
     {
@@ -110,7 +109,6 @@ protected:
             CloseWizard();
             m_Made.clear();
             m_Pool.Clear(false, true, false);
-            tsNetworkItem::Services().pool = nullptr;
             gSettings.UsedNodeBrands = m_Brands;
             gSettings.DefaultNodeChoice = m_Default;
             gSettings.ArtNetHex = m_Hex;

@@ -63,7 +63,6 @@ protected:
         {
             return;
         }
-        tsNetworkItem::Services().pool = &m_Context.m_Pool;
         m_Universe.SetUniverseType(0);
         m_Universe.SetUniverseNumber(1);
         m_Port.m_Universe = &m_Universe;
@@ -104,7 +103,8 @@ protected:
 
     tsRDMManualMatch& Open()
     {
-        m_Dialog = std::make_unique<tsRDMManualMatch>(m_Frame, "Manual match discovered RDM Devices");
+        m_Dialog = std::make_unique<tsRDMManualMatch>(
+            m_Frame, "Manual match discovered RDM Devices", &m_Context.m_Pool);
         return *m_Dialog;
     }
 
@@ -258,12 +258,12 @@ TEST_F(RdmManualMatch, DevicesThatLeaveTheShowLeaveTheDialog)
     dialog.GetDeviceList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 
     lost->Engine().SetLostCountdown(0);
-    RemoveAllLostRdmDevices();
+    RemoveAllLostRdmDevices(&m_Context.m_Pool);
     EXPECT_EQ(dialog.GetDeviceList()->GetItemCount(), 2);
     EXPECT_EQ(dialog.GetDevicePool().GetObjects().size(), 2u);
 
     // A discovery that clears removes without telling each removal; the update's end does.
-    StartRdmDiscovery(true, true, false);
+    StartRdmDiscovery(&m_Context.m_Pool, true, true, false);
     EXPECT_EQ(dialog.GetDeviceList()->GetItemCount(), 0);
     EXPECT_TRUE(dialog.GetDevicePool().GetObjects().empty());
     dialog.MatchSelected();
@@ -287,7 +287,7 @@ TEST_F(RdmManualMatch, MatchWizardRemovesMatchesAndOffersTheManualMatchForTheRes
     EXPECT_EQ(wizard.CreateWizardPage(6001, nullptr), nullptr) << "one page only";
     wizard.m_Choices = tsRDMMatchWizard::RemoveAllMatches;
     m_Sink.Answer(wxNO);
-    RdmMatchFixtures(wizard);
+    RdmMatchFixtures(wizard, m_Context.m_Pool);
     ASSERT_EQ(m_Sink.Shown().size(), 1u);
     EXPECT_EQ(m_Sink.Shown()[0].text,
               "Some devices could not be matched. Do you want to do a manual match?");

@@ -34,8 +34,6 @@ protected:
         {
             return;
         }
-        m_Previous = tsNetworkItem::Services().pool;
-        tsNetworkItem::Services().pool = &m_Pool;
         m_Hex = gSettings.ArtNetHex.Get();
     }
     void TearDown() override
@@ -45,7 +43,6 @@ protected:
             gSettings.ArtNetHex = m_Hex;
             tsUniverse::SetShowUniverses(nullptr);
             m_Pool.Clear(false, true, false);
-            tsNetworkItem::Services().pool = m_Previous;
         }
         WxFrameTest::TearDown();
     }
@@ -85,7 +82,6 @@ protected:
 
     kbPool m_Pool;
     kbObjectWithPropertiesPool m_Universes;
-    kbPool* m_Previous = nullptr;
     bool m_Hex = false;
 };
 

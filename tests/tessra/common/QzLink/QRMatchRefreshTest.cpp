@@ -76,7 +76,7 @@ protected:
         m_Manager.reset();
         // The fixtures leave their universe through the context: both go after them.
         m_Port->Rdm().Clear();
-        m_Pool.Clear(false, true);
+        DeleteDevices();
         tsFixtureContext::Install(nullptr);
         Rig::TearDown();
     }

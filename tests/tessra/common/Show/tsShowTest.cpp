@@ -1,13 +1,16 @@
 // Two open shows in one process: each loads its own file into its own pool and lists, neither
-// sees the other's objects, an undo in one leaves the other as it was, and each show's
-// fixtures patch to that show's universes.
+// sees the other's objects, an undo in one leaves the other as it was, each show's network
+// items know their own show's pool and undo steps, and each show's fixtures patch to that
+// show's universes, made in that show when it has none of the number.
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Canvas/kbDrawObject.h"
+#include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPool.h"
 #include "Object/kbProperty.h"
@@ -20,7 +23,9 @@
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureShowContext.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Patch/tsPatchCheck.h"
+#include "TessraObjects/Switches/tsVEKSwitchUnitBase.h"
 #include "TessraObjects/Tracking/tsPSNController.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "support/ScriptedMessageSink.h"
@@ -157,6 +162,19 @@ TEST_F(tsShowTest, TwoShowsLoadTheirOwnFilesAndUndoApart)
     EXPECT_EQ(first->Pool().GetUndoController(), &first->Undo());
     EXPECT_EQ(second->Pool().GetUndoController(), &second->Undo());
 
+    // Each network item works on the show whose pool holds it, and its edits are undone there.
+    for (tsShow* show : {first.get(), second.get()})
+    {
+        ASSERT_GT(show->NetworkItems().GetCount(), 0u);
+        for (kbObjectWithProperties* o : show->NetworkItems().GetObjects())
+        {
+            auto* item = dynamic_cast<tsNetworkItem*>(o);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->GetPool(), &show->Pool()) << item->GetName();
+            EXPECT_EQ(item->GetUndoController(), &show->Undo()) << item->GetName();
+        }
+    }
+
     // An undo step of the first show's universe name goes back in the first show only.
     kbObjectWithProperties* truss = nullptr;
     for (kbObjectWithProperties* o : first->Universes().GetObjects())
@@ -216,7 +234,6 @@ TEST_F(tsShowTest, TwoShowsPatchTheirFixturesToTheirOwnUniverses)
     EXPECT_EQ(first->FixtureContext().FindUniverse(0, 1), firstStage);
     EXPECT_EQ(second->FixtureContext().FindUniverse(0, 1), secondStage);
     EXPECT_EQ(first->FixtureContext().FindUniverse(1, 26), nullptr) << "the second show's only";
-    EXPECT_EQ(first->FixtureContext().FindOrCreateUniverse(1, 26), nullptr);
     EXPECT_EQ(first->Universes().GetCount(), 1u);
     EXPECT_EQ(first->FixtureContext().GetUniverses().size(), 1u);
     EXPECT_EQ(second->FixtureContext().GetUniverses().size(), 5u);
@@ -241,4 +258,77 @@ TEST_F(tsShowTest, TwoShowsPatchTheirFixturesToTheirOwnUniverses)
     // One show goes; the other's universe keeps its members.
     second.reset();
     EXPECT_EQ(Members(*firstStage), firstFixtures);
+}
+
+TEST_F(tsShowTest, TwoShowsEachMakeTheUniversesTheirPatchesAskForInTheirOwnPool)
+{
+    Load(*first, "fixture-control.tsl");
+    Load(*second, "patch-report.tsl");
+    tsUniverse* secondArtNet = UniverseOf(*second, 1, 26);
+    ASSERT_NE(secondArtNet, nullptr);
+    const auto secondObjects = Objects(second->Pool());
+    std::vector<kbObjectWithProperties*> added;
+    wxEvtHandler listener;
+    listener.Bind(kbEVT_POOL_CHANGED,
+                  [&](wxCommandEvent& e)
+                  {
+                      if (e.GetInt() == kbPOOL_OBJECT_ADDED)
+                      {
+                          added.push_back(static_cast<kbObjectWithProperties*>(e.GetClientData()));
+                      }
+                  });
+    first->Pool().AddReference(&listener);
+
+    // The first show makes its own Art-Net 26 in its pool and list; asked again, it finds it.
+    auto* made = dynamic_cast<tsUniverse*>(first->FixtureContext().FindOrCreateUniverse(1, 26));
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, secondArtNet);
+    EXPECT_EQ(made->GetUniverseType(), 1);
+    EXPECT_EQ(made->GetUniverseNumber(), 26u);
+    EXPECT_TRUE(first->Pool().Contains(made));
+    EXPECT_TRUE(first->Universes().Contains(made));
+    EXPECT_EQ(first->FixtureContext().FindOrCreateUniverse(1, 26), made);
+    EXPECT_EQ(first->FixtureContext().FindUniverse(1, 26), made);
+    EXPECT_EQ(first->Universes().GetCount(), 2u);
+    // A number the range rule refuses, or none at all, makes nothing.
+    EXPECT_EQ(first->FixtureContext().FindOrCreateUniverse(0, 0), nullptr);
+    EXPECT_EQ(first->FixtureContext().FindOrCreateUniverse(1, 32767), nullptr);
+    EXPECT_EQ(first->FixtureContext().FindOrCreateUniverse(-1, 1), nullptr);
+    EXPECT_EQ(first->Universes().GetCount(), 2u);
+    // The second show is as it was loaded.
+    EXPECT_EQ(Objects(second->Pool()), secondObjects);
+    EXPECT_EQ(second->Universes().GetCount(), 5u);
+    EXPECT_EQ(second->FixtureContext().FindUniverse(1, 26), secondArtNet);
+
+    // The added notice reaches the pool the universe was made in, once the event is handled;
+    // a notice for a show closed meanwhile is dropped.
+    EXPECT_TRUE(added.empty());
+    ASSERT_NE(second->FixtureContext().FindOrCreateUniverse(1, 27), nullptr);
+    EXPECT_EQ(second->Universes().GetCount(), 6u);
+    second.reset();
+    PumpEvents();
+    EXPECT_EQ(added, std::vector<kbObjectWithProperties*>{made});
+    first->Pool().RemoveReference(&listener);
+}
+
+TEST_F(tsShowTest, ASwitchsSlaveUnitsWorkOnTheShowThatHoldsTheSwitch)
+{
+    Load(*first, "zel-switch.tsl");
+    Load(*second, "switches.tsl");
+    tsVEKSwitchUnitBase* zel = nullptr;
+    for (kbObjectWithProperties* o : first->NetworkItems().GetObjects())
+    {
+        zel = zel != nullptr ? zel : dynamic_cast<tsVEKSwitchUnitBase*>(o);
+    }
+    ASSERT_NE(zel, nullptr);
+    ASSERT_EQ(zel->GetSlaveUnitCount(), 2);
+    // The units are the switch's, in no pool of their own, yet reach its show.
+    for (int u = 0; u < zel->GetSlaveUnitCount(); ++u)
+    {
+        tsVEKNode* unit = zel->GetSlaveUnit(u);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->GetHoldingPool(), nullptr);
+        EXPECT_EQ(unit->GetPool(), &first->Pool()) << u;
+        EXPECT_EQ(unit->GetUndoController(), &first->Undo()) << u;
+    }
 }

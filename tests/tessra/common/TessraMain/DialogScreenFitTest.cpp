@@ -193,7 +193,8 @@ std::vector<DialogCase> EveryDialog(kbPool* pool)
         {"art-net filter", [](wxWindow* p)
          { return new tsSwitchPortArtNetFilterDialog(p, filter, "Art-Net Filter", nullptr); }},
         {"firmware check", [](wxWindow* p) { return new tsFirmwareCheckDialog(p, {}); }},
-        {"rdm manual match", [](wxWindow* p) { return new tsRDMManualMatch(p, "Match"); }},
+        {"rdm manual match",
+         [pool](wxWindow* p) { return new tsRDMManualMatch(p, "Match", pool); }},
         {"sacn detection", [](wxWindow* p) { return new tssACNDetection(p, {}, nullptr); }},
         {"import csv", [](wxWindow* p) { return new tsImportCSV(p, wxString(), wxString()); }},
         {"import xml", [](wxWindow* p) { return new tsImportXML(p, wxString(), wxString()); }},

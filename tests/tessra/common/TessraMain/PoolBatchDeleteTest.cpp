@@ -114,7 +114,6 @@ protected:
         }
         m_Saved = tsNetworkItem::Services();
         tsNetworkItem::Services() = tsNetworkItemServices();
-        tsNetworkItem::Services().pool = &m_Pool;
     }
     void TearDown() override
     {
@@ -234,10 +233,10 @@ const Holder Holders[] = {
              });
      }},
     {"manual match dialog", [] { return new tsFixture(); },
-     [](kbPool&, wxFrame& frame) -> std::unique_ptr<Probe>
+     [](kbPool& pool, wxFrame& frame) -> std::unique_ptr<Probe>
      {
          return std::make_unique<WindowProbe<tsRDMManualMatch>>(
-             new tsRDMManualMatch(&frame, "Match"),
+             new tsRDMManualMatch(&frame, "Match", &pool),
              [](const tsRDMManualMatch& d)
              {
                  Held held;

@@ -59,8 +59,6 @@ protected:
         tsTabPanel::SetDocument(&m_Pool, nullptr);
         // Restored views look their universe and device up in the show.
         tsUniverse::SetShowUniverses(&m_Pool.GetObjects());
-        m_SavedItemPool = tsNetworkItem::Services().pool;
-        tsNetworkItem::Services().pool = &m_Pool;
     }
     void TearDown() override
     {
@@ -74,7 +72,6 @@ protected:
             testing_support::PumpEvents(20);
             tsTabPanel::SetDocument(nullptr, nullptr);
             tsUniverse::SetShowUniverses(nullptr);
-            tsNetworkItem::Services().pool = m_SavedItemPool;
             m_Pool.Clear(false, true, false);
             gSettings.DefaultUniverseType = m_Type;
         }
@@ -149,7 +146,6 @@ protected:
     kbPool m_Pool;
     tsTabPanel* m_Panel = nullptr;
     tsTabPanelWizard* m_Wizard = nullptr;
-    kbPool* m_SavedItemPool = nullptr;
     int m_Type = 0;
 };
 

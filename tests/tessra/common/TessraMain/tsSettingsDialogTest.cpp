@@ -177,7 +177,6 @@ TEST_F(tsSettingsDialogTest, RdmDisabledInTheNodePageSwitchesRdmOffOnEveryNode)
     kbPool pool;
     const tsNetworkItemServices savedItems = tsNetworkItem::Services();
     const int savedMode = gSettings.RdmMode2;
-    tsNetworkItem::Services().pool = &pool;
     tsNetworkItem::Services().localAdapters = [](std::vector<std::uint32_t>& a,
                                                  std::vector<std::uint32_t>& m)
     {

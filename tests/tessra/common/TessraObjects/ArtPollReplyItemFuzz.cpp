@@ -77,7 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kbPool pool;
     auto& services = tsNetworkItem::Services();
     services = tsNetworkItemServices();
-    services.pool = &pool;
     tsNetworkItemLookup::SetPollReplyItemLimit(ItemLimit);
     fuzz_input::Input in(data, size);
     while (!in.Empty())

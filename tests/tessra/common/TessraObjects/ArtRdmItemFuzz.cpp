@@ -66,7 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kbPool pool;
     auto& services = tsNetworkItem::Services();
     services = tsNetworkItemServices();
-    services.pool = &pool;
     services.sendArtNet = [](std::span<const std::uint8_t>, const wxString&) { return true; };
     tsNetworkItem* items[2] = {new tsNetworkItem(), new tsNetworkItem()};
     for (std::uint32_t i = 0; i < 2; ++i)

@@ -49,7 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wxLogNull quiet;
     kbPool pool;
     tsNetworkItem::Services() = tsNetworkItemServices();
-    tsNetworkItem::Services().pool = &pool;
     tsNetworkItemLookup::SetPollReplyItemLimit(ItemLimit);
     testing_support::FakeClock clock{1'000'000};
     {

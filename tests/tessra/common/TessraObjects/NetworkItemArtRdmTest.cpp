@@ -502,13 +502,13 @@ TEST_F(NetworkItemArtRdm, RdmDiscoveryAsksEveryOtherMakersItemForItsTable)
     const bool wasEnabled = gRdmEnabled;
     item->SetOutputPortAddress(0, 2);
     gRdmEnabled = false;
-    StartRdmDiscovery(true, false, false);
+    StartRdmDiscovery(&pool, true, false, false);
     EXPECT_TRUE(sent.empty()) << "RDM is off";
     gRdmEnabled = true;
     for (bool full : {true, false})
     {
         sent.clear();
-        EXPECT_EQ(1, StartRdmDiscovery(full, false, false));
+        EXPECT_EQ(1, StartRdmDiscovery(&pool, full, false, false));
         ASSERT_EQ(1u, sent.size());
         EXPECT_EQ(tsArtNetCodec::BuildTodRequest(2), sent[0].datagram);
         EXPECT_EQ("10.0.0.7", sent[0].address);
@@ -516,7 +516,7 @@ TEST_F(NetworkItemArtRdm, RdmDiscoveryAsksEveryOtherMakersItemForItsTable)
     // Started by the user, the request goes at once and the log says so.
     log.clear();
     sent.clear();
-    StartRdmDiscoveryForUser(true, false, false);
+    StartRdmDiscoveryForUser(&pool, true, false, false);
     EXPECT_EQ(1u, sent.size());
     ASSERT_EQ(1u, log.size());
     EXPECT_EQ("RDM Discovery started on 1 network item(s)", log[0].text);

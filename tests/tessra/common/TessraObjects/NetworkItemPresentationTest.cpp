@@ -167,7 +167,7 @@ TEST_F(NetworkItemPresentationTest, RemoveLostWithNoneLostSendsNothing)
     wxEvtHandler listener;
     listener.Bind(kbEVT_POOL_CHANGED, [&](wxCommandEvent&) { ++notifications; });
     pool.AddReference(&listener);
-    tsNetworkItem::RemoveLostNetworkItems();
+    tsNetworkItem::RemoveLostNetworkItems(&pool);
     EXPECT_EQ(notifications, 0);
     EXPECT_EQ(pool.GetCount(), 1U);
     pool.RemoveReference(&listener);

@@ -312,11 +312,11 @@ TEST_F(NetworkItemTest, SharedAddressFlagsTheOtherItemsEntryToo)
     second->RefreshSender(Ip(10, 0, 0, 9), "second", 2, 0);
     EXPECT_TRUE(second->GetFirstSender()->sharedAddress);
     EXPECT_TRUE(first->GetFirstSender()->sharedAddress);
-    EXPECT_FALSE(tsNetworkItem::FlagSharedSenderAddress(Ip(10, 0, 0, 10)));
+    EXPECT_FALSE(tsNetworkItem::FlagSharedSenderAddress(&pool, Ip(10, 0, 0, 10)));
     // An address of 0 is recorded like any other.
     second->RefreshSender(0, "zero", 3, 0);
     EXPECT_EQ(second->GetSenders().size(), 2U);
-    EXPECT_TRUE(tsNetworkItem::FlagSharedSenderAddress(0));
+    EXPECT_TRUE(tsNetworkItem::FlagSharedSenderAddress(&pool, 0));
 }
 
 TEST_F(NetworkItemTest, RebuildNameJoinsSenderNames)

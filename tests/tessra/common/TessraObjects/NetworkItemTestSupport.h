@@ -64,7 +64,6 @@ protected:
         testing_support::EnsureWxBase();
         auto& services = tsNetworkItem::Services();
         services = tsNetworkItemServices();
-        services.pool = &pool;
         services.log = [this](const wxString& text, const kbObjectWithProperties* sender,
                               bool alert) {
             log.push_back({text.utf8_string(), sender, alert});

@@ -149,9 +149,16 @@ TEST_F(NodeEngineTest, IdleCodesVerifyAndSelect)
     auto* other = new tsNetworkItem();
     pool.Add(other, false);
     other->SetSelected(true, false);
+    // Another show's selection is not the node's to clear.
+    kbPool elsewhere;
+    tsNetworkItem stranger;
+    elsewhere.Add(&stranger, false);
+    stranger.SetSelected(true, false);
     node->HandleReply(Reply(0x0003), Device);
     EXPECT_TRUE(node->IsSelected());
     EXPECT_FALSE(other->IsSelected());
+    EXPECT_TRUE(stranger.IsSelected());
+    elsewhere.Remove(&stranger, false);
 }
 
 // Switch reports as the socket hands them on.

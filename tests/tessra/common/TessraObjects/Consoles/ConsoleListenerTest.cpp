@@ -47,7 +47,6 @@ protected:
     {
         testing_support::EnsureWxBase();
         tsNetworkItem::Services() = tsNetworkItemServices();
-        tsNetworkItem::Services().pool = &pool;
         ma2.SetClock(&clock);
         ma3.SetClock(&clock);
         ma2.AttachPool(&pool);

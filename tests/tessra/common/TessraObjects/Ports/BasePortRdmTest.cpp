@@ -83,8 +83,6 @@ protected:
     void SetUp() override
     {
         PortShow::SetUp();
-        m_SavedPool = tsNetworkItem::Services().pool;
-        tsNetworkItem::Services().pool = &m_Pool;
         m_SavedEnabled = gRdmEnabled;
         m_SavedDiscovered = gRdmDevicesDiscovered;
         m_SavedSent = gRdmRequestSent;
@@ -94,6 +92,8 @@ protected:
         gSettings.RdmMode2 = 1;
         m_Node = std::make_unique<tsVEKNode>();
         m_Node->SetName("Node A");
+        // The node is the show's: the devices its port finds join the pool that holds it.
+        m_Pool.Add(m_Node.get(), false);
         m_Port = std::make_unique<tsOutputPortProperty>();
         m_Port->Init(m_Node.get(), "Output 1", "Port1", 2, 0, true, 0);
         m_Port->Rdm().SetPacketSender([this](std::span<const std::uint8_t> packet)
@@ -114,9 +114,9 @@ protected:
         m_Pool.RemoveReference(&m_Listener);
         m_Port.reset();
         // Devices the port let go of still name the node: they go before it.
+        m_Pool.Remove(m_Node.get(), false);
         m_Pool.Clear(false, true);
         m_Node.reset();
-        tsNetworkItem::Services().pool = m_SavedPool;
         gRdmEnabled = m_SavedEnabled;
         gRdmDevicesDiscovered = m_SavedDiscovered;
         gRdmRequestSent = m_SavedSent;
@@ -124,6 +124,15 @@ protected:
     }
 
     tsRdmDevice* Device(std::size_t i) const { return m_Port->Rdm().Devices().at(i); }
+
+    /// Forgets and deletes every device; the node stays the pool's.
+    void DeleteDevices()
+    {
+        m_Port->Rdm().Clear();
+        m_Pool.Remove(m_Node.get(), false);
+        m_Pool.Clear(false, true);
+        m_Pool.Add(m_Node.get(), false);
+    }
 
     /// One device per UID, found on port 0 with count 1.
     void Discover(const std::vector<Uid>& uids)
@@ -153,7 +162,6 @@ protected:
     std::vector<std::vector<std::uint8_t>> m_Sent;
     std::vector<tsRdmDevice*> m_Pending;
     wxEvtHandler m_Listener;
-    kbPool* m_SavedPool = nullptr;
     bool m_SavedEnabled = false;
     bool m_SavedDiscovered = false;
     bool m_SavedSent = false;
@@ -231,7 +239,7 @@ TEST_F(BasePortRdm, EntriesThatNameNoDeviceAreSkipped)
         EXPECT_TRUE(m_Port->Rdm().Devices().empty());
         EXPECT_EQ(0, m_Port->Rdm().Turn().GetHoldOff());
         EXPECT_FALSE(gRdmDevicesDiscovered);
-        EXPECT_EQ(0u, m_Pool.GetCount());
+        EXPECT_EQ(m_Pool.GetObjects(), kbObjectWithPropertiesPool{m_Node.get()}) << "no device";
     }
 }
 
@@ -254,8 +262,7 @@ TEST_F(BasePortRdm, EntryCountBeyondTheReplyIsBounded)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        m_Port->Rdm().Clear();
-        m_Pool.Clear(false, true);
+        DeleteDevices();
         std::vector<std::uint8_t> buffer = DiscoveryReply(0, {{UidA, 1, 0}, {UidC, 1, 0}});
         buffer[9] = c.count;
         const std::span<const std::uint8_t> reply(buffer.data(), 18 + c.cut);
@@ -500,8 +507,7 @@ TEST_F(BasePortRdm, HoldOffCountsDownOnlyWithDiscoveryOnAndRdmActive)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.discovery << c.active);
-        m_Port->Rdm().Clear();
-        m_Pool.Clear(false, true);
+        DeleteDevices();
         Discover({UidA});
         gRdmEnabled = c.discovery;
         m_Port->Rdm().SetActive(c.active);

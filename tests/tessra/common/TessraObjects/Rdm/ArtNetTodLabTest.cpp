@@ -60,7 +60,6 @@ protected:
 
         auto& services = tsNetworkItem::Services();
         services = tsNetworkItemServices();
-        services.pool = &m_Pool;
         services.sendArtNet = [this](std::span<const std::uint8_t> datagram, const wxString&)
         {
             sockaddr_in to{};

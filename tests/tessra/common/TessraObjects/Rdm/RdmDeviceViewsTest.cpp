@@ -26,11 +26,7 @@ namespace
 class RdmDeviceViews : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        testing_support::EnsureWxBase();
-        tsNetworkItem::Services().pool = &m_Pool;
-    }
+    void SetUp() override { testing_support::EnsureWxBase(); }
     void TearDown() override
     {
         tsFixture::SetHighlightOn(false);
@@ -263,7 +259,7 @@ TEST_F(RdmDeviceViews, RefreshResetsOnlyTheFirstOnlineDevicesTypeRecord)
     tsRdmLibDevice* type = first->GetTypeRecord();
     ASSERT_EQ(type, second->GetTypeRecord());
     ASSERT_EQ(type->m_FillingDevice, first);
-    tsRdmDevice::RefreshDevices();
+    tsRdmDevice::RefreshDevices(&m_Pool);
     EXPECT_EQ(type->m_SupportedRead, 0);
     EXPECT_EQ(type->m_FillingDevice, nullptr);
     EXPECT_FALSE(first->Engine().FillsTypeRecord());
@@ -276,7 +272,7 @@ TEST_F(RdmDeviceViews, RefreshResetsOnlyTheFirstOnlineDevicesTypeRecord)
     second->SetSelected(true);
     tsRdmDevice* other = AddDevice(4);
     other->Engine().RequestRefresh();
-    tsRdmDevice::RefreshDevices();
+    tsRdmDevice::RefreshDevices(&m_Pool);
     EXPECT_EQ(type->m_SupportedRead, 0) << "the selected one is the first Online one";
 }
 
@@ -288,7 +284,7 @@ TEST_F(RdmDeviceViews, RemoveLostTakesCountdownsAtOrBelowZero)
     zero->Engine().SetLostCountdown(0);
     tsRdmDevice* alive = AddDevice(3);
     alive->Engine().SetLostCountdown(1);
-    RemoveAllLostRdmDevices();
+    RemoveAllLostRdmDevices(&m_Pool);
     ASSERT_EQ(m_Pool.GetObjects().size(), 1u);
     EXPECT_EQ(m_Pool.GetObjects()[0], alive);
 }
@@ -300,14 +296,14 @@ TEST_F(RdmDeviceViews, ClearingDiscoveryEmptiesThePoolOfDevicesAndTheirTypes)
     auto* fixture = new tsFixture();
     m_Pool.Add(fixture, false);
     ASSERT_EQ(gRdmLibDeviceList.GetCount(), 1u);
-    StartRdmDiscovery(true, true, false);
+    StartRdmDiscovery(&m_Pool, true, true, false);
     ASSERT_EQ(m_Pool.GetObjects().size(), 1u);
     EXPECT_EQ(m_Pool.GetObjects()[0], fixture);
     EXPECT_EQ(gRdmLibDeviceList.GetCount(), 1u) << "no network item: the records stay";
 
     m_Pool.Add(new tsNetworkItem(), false);
     AddDevice(3);
-    StartRdmDiscovery(true, true, false);
+    StartRdmDiscovery(&m_Pool, true, true, false);
     EXPECT_EQ(gRdmLibDeviceList.GetCount(), 0u);
 }
 

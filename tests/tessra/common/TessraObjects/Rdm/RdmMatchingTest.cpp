@@ -54,7 +54,6 @@ protected:
         testing_support::EnsureWxBase();
         m_SavedSaveMatch = gSettings.SaveRDMMatch.Get();
         m_SavedDiscovered = gRdmDevicesDiscovered;
-        tsNetworkItem::Services().pool = &m_Pool;
         m_Universe.SetUniverseType(0);
         m_Universe.SetUniverseNumber(1);
         m_Context.m_Pool = &m_Pool;
@@ -342,7 +341,7 @@ TEST_F(RdmMatching, AutoMatchTakesTheFirstFreeFixtureAtTheDeviceAddress)
     tsRdmDevice* portless = AddDevice(3, 49, 4, 0x0101, false);
 
     ASSERT_EQ(m_Universe.GetFixtures().size(), 4u);
-    EXPECT_TRUE(RdmMatchFixtures(false))
+    EXPECT_TRUE(RdmMatchFixtures(&m_Pool, false))
         << "power, unrecorded and portless devices are not counted as unmatched";
     EXPECT_EQ(device->GetMatchedFixture(), wanted);
     EXPECT_EQ(wanted->GetRdmUidText(), "1234-00000001");
@@ -357,7 +356,7 @@ TEST_F(RdmMatching, AutoMatchTakesTheFirstFreeFixtureAtTheDeviceAddress)
     // A second run leaves the matched device with its fixture; a device without a free
     // fixture at its address counts as unmatched.
     AddDevice(4, 100);
-    EXPECT_FALSE(RdmMatchFixtures(false));
+    EXPECT_FALSE(RdmMatchFixtures(&m_Pool, false));
     EXPECT_EQ(device->GetMatchedFixture(), wanted);
     EXPECT_EQ(wanted->GetMatchedRdmDevice(), device);
     EXPECT_EQ(twin->GetMatchedRdmDevice(), nullptr);
@@ -376,7 +375,7 @@ TEST_F(RdmMatching, RemovedMatchesStayRemovedThroughThePeriodicCheck)
 
     // Remove all matches, on a pool where the device is not at any free fixture's address.
     device->SetAddress(200);
-    RdmMatchFixtures(true);
+    RdmMatchFixtures(&m_Pool, true);
     EXPECT_EQ(device->GetMatchedFixture(), nullptr);
     for (tsFixture* f : {fixture, remembered})
     {

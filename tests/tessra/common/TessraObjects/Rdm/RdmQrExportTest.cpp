@@ -73,7 +73,6 @@ protected:
             GTEST_SKIP() << why; // the caption is drawn with the toolkit
         }
         wxInitAllImageHandlers();
-        tsNetworkItem::Services().pool = &m_Pool;
     }
     void TearDown() override
     {
@@ -258,7 +257,7 @@ TEST_F(RdmQrExport, CaptionIsDrawnInThePictureColour)
 
 TEST_F(RdmQrExport, ExportAsksAndReportsWhatItCouldNotWrite)
 {
-    tsRdmDevice::ExportQrCodes();
+    tsRdmDevice::ExportQrCodes(&m_Pool);
     ASSERT_EQ(m_Sink.Shown().size(), 1u);
     EXPECT_EQ(m_Sink.Shown()[0].text, "No RDM devices selected");
 
@@ -272,19 +271,19 @@ TEST_F(RdmQrExport, ExportAsksAndReportsWhatItCouldNotWrite)
         return std::optional<tsRdmDevice::QrExportStyle>{};
     };
     dialogs.askFolder = [&] { return wxString(Folder()); };
-    tsRdmDevice::ExportQrCodes();
+    tsRdmDevice::ExportQrCodes(&m_Pool);
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(wxFileExists(Folder() + "/#7 1234-00000001 0-1@17.svg")) << "cancelled";
 
     dialogs.askStyle = [] { return std::optional<tsRdmDevice::QrExportStyle>{{false, false}}; };
     dialogs.askFolder = [&] { return wxString(Folder() + "/missing"); };
-    tsRdmDevice::ExportQrCodes();
+    tsRdmDevice::ExportQrCodes(&m_Pool);
     ASSERT_EQ(m_Sink.Shown().size(), 2u);
     EXPECT_EQ(m_Sink.Shown()[1].caption, "Warning");
     EXPECT_NE(m_Sink.Shown()[1].text.Find("1234-00000001"), wxNOT_FOUND);
 
     dialogs.askFolder = [&] { return wxString(Folder()); };
-    tsRdmDevice::ExportQrCodes();
+    tsRdmDevice::ExportQrCodes(&m_Pool);
     EXPECT_EQ(m_Sink.Shown().size(), 2u);
     EXPECT_TRUE(wxFileExists(Folder() + "/#7 1234-00000001 0-1@17.png"));
 }
@@ -303,7 +302,7 @@ TEST_F(RdmQrExport, EachFileOnAFullDiskIsNamedAndItsOldFileKept)
         std::ofstream(path, std::ios::binary) << "old";
         platform::SetWriteFault([&path](const std::string& p) { return p == path ? ENOSPC : 0; });
         const std::size_t before = m_Sink.Shown().size();
-        tsRdmDevice::ExportQrCodes();
+        tsRdmDevice::ExportQrCodes(&m_Pool);
         platform::SetWriteFault(nullptr);
         ASSERT_EQ(m_Sink.Shown().size(), before + 1);
         EXPECT_NE(m_Sink.Shown().back().text.Find(wxString::FromUTF8(path)), wxNOT_FOUND)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "RdmResponder.h"
+#include "Object/kbPoolTypeIndex.h"
 #include "TessraObjects/Rdm/tsRdmLibDevice.h"
 #include "TessraObjects/Rdm/tsRdmDeviceHooks.h"
 #include "TessraObjects/Rdm/tsRdmPacketFiFo.h"
@@ -127,7 +128,7 @@ TEST_F(RdmRefresh, OrderOfFillingAndNonFillingDevicesWithAndWithoutAutomaticLoad
             EXPECT_EQ(1234, first->m_LampHours);
         }
         m_Port->Rdm().Clear();
-        m_Pool.Clear(false, true);
+        DeleteDevices();
         m_Responders.clear();
         gRdmLibDeviceList.Clear();
     }
@@ -212,7 +213,7 @@ TEST_F(RdmRefresh, SubDevicesAreMadeOnceAndLeaveTheirRoot)
         root->Engine().HandleResponse(GetAck(UidA, 0x0060, info.Data()));
     }
     ASSERT_EQ(2u, root->GetSubDevices().size()) << "made once";
-    EXPECT_EQ(3u, m_Pool.GetCount());
+    EXPECT_EQ(3u, kbPoolObjectsOf<tsRdmDevice>(&m_Pool).size());
     for (int n = 1; n <= 2; ++n)
     {
         tsRdmDevice* sub = root->GetSubDevices()[static_cast<std::size_t>(n - 1)];
@@ -378,7 +379,7 @@ TEST_F(RdmRefresh, ARefusedGetAtAnyStageEndsWithEveryValueReadOrTheDeviceFlagged
             EXPECT_EQ(asked, a.AskedPids().size()) << "nothing asked twice";
         }
         m_Port->Rdm().Clear();
-        m_Pool.Clear(false, true);
+        DeleteDevices();
         m_Responders.clear();
         gRdmLibDeviceList.Clear();
     }
@@ -541,7 +542,7 @@ TEST_F(RdmRefresh, SubDevicesTheRootNoLongerHasGoLostAndComeBackWhenItHasThemAga
             EXPECT_FALSE(sub->Engine().IsDisowned());
         }
         m_Port->Rdm().Clear();
-        m_Pool.Clear(false, true);
+        DeleteDevices();
         m_Responders.clear();
         gRdmLibDeviceList.Clear();
     }

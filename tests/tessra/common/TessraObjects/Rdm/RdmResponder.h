@@ -216,7 +216,6 @@ protected:
         m_SavedSettings = gSettings;
         m_SavedServices = tsNetworkItem::Services();
         tsNetworkItem::Services() = tsNetworkItemServices();
-        tsNetworkItem::Services().pool = &m_Pool;
         tsNetworkItem::Services().log = [this](const wxString& text, const kbObjectWithProperties*,
                                                bool) { m_Log.push_back(text); };
         m_SavedEnabled = gRdmEnabled;
@@ -225,6 +224,8 @@ protected:
         gRdmLibDeviceList.Clear();
         m_Node = std::make_unique<tsVEKNode>();
         m_Node->SetName("Node A");
+        // The node is the show's: the devices its port finds join the pool that holds it.
+        m_Pool.Add(m_Node.get(), false);
         m_Port = std::make_unique<tsOutputPortProperty>();
         m_Port->Init(m_Node.get(), "Output 1", "Port1", 2, 0, true, 0);
         m_Port->Rdm().SetActive(true);
@@ -245,12 +246,21 @@ protected:
     void TearDown() override
     {
         m_Port.reset();
+        m_Pool.Remove(m_Node.get(), false);
         m_Pool.Clear(false, true);
         m_Node.reset();
         gRdmLibDeviceList.Clear();
         tsNetworkItem::Services() = m_SavedServices;
         gRdmEnabled = m_SavedEnabled;
         gSettings = m_SavedSettings;
+    }
+
+    /// Deletes every device of the pool; the node stays the pool's.
+    void DeleteDevices()
+    {
+        m_Pool.Remove(m_Node.get(), false);
+        m_Pool.Clear(false, true);
+        m_Pool.Add(m_Node.get(), false);
     }
 
     /// A device found by the port's discovery for the responder.

@@ -123,7 +123,7 @@ TEST_F(RdmSupervision, StatusMessageTypeDecidesOnlineOrError)
         EXPECT_EQ(c.state, device->Engine().GetState());
         EXPECT_EQ(c.state, device->GetStatusValue());
         m_Port->Rdm().Clear();
-        m_Pool.Clear(false, true);
+        DeleteDevices();
         m_Responders.clear();
         gRdmLibDeviceList.Clear();
     }

@@ -83,7 +83,7 @@ TEST_F(RdmTurnThread, TurnPopsWhileDevicesAreQueuedRemovedAndCleared)
         if (round % 4 == 3)
         {
             m_Port->Rdm().Clear();
-            m_Pool.Clear(false, true);
+            DeleteDevices();
         }
     }
     stop.store(true);

@@ -22,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetDebugPrintSink([](const wxString&) {});
     kbPool pool;
     tsNetworkItem::Services() = tsNetworkItemServices();
-    tsNetworkItem::Services().pool = &pool;
     {
         auto* device = new tsRdmDevice();
         device->SetUid({0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC});

@@ -17,17 +17,10 @@ namespace switch_test
 class SwitchTestBase : public node_engine_test::NodeEngineTestBase
 {
 protected:
-    void SetUp() override
-    {
-        NodeEngineTestBase::SetUp();
-        m_PreviousPool = tsNetworkItem::Services().pool;
-        tsNetworkItem::Services().pool = &pool;
-    }
     void TearDown() override
     {
         // Pool order decides who goes first; every order must leave nothing dangling.
         pool.Clear(false, true, false);
-        tsNetworkItem::Services().pool = m_PreviousPool;
         NodeEngineTestBase::TearDown();
     }
     tsVLAN* AddVlan(int id, const wxString& name = "Stage",
@@ -51,8 +44,5 @@ protected:
     void Delete(kbObjectWithProperties* object) { pool.Remove(object, false, true, true); }
 
     testing_support::ScriptedMessageSink m_Boxes;
-
-private:
-    kbPool* m_PreviousPool = nullptr;
 };
 } // namespace switch_test

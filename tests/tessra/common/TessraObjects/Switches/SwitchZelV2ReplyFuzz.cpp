@@ -28,7 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wxLogNull quiet;
     kbPool pool;
     tsNetworkItem::Services() = tsNetworkItemServices();
-    tsNetworkItem::Services().pool = &pool;
     tsVEKNode::NodeServices() = tsVEKNodeServices();
     tsVEKNode::NodeServices().send = [](std::span<const std::uint8_t>, std::uint32_t)
     { return true; };
