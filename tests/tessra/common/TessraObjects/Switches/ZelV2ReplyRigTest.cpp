@@ -1,0 +1,261 @@
+// The reply fuzz target's switch, made once and reset between inputs: after any input, a
+// reset switch answers the next input exactly as a switch just made does (what it sends, its
+// properties, its exchange, its queued changes, its status).
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Object/kbTlvStream.h"
+#include "TessraObjects/Base/tsUpdatePropList.h"
+#include "ZelV2ReplyRig.h"
+#include "support/TestPaths.h"
+#include "support/WxTest.h"
+
+namespace objects_zel_v2_reply_rig_test
+{
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+using zel_v2_reply_rig::Rig;
+
+enum Op
+{
+    Read = 0,
+    Verify = 1,
+    Write = 2
+};
+constexpr int QueueAll = 0x40;
+constexpr int Tick = 0x10;
+
+/// A step byte of the operation, flags and datagram count (1-4; bit 6 is also a write's
+/// "queue all", so a write of every property comes with two or four datagrams).
+std::uint8_t StepByte(Op op, int flags, std::size_t datagrams)
+{
+    const int high = static_cast<int>((datagrams == 0 ? 0 : datagrams - 1) << 6) | flags;
+    for (int low = 0; low < 16; ++low)
+    {
+        if ((high | low) % 3 == op)
+        {
+            return static_cast<std::uint8_t>(high | low);
+        }
+    }
+    return 0;
+}
+
+/// One step: the operation started when idle, then its datagrams (sequence byte and body).
+void AddStep(Bytes& input, Op op, int flags, const std::vector<std::pair<int, Bytes>>& datagrams)
+{
+    input.push_back(StepByte(op, flags, datagrams.size()));
+    for (const auto& [sequence, body] : datagrams)
+    {
+        input.push_back(static_cast<std::uint8_t>(sequence));
+        input.push_back(static_cast<std::uint8_t>(body.size() >> 8));
+        input.push_back(static_cast<std::uint8_t>(body.size() & 0xFF));
+        input.insert(input.end(), body.begin(), body.end());
+    }
+}
+
+/// The settings of a switch unlike a new one, as its device reports them in a read.
+Bytes ChangedPayload()
+{
+    zel_v2_reply_rig::Switch source;
+    source.ControlVlan().SetValue(10);
+    source.PrimarySlavePort().SetValue(3);
+    if (kbProperty* mask = source.FindProperty("Network.Subnet_Mask"))
+    {
+        mask->SetValueFromVariant(wxVariant(wxString("255.255.0.0")));
+    }
+    if (kbProperty* serial = source.FindProperty("Node_Information.Serial_Number"))
+    {
+        serial->SetValueFromVariant(wxVariant(4711L));
+    }
+    Bytes area(8192, 0);
+    kbTlvStream stream = kbTlvStream::Writer(area);
+    source.WriteTlv(stream, kbTlvMode::AllValues);
+    area.resize(stream.Position() + 1);
+    return area;
+}
+
+/// A payload as the device sends a long one: parts of at most 1200 bytes of one sequence.
+std::vector<std::pair<int, Bytes>> Parts(const Bytes& payload, int sequence)
+{
+    std::vector<std::pair<int, Bytes>> parts;
+    for (std::size_t at = 0; at < payload.size(); at += 1200)
+    {
+        const auto end = payload.begin() + static_cast<std::ptrdiff_t>(std::min(payload.size(), at + 1200));
+        parts.emplace_back(sequence, Bytes(payload.begin() + static_cast<std::ptrdiff_t>(at), end));
+    }
+    return parts;
+}
+
+Bytes Seed(const char* name)
+{
+    std::ifstream in(testing_support::DataDir("fuzz/SwitchZelV2ReplyFuzz") + "/" + name,
+                     std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Input
+{
+    const char* name;
+    Bytes bytes;
+};
+
+std::vector<Input> Inputs()
+{
+    const Bytes changed = ChangedPayload();
+    std::vector<Input> inputs;
+    inputs.push_back({"nothing", {}});
+    {
+        Bytes in;
+        AddStep(in, Read, 0, Parts(changed, 0));
+        inputs.push_back({"read of changed settings", in});
+    }
+    {
+        Bytes in;
+        AddStep(in, Verify, 0, Parts(changed, 1));
+        inputs.push_back({"verify that differs", in});
+    }
+    {
+        Bytes in;
+        AddStep(in, Write, QueueAll, {{0, {}}, {0, {}}});
+        inputs.push_back({"write of every property, its verify awaited", in});
+    }
+    {
+        Bytes in;
+        AddStep(in, Read, 0, Parts(changed, 0));
+        AddStep(in, Write, QueueAll, {{0, {}}, {0, {}}});
+        AddStep(in, Read, 0, Parts(changed, 2));
+        inputs.push_back({"read, write, the verify answered", in});
+    }
+    {
+        Bytes in;
+        AddStep(in, Read, 0, {{2, Bytes(changed.begin(), changed.begin() + 40)}});
+        inputs.push_back({"half a reply", in});
+    }
+    {
+        Bytes in;
+        AddStep(in, Read, 0, {{0, {}}});
+        for (int i = 0; i < 12; ++i)
+        {
+            AddStep(in, Read, Tick, {{0, {}}});
+        }
+        inputs.push_back({"read unanswered until the switch is lost", in});
+    }
+    {
+        Bytes in;
+        AddStep(in, Verify, Tick | 0x20, {{1, Bytes(changed.begin(), changed.begin() + 300)}});
+        in.push_back(0x05);
+        in.push_back(0x00);
+        inputs.push_back({"a declared length past the datagram, a tick", in});
+    }
+    inputs.push_back({"seed control-vlan-reply", Seed("control-vlan-reply.bin")});
+    inputs.push_back({"seed largest-reply", Seed("largest-reply.bin")});
+    return inputs;
+}
+
+std::string Hex(const Bytes& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (std::uint8_t b : bytes)
+    {
+        out += digits[b >> 4];
+        out += digits[b & 0x0F];
+    }
+    return out;
+}
+
+/// Everything of the switch an input can change, and what it sent.
+std::string Snapshot(Rig& rig)
+{
+    std::ostringstream out;
+    auto& bryn = rig.Device();
+    for (const kbProperty* p : bryn.GetProperties())
+    {
+        out << p->GetName().ToStdString() << "=" << p->GetValueText(kbVALUE_TEXT_CLEAR).ToStdString()
+            << " flags " << p->m_Flags << " id " << p->m_TlvId << "\n";
+    }
+    const tsVeknetSession& session = bryn.Session();
+    out << "operation " << session.GetOperation() << " tlv " << Hex(session.TlvBuffer()) << " filled "
+        << session.TlvFilled() << " kept " << session.KeptLength() << " wait " << session.ReplyWait()
+        << " resends " << session.ResendsLeft() << " walk " << session.Walk().step << "/"
+        << session.Walk().port << "/" << session.Walk().block << " test "
+        << session.IsConnectionTestRunning() << " prompt " << session.IsPasswordPromptOpen() << "\n";
+    out << "sequence " << bryn.GetTlvSequenceNumber() << " writing " << bryn.IsWriting() << " status "
+        << bryn.GetStatus() << " device modified " << bryn.IsDeviceModified() << " modified "
+        << bryn.IsModified() << " changer " << (bryn.GetLastChanger() != nullptr) << "\n";
+    for (int slot = 0; slot < 16; ++slot)
+    {
+        out << (bryn.GetSlaveUnit(slot) != nullptr ? "U" : "-");
+    }
+    out << "\nqueued:";
+    for (const tsUpdateProp& entry : gUpdatePropList.Entries())
+    {
+        if (entry.device == &bryn)
+        {
+            out << " " << entry.key.ToStdString() << "/" << entry.lookupName.ToStdString();
+        }
+    }
+    out << "\npool " << rig.Pool().GetCount() << "\n";
+    for (const Bytes& datagram : rig.Sent())
+    {
+        out << "sent " << Hex(datagram) << "\n";
+    }
+    return out.str();
+}
+
+std::string Fresh(const Bytes& input)
+{
+    auto rig = std::make_unique<Rig>(true);
+    rig->Run(input.data(), input.size());
+    return Snapshot(*rig);
+}
+
+class ZelV2ReplyRigTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { testing_support::EnsureWxBase(); }
+};
+
+TEST_F(ZelV2ReplyRigTest, EveryInputLeavesTheSwitchUnlikeANewOne)
+{
+    // Else a reset that does nothing would pass the test below.
+    const std::vector<Input> inputs = Inputs();
+    const std::string untouched = Fresh({});
+    for (std::size_t i = 1; i < inputs.size(); ++i)
+    {
+        EXPECT_NE(Fresh(inputs[i].bytes), untouched) << inputs[i].name;
+    }
+}
+
+TEST_F(ZelV2ReplyRigTest, AResetSwitchAnswersTheNextInputAsANewOneDoes)
+{
+    const std::vector<Input> inputs = Inputs();
+    std::vector<std::string> fresh;
+    for (const Input& probe : inputs)
+    {
+        fresh.push_back(Fresh(probe.bytes));
+    }
+    for (const Input& before : inputs)
+    {
+        auto rig = std::make_unique<Rig>(true);
+        for (std::size_t p = 0; p < inputs.size(); ++p)
+        {
+            // One rig through every probe: what one input leaves must not reach the next.
+            rig->Run(before.bytes.data(), before.bytes.size());
+            rig->Reset();
+            rig->Run(inputs[p].bytes.data(), inputs[p].bytes.size());
+            EXPECT_EQ(Snapshot(*rig), fresh[p]) << inputs[p].name << " after " << before.name;
+            rig->Reset();
+        }
+        EXPECT_EQ(rig->Remakes(), 0) << before.name;
+    }
+}
+} // namespace
+} // namespace objects_zel_v2_reply_rig_test
