@@ -12,10 +12,10 @@
 #include <span>
 #include <vector>
 
+#include "../DeviceTwin.h"
 #include "../FuzzInput.h"
 #include "Object/kbObject.h"
 #include "Object/kbPool.h"
-#include "Object/kbProperty.h"
 #include "Protocol/tsVeknetCodec.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
 #include "TessraObjects/Switches/tsVEKSwitchZel.h"
@@ -122,38 +122,17 @@ public:
         }
     }
 
-    /// Back to the state of a switch just made: its units gone, its queued changes dropped,
-    /// its property values and flags those of the untouched twin, its exchange forgotten. A
-    /// property list that no longer matches the twin's is made anew.
+    /// Back to the state of a switch just made: its units gone, the rest as device_twin
+    /// restores it; a switch whose property list no longer matches is made anew.
     void Reset()
     {
-        Switch& bryn = *m_Switch;
-        bryn.RemoveAllSlaveUnits();
-        bryn.UpdateQueue().Clear();
-        const kbPropertyList& own = bryn.GetProperties();
-        const kbPropertyList& twin = m_Pristine->GetProperties();
-        bool same = own.size() == twin.size();
-        for (std::size_t i = 0; same && i < own.size(); ++i)
-        {
-            same = own[i]->GetName() == twin[i]->GetName();
-        }
-        if (!same)
+        m_Switch->RemoveAllSlaveUnits();
+        if (!device_twin::Restore(*m_Switch, *m_Pristine))
         {
             ++m_Remakes;
             Unmake();
             Make();
-            return;
         }
-        for (std::size_t i = 0; i < own.size(); ++i)
-        {
-            if (!own[i]->IsCategory())
-            {
-                own[i]->CopyFrom(twin[i]);
-            }
-            own[i]->m_Flags = twin[i]->m_Flags;
-        }
-        bryn.SetModifiedBy(m_Pristine->GetLastChanger(), m_Pristine->IsModified());
-        bryn.ForgetExchange();
         m_Sent.clear();
     }
 

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "Object/kbTlvStream.h"
-#include "TessraObjects/Base/tsUpdatePropList.h"
 #include "ZelV2ReplyRig.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
@@ -21,6 +20,7 @@ namespace objects_zel_v2_reply_rig_test
 namespace
 {
 using Bytes = std::vector<std::uint8_t>;
+using device_twin::Hex;
 using zel_v2_reply_rig::Rig;
 
 enum Op
@@ -159,48 +159,16 @@ std::vector<Input> Inputs()
     return inputs;
 }
 
-std::string Hex(const Bytes& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::uint8_t b : bytes)
-    {
-        out += digits[b >> 4];
-        out += digits[b & 0x0F];
-    }
-    return out;
-}
-
 /// Everything of the switch an input can change, and what it sent.
 std::string Snapshot(Rig& rig)
 {
     std::ostringstream out;
     auto& bryn = rig.Device();
-    for (const kbProperty* p : bryn.GetProperties())
-    {
-        out << p->GetName().ToStdString() << "=" << p->GetValueText(kbVALUE_TEXT_CLEAR).ToStdString()
-            << " flags " << p->m_Flags << " id " << p->m_TlvId << "\n";
-    }
-    const tsVeknetSession& session = bryn.Session();
-    out << "operation " << session.GetOperation() << " tlv " << Hex(session.TlvBuffer()) << " filled "
-        << session.TlvFilled() << " kept " << session.KeptLength() << " wait " << session.ReplyWait()
-        << " resends " << session.ResendsLeft() << " walk " << session.Walk().step << "/"
-        << session.Walk().port << "/" << session.Walk().block << " test "
-        << session.IsConnectionTestRunning() << " prompt " << session.IsPasswordPromptOpen() << "\n";
-    out << "sequence " << bryn.GetTlvSequenceNumber() << " writing " << bryn.IsWriting() << " status "
-        << bryn.GetStatus() << " device modified " << bryn.IsDeviceModified() << " modified "
-        << bryn.IsModified() << " changer " << (bryn.GetLastChanger() != nullptr) << "\n";
+    out << device_twin::Describe(bryn);
+    out << "sequence " << bryn.GetTlvSequenceNumber() << " writing " << bryn.IsWriting() << "\n";
     for (int slot = 0; slot < 16; ++slot)
     {
         out << (bryn.GetSlaveUnit(slot) != nullptr ? "U" : "-");
-    }
-    out << "\nqueued:";
-    for (const tsUpdateProp& entry : gUpdatePropList.Entries())
-    {
-        if (entry.device == &bryn)
-        {
-            out << " " << entry.key.ToStdString() << "/" << entry.lookupName.ToStdString();
-        }
     }
     out << "\npool " << rig.Pool().GetCount() << "\n";
     for (const Bytes& datagram : rig.Sent())
