@@ -4,16 +4,64 @@
 // 150 kB of properties) took most of an input's time.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Object/kbObject.h"
+#include "Object/kbPool.h"
 #include "Object/kbProperty.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 
 namespace device_twin
 {
+/// The services a rig's devices are made with, installed for its life: its pool, a station
+/// in the devices' subnet (so that their reads and writes go out: an unreachable device's
+/// wait for it to come back), the maker's send (what goes out is kept when asked), no debug
+/// print. Made before the devices, which take the send as they are made.
+class Services
+{
+public:
+    Services(kbPool& pool, std::uint32_t subnet, bool record) : m_Record(record)
+    {
+        SetDebugPrintSink([](const wxString&) {});
+        tsNetworkItem::Services() = tsNetworkItemServices();
+        tsNetworkItem::Services().pool = &pool;
+        tsNetworkItem::Services().localAdapters =
+            [subnet](std::vector<std::uint32_t>& locals, std::vector<std::uint32_t>& masks)
+        {
+            locals.assign(1, (subnet & 0xFFFFFF00u) | 0xFEu);
+            masks.assign(1, 0xFFFFFF00u);
+        };
+        tsVEKNode::NodeServices() = tsVEKNodeServices();
+        tsVEKNode::NodeServices().send = [this](std::span<const std::uint8_t> bytes, std::uint32_t to)
+        {
+            if (m_Record)
+            {
+                m_Sent.emplace_back(bytes.begin(), bytes.end());
+                m_Sent.back().push_back(static_cast<std::uint8_t>(to & 0xFF));
+            }
+            return true;
+        };
+    }
+    ~Services()
+    {
+        tsVEKNode::NodeServices() = tsVEKNodeServices();
+        tsNetworkItem::Services() = tsNetworkItemServices();
+        SetDebugPrintSink({});
+    }
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+    /// What went out, each datagram followed by the last byte of its address.
+    std::vector<std::vector<std::uint8_t>>& Sent() { return m_Sent; }
+
+private:
+    bool m_Record;
+    std::vector<std::vector<std::uint8_t>> m_Sent;
+};
+
 /// Its queued changes dropped, its property values and flags the twin's, its exchange with the
 /// device forgotten. False, and nothing changed, when its property list is no longer the
 /// twin's (units joined it): the caller makes it anew.

@@ -15,7 +15,6 @@
 
 #include "DeviceTwin.h"
 #include "FuzzInput.h"
-#include "Object/kbObject.h"
 #include "Object/kbPool.h"
 #include "Protocol/tsVeknetCodec.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
@@ -39,30 +38,9 @@ constexpr std::size_t LargestDatagram = 1535;
 class Rig
 {
 public:
-    /// The services stay installed for the rig's life; record: what the devices send is kept.
-    explicit Rig(bool record = false) : m_Record(record)
+    /// record: what the devices send is kept.
+    explicit Rig(bool record = false) : m_Services(m_Pool, Base, record)
     {
-        SetDebugPrintSink([](const wxString&) {});
-        tsNetworkItem::Services() = tsNetworkItemServices();
-        tsNetworkItem::Services().pool = &m_Pool;
-        // The devices' subnet is the station's, so that their reads and writes go out (an
-        // unreachable device's wait for it to come back) and their replies are taken.
-        tsNetworkItem::Services().localAdapters =
-            [](std::vector<std::uint32_t>& locals, std::vector<std::uint32_t>& masks)
-        {
-            locals.assign(1, Base | 0xFEu);
-            masks.assign(1, 0xFFFFFF00u);
-        };
-        tsVEKNode::NodeServices() = tsVEKNodeServices();
-        tsVEKNode::NodeServices().send = [this](std::span<const std::uint8_t> bytes, std::uint32_t to)
-        {
-            if (m_Record)
-            {
-                m_Sent.emplace_back(bytes.begin(), bytes.end());
-                m_Sent.back().push_back(static_cast<std::uint8_t>(to & 0xFF));
-            }
-            return true;
-        };
         for (std::size_t pick = 0; pick < Known; ++pick)
         {
             m_Twins[pick].reset(Make(pick));
@@ -77,9 +55,6 @@ public:
             m_Devices[pick].reset();
             m_Twins[pick].reset();
         }
-        tsVEKNode::NodeServices() = tsVEKNodeServices();
-        tsNetworkItem::Services() = tsNetworkItemServices();
-        SetDebugPrintSink({});
     }
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
@@ -87,7 +62,7 @@ public:
     kbPool& Pool() { return m_Pool; }
     /// A known device, in the pool or not.
     tsVEKNode* Device(std::size_t pick) const { return m_Devices[pick].get(); }
-    std::vector<std::vector<std::uint8_t>>& Sent() { return m_Sent; }
+    std::vector<std::vector<std::uint8_t>>& Sent() { return m_Services.Sent(); }
     int Remakes() const { return m_Remakes; }
 
     /// One input's steps; the pool keeps what they made until Finish. Aborts when the pool
@@ -143,7 +118,7 @@ public:
             }
             m_Joined[pick] = false;
         }
-        m_Sent.clear();
+        m_Services.Sent().clear();
     }
 
 private:
@@ -167,9 +142,8 @@ private:
     }
 
     kbPool m_Pool;
+    device_twin::Services m_Services;
     tsVEKNodeDispatcher m_Dispatcher;
-    bool m_Record;
-    std::vector<std::vector<std::uint8_t>> m_Sent;
     std::vector<std::uint8_t> m_Packet;
     std::array<std::unique_ptr<tsVEKNode>, Known> m_Twins;
     std::array<std::unique_ptr<tsVEKNode>, Known> m_Devices;

@@ -15,6 +15,7 @@
 
 #include "MakerReplyRig.h"
 #include "Protocol/tsVeknetCodes.h"
+#include "RigChecks.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
 
@@ -23,13 +24,8 @@ namespace objects_maker_reply_rig_test
 namespace
 {
 using Bytes = std::vector<std::uint8_t>;
+using rig_checks::Input;
 using maker_reply_rig::Rig;
-
-struct Input
-{
-    std::string name;
-    Bytes bytes;
-};
 
 /// One step: from the sender pick, the opcode and body, then a tick of the pool or not.
 void AddStep(Bytes& input, int pick, std::uint16_t opcode, const Bytes& body, bool tick)
@@ -117,53 +113,20 @@ std::string Snapshot(Rig& rig)
     return out.str();
 }
 
-std::string Fresh(const Bytes& input)
-{
-    auto rig = std::make_unique<Rig>(true);
-    rig->Run(input.data(), input.size());
-    return Snapshot(*rig);
-}
-
 class MakerReplyRigTest : public ::testing::Test
 {
 protected:
     void SetUp() override { testing_support::EnsureWxBase(); }
 };
 
-TEST_F(MakerReplyRigTest, EveryInputLeavesTheRigUnlikeANewOne)
+TEST_F(MakerReplyRigTest, EveryInputLeavesItUnlikeANewOne)
 {
-    // Else a restore that does nothing would pass the test below.
-    const std::vector<Input> inputs = Inputs();
-    ASSERT_GE(inputs.size(), 7u);
-    const std::string untouched = Fresh({});
-    for (std::size_t i = 1; i < inputs.size(); ++i)
-    {
-        EXPECT_NE(Fresh(inputs[i].bytes), untouched) << inputs[i].name;
-    }
+    rig_checks::ExpectEveryInputChangesARig<Rig>(Inputs(), Snapshot);
 }
 
-TEST_F(MakerReplyRigTest, ARestoredRigAnswersTheNextInputAsANewOneDoes)
+TEST_F(MakerReplyRigTest, AfterAnyInputTheNextFindsItAsANewOne)
 {
-    const std::vector<Input> inputs = Inputs();
-    std::vector<std::string> fresh;
-    for (const Input& probe : inputs)
-    {
-        fresh.push_back(Fresh(probe.bytes));
-    }
-    for (const Input& before : inputs)
-    {
-        auto rig = std::make_unique<Rig>(true);
-        for (std::size_t p = 0; p < inputs.size(); ++p)
-        {
-            // One rig through every probe: what one input leaves must not reach the next.
-            rig->Run(before.bytes.data(), before.bytes.size());
-            rig->Finish();
-            rig->Run(inputs[p].bytes.data(), inputs[p].bytes.size());
-            EXPECT_EQ(Snapshot(*rig), fresh[p]) << inputs[p].name << " after " << before.name;
-            rig->Finish();
-        }
-        EXPECT_EQ(rig->Remakes(), 0) << before.name;
-    }
+    rig_checks::ExpectAFinishedRigAnswersAsANewOne<Rig>(Inputs(), Snapshot);
 }
 } // namespace
 } // namespace objects_maker_reply_rig_test

@@ -18,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // new one does). Never destroyed: it would outlive the toolkit at exit.
     static auto* rig = new zel_v2_reply_rig::Rig();
     rig->Run(data, size);
-    rig->Reset();
+    rig->Finish();
     return 0;
 }

@@ -14,7 +14,6 @@
 
 #include "../DeviceTwin.h"
 #include "../FuzzInput.h"
-#include "Object/kbObject.h"
 #include "Object/kbPool.h"
 #include "Protocol/tsVeknetCodec.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
@@ -29,29 +28,9 @@ class Rig
 public:
     static constexpr std::uint32_t Address = 0x0A000121u;
 
-    /// The services stay installed for the rig's life; record: what the switch sends is kept.
-    explicit Rig(bool record = false) : m_Record(record)
+    /// record: what the switch sends is kept.
+    explicit Rig(bool record = false) : m_Services(m_Pool, Address, record)
     {
-        SetDebugPrintSink([](const wxString&) {});
-        tsNetworkItem::Services() = tsNetworkItemServices();
-        tsNetworkItem::Services().pool = &m_Pool;
-        // The switch's subnet is the station's, so that its reads and writes go out (an
-        // unreachable device's wait for it to come back).
-        tsNetworkItem::Services().localAdapters =
-            [](std::vector<std::uint32_t>& locals, std::vector<std::uint32_t>& masks)
-        {
-            locals.assign(1, (Address & 0xFFFFFF00u) | 0x01u);
-            masks.assign(1, 0xFFFFFF00u);
-        };
-        tsVEKNode::NodeServices() = tsVEKNodeServices();
-        tsVEKNode::NodeServices().send = [this](std::span<const std::uint8_t> bytes, std::uint32_t)
-        {
-            if (m_Record)
-            {
-                m_Sent.emplace_back(bytes.begin(), bytes.end());
-            }
-            return true;
-        };
         m_Pristine = std::make_unique<Switch>();
         m_Pristine->SetIpAddress(Address);
         Make();
@@ -61,17 +40,14 @@ public:
         Unmake();
         m_Pristine.reset();
         m_Pool.Clear(false, true);
-        tsVEKNode::NodeServices() = tsVEKNodeServices();
-        tsNetworkItem::Services() = tsNetworkItemServices();
-        SetDebugPrintSink({});
     }
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
 
     Switch& Device() { return *m_Switch; }
     kbPool& Pool() { return m_Pool; }
-    std::vector<std::vector<std::uint8_t>>& Sent() { return m_Sent; }
-    /// How often Reset found the switch's property list changed and made it anew.
+    std::vector<std::vector<std::uint8_t>>& Sent() { return m_Services.Sent(); }
+    /// How often Finish found the switch's property list changed and made it anew.
     int Remakes() const { return m_Remakes; }
 
     /// One input's steps. Aborts when the reassembled reply outgrows its cap.
@@ -122,9 +98,9 @@ public:
         }
     }
 
-    /// Back to the state of a switch just made: its units gone, the rest as device_twin
-    /// restores it; a switch whose property list no longer matches is made anew.
-    void Reset()
+    /// After an input, back to the state of a switch just made: its units gone, the rest as
+    /// device_twin restores it; a switch whose property list no longer matches is made anew.
+    void Finish()
     {
         m_Switch->RemoveAllSlaveUnits();
         if (!device_twin::Restore(*m_Switch, *m_Pristine))
@@ -133,7 +109,7 @@ public:
             Unmake();
             Make();
         }
-        m_Sent.clear();
+        m_Services.Sent().clear();
     }
 
 private:
@@ -150,12 +126,11 @@ private:
         m_Pool.Remove(m_Switch, false);
         m_Switch->~Switch();
         m_Switch = nullptr;
-        m_Sent.clear();
+        m_Services.Sent().clear();
     }
 
     kbPool m_Pool;
-    bool m_Record;
-    std::vector<std::vector<std::uint8_t>> m_Sent;
+    device_twin::Services m_Services;
     std::vector<std::uint8_t> m_Packet;
     std::unique_ptr<Switch> m_Pristine;
     alignas(Switch) std::byte m_Storage[sizeof(Switch)];

@@ -12,6 +12,7 @@
 
 #include "Object/kbTlvStream.h"
 #include "ZelV2ReplyRig.h"
+#include "../RigChecks.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
 
@@ -20,6 +21,7 @@ namespace objects_zel_v2_reply_rig_test
 namespace
 {
 using Bytes = std::vector<std::uint8_t>;
+using rig_checks::Input;
 using device_twin::Hex;
 using zel_v2_reply_rig::Rig;
 
@@ -100,12 +102,6 @@ Bytes Seed(const char* name)
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-struct Input
-{
-    const char* name;
-    Bytes bytes;
-};
-
 std::vector<Input> Inputs()
 {
     const Bytes changed = ChangedPayload();
@@ -178,52 +174,20 @@ std::string Snapshot(Rig& rig)
     return out.str();
 }
 
-std::string Fresh(const Bytes& input)
-{
-    auto rig = std::make_unique<Rig>(true);
-    rig->Run(input.data(), input.size());
-    return Snapshot(*rig);
-}
-
 class ZelV2ReplyRigTest : public ::testing::Test
 {
 protected:
     void SetUp() override { testing_support::EnsureWxBase(); }
 };
 
-TEST_F(ZelV2ReplyRigTest, EveryInputLeavesTheSwitchUnlikeANewOne)
+TEST_F(ZelV2ReplyRigTest, EveryInputLeavesItUnlikeANewOne)
 {
-    // Else a reset that does nothing would pass the test below.
-    const std::vector<Input> inputs = Inputs();
-    const std::string untouched = Fresh({});
-    for (std::size_t i = 1; i < inputs.size(); ++i)
-    {
-        EXPECT_NE(Fresh(inputs[i].bytes), untouched) << inputs[i].name;
-    }
+    rig_checks::ExpectEveryInputChangesARig<Rig>(Inputs(), Snapshot);
 }
 
-TEST_F(ZelV2ReplyRigTest, AResetSwitchAnswersTheNextInputAsANewOneDoes)
+TEST_F(ZelV2ReplyRigTest, AfterAnyInputTheNextFindsItAsANewOne)
 {
-    const std::vector<Input> inputs = Inputs();
-    std::vector<std::string> fresh;
-    for (const Input& probe : inputs)
-    {
-        fresh.push_back(Fresh(probe.bytes));
-    }
-    for (const Input& before : inputs)
-    {
-        auto rig = std::make_unique<Rig>(true);
-        for (std::size_t p = 0; p < inputs.size(); ++p)
-        {
-            // One rig through every probe: what one input leaves must not reach the next.
-            rig->Run(before.bytes.data(), before.bytes.size());
-            rig->Reset();
-            rig->Run(inputs[p].bytes.data(), inputs[p].bytes.size());
-            EXPECT_EQ(Snapshot(*rig), fresh[p]) << inputs[p].name << " after " << before.name;
-            rig->Reset();
-        }
-        EXPECT_EQ(rig->Remakes(), 0) << before.name;
-    }
+    rig_checks::ExpectAFinishedRigAnswersAsANewOne<Rig>(Inputs(), Snapshot);
 }
 } // namespace
 } // namespace objects_zel_v2_reply_rig_test
