@@ -36,7 +36,8 @@ public:
             masks.assign(1, 0xFFFFFF00u);
         };
         tsVEKNode::NodeServices() = tsVEKNodeServices();
-        tsVEKNode::NodeServices().send = [this](std::span<const std::uint8_t> bytes, std::uint32_t to)
+        tsVEKNode::NodeServices().send =
+            [this](std::span<const std::uint8_t> bytes, std::uint32_t to)
         {
             if (m_Record)
             {
@@ -112,22 +113,24 @@ inline std::string Hex(const std::vector<std::uint8_t>& bytes)
 inline std::string Describe(const tsVEKNode& device)
 {
     std::ostringstream out;
-    out << wxString(device.GetClassInfo()->GetClassName()).ToStdString() << " at " << device.GetIpAddress()
-        << "\n";
+    out << wxString(device.GetClassInfo()->GetClassName()).ToStdString() << " at "
+        << device.GetIpAddress() << "\n";
     for (const kbProperty* p : device.GetProperties())
     {
-        out << p->GetName().ToStdString() << "=" << p->GetValueText(kbVALUE_TEXT_CLEAR).ToStdString()
-            << " flags " << p->m_Flags << " id " << p->m_TlvId << "\n";
+        out << p->GetName().ToStdString() << "="
+            << p->GetValueText(kbVALUE_TEXT_CLEAR).ToStdString() << " flags " << p->m_Flags
+            << " id " << p->m_TlvId << "\n";
     }
     const tsVeknetSession& session = device.Session();
     out << "operation " << session.GetOperation() << " tlv " << Hex(session.TlvBuffer()) << "/"
-        << session.TlvFilled() << " kept " << session.KeptLength() << " wait " << session.ReplyWait()
-        << " resends " << session.ResendsLeft() << " walk " << session.Walk().step << "/"
-        << session.Walk().port << "/" << session.Walk().block << " test "
-        << session.IsConnectionTestRunning() << " prompt " << session.IsPasswordPromptOpen() << "\n";
+        << session.TlvFilled() << " kept " << session.KeptLength() << " wait "
+        << session.ReplyWait() << " resends " << session.ResendsLeft() << " walk "
+        << session.Walk().step << "/" << session.Walk().port << "/" << session.Walk().block
+        << " test " << session.IsConnectionTestRunning() << " prompt "
+        << session.IsPasswordPromptOpen() << "\n";
     out << "status " << device.GetStatus() << " device modified " << device.IsDeviceModified()
-        << " modified " << device.IsModified() << " changer " << (device.GetLastChanger() != nullptr)
-        << "\nqueued:";
+        << " modified " << device.IsModified() << " changer "
+        << (device.GetLastChanger() != nullptr) << "\nqueued:";
     for (const tsUpdateProp& entry : gUpdatePropList.Entries())
     {
         if (entry.device == &device)

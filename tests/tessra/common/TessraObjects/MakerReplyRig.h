@@ -24,9 +24,10 @@
 namespace maker_reply_rig
 {
 constexpr std::uint32_t Base = 0x0A000100u;
-inline const char* const Models[] = {"VEK Tessra nodeamsel", "VEK Tessra nodebrisco",
-                                     "VEK Tessra switchmarl Dov", "VEK Tessra switchZel Aster (V2.xx)",
-                                     "VEK Tessra PlayVault Orla", "NRK Corvan Vireo"};
+inline const char* const Models[] = {
+    "VEK Tessra nodeamsel",      "VEK Tessra nodebrisco",
+    "VEK Tessra switchmarl Dov", "VEK Tessra switchZel Aster (V2.xx)",
+    "VEK Tessra PlayVault Orla", "NRK Corvan Vireo"};
 constexpr std::size_t Known = std::size(Models);
 // A sender byte names a known device (below the model count) or a stranger: two strangers
 // rather than six, since a switch report may make a switch of some hundred kilobytes for its

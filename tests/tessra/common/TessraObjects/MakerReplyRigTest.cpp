@@ -24,8 +24,8 @@ namespace objects_maker_reply_rig_test
 namespace
 {
 using Bytes = std::vector<std::uint8_t>;
-using rig_checks::Input;
 using maker_reply_rig::Rig;
+using rig_checks::Input;
 
 /// One step: from the sender pick, the opcode and body, then a tick of the pool or not.
 void AddStep(Bytes& input, int pick, std::uint16_t opcode, const Bytes& body, bool tick)

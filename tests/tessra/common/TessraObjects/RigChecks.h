@@ -18,7 +18,8 @@ struct Input
 };
 
 /// What snapshot tells of a new rig after the input.
-template <class Rig> std::string Fresh(const std::vector<std::uint8_t>& input, std::string (*snapshot)(Rig&))
+template <class Rig>
+std::string Fresh(const std::vector<std::uint8_t>& input, std::string (*snapshot)(Rig&))
 {
     auto rig = std::make_unique<Rig>(true);
     rig->Run(input.data(), input.size());
@@ -37,7 +38,8 @@ void ExpectEveryInputChangesARig(const std::vector<Input>& inputs, std::string (
 }
 
 template <class Rig>
-void ExpectAFinishedRigAnswersAsANewOne(const std::vector<Input>& inputs, std::string (*snapshot)(Rig&))
+void ExpectAFinishedRigAnswersAsANewOne(const std::vector<Input>& inputs,
+                                        std::string (*snapshot)(Rig&))
 {
     std::vector<std::string> fresh;
     for (const Input& probe : inputs)

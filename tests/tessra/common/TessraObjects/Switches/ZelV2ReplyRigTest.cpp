@@ -21,8 +21,8 @@ namespace objects_zel_v2_reply_rig_test
 namespace
 {
 using Bytes = std::vector<std::uint8_t>;
-using rig_checks::Input;
 using device_twin::Hex;
+using rig_checks::Input;
 using zel_v2_reply_rig::Rig;
 
 enum Op
@@ -89,7 +89,8 @@ std::vector<std::pair<int, Bytes>> Parts(const Bytes& payload, int sequence)
     std::vector<std::pair<int, Bytes>> parts;
     for (std::size_t at = 0; at < payload.size(); at += 1200)
     {
-        const auto end = payload.begin() + static_cast<std::ptrdiff_t>(std::min(payload.size(), at + 1200));
+        const auto end =
+            payload.begin() + static_cast<std::ptrdiff_t>(std::min(payload.size(), at + 1200));
         parts.emplace_back(sequence, Bytes(payload.begin() + static_cast<std::ptrdiff_t>(at), end));
     }
     return parts;
