@@ -675,6 +675,30 @@ void tsVeknetSession::ClearTlv()
     m_TlvFilled = 0;
 }
 
+void tsVeknetSession::Reset()
+{
+    m_KeptRequest.fill(0);
+    m_KeptLength = 0;
+    m_KeptCode = 0;
+    m_ReplyWaitMs = 0;
+    m_ResendsLeft = 0;
+    m_TlvBuffer.clear();
+    m_TlvSequence = 0;
+    m_TlvFilled = 0;
+    m_Operation = Idle;
+    m_Walk = tsVeknetWalk();
+    m_ReadDeferred = false;
+    m_VerifyDeferred = false;
+    m_PasswordPromptOpen = false;
+    m_NewPassword.clear();
+    m_TestRunning = false;
+    m_TestSent = 0;
+    m_TestReceived = 0;
+    m_TestCountdownMs = 0;
+    m_TestRttSum = 0;
+    m_TestStartMs = 0;
+}
+
 // ---- connection test ------------------------------------------------------------------------
 
 std::vector<std::uint8_t> tsVeknetSession::BuildConnectionTestPacket(int sequence,

@@ -362,6 +362,9 @@ public:
     const std::vector<std::uint8_t>& TlvBuffer() const { return m_TlvBuffer; }
     std::size_t TlvFilled() const { return m_TlvFilled; }
     void ClearTlv();
+    /// Back to a new session's state: nothing pending, kept, joined or under test. Its
+    /// sender, clock, listener, settings and route stay.
+    void Reset();
 
     // Connection test
     /// The test runs as the pending operation; nothing else is sent meanwhile.

@@ -337,6 +337,16 @@ bool tsNetworkItem::IsReachable(std::uint32_t address)
     return false;
 }
 
+void tsNetworkItem::ForgetExchange()
+{
+    m_Senders.clear();
+    m_SenderLimitLogged = false;
+    m_TickAccumulatorMs = 0;
+    m_Status = tsNetworkItemStatus::Offline;
+    m_RedrawRequest = false;
+    m_RegionsChanged = false;
+}
+
 void tsNetworkItem::RefreshSender(std::uint32_t address, const wxString& name, std::uint32_t macLow,
                                   std::uint32_t macHigh)
 {

@@ -123,6 +123,9 @@ public:
     virtual void OnDetected();
     virtual void OnDetectedFromFile();
     virtual void OnLost();
+    /// Back to what an item just made knows of its traffic: no sender heard, offline, the
+    /// liveness step begun afresh. Its properties stay as they are.
+    virtual void ForgetExchange();
     virtual void OnBack();
     virtual void ReportDoubleIp();
     virtual void ReportMultipleSenders();

@@ -208,6 +208,15 @@ void tsVEKNode::OnLost()
     tsNetworkItem::OnLost();
 }
 
+void tsVEKNode::ForgetExchange()
+{
+    tsNetworkItem::ForgetExchange();
+    m_Session.Reset();
+    m_Comparison.Reset();
+    m_Modified = 0;
+    m_PortBeingProgrammed = nullptr;
+}
+
 void tsVEKNode::OnArtPollReply(std::span<const std::uint8_t> reply)
 {
     tsNetworkItemPollReply fields;

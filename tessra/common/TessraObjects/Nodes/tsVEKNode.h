@@ -146,6 +146,9 @@ public:
     virtual bool ShouldResend() const { return true; }
     tsVeknetSession& Session() { return m_Session; }
     const tsVeknetSession& Session() const { return m_Session; }
+    /// Back to what a device just made knows of its device: no operation under way, nothing
+    /// kept, compared or programmed, not modified. Its properties stay as they are.
+    void ForgetExchange() override;
 
     // Operations: read, verify and program (tsVEKNodeProgram.cpp)
     static constexpr std::size_t PortSelectSize = tsVeknetCodec::PortSelectSize;

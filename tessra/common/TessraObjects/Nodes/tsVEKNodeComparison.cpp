@@ -324,3 +324,16 @@ void tsVEKNodeComparison::ProcessClosedDialogs()
         dialog.text.clear();
     }
 }
+
+void tsVEKNodeComparison::Reset()
+{
+    m_Pending = false;
+    m_Value = 0;
+    m_Dismissed = false;
+    m_Shown = false;
+    m_ClosedDialogs.clear();
+    m_DeviceValues.clear();
+    m_Reported[0] = ReportedName();
+    m_Reported[1] = ReportedName();
+    m_LastBlock.clear();
+}

@@ -77,6 +77,8 @@ public:
     void OnConfigBlock(std::span<const std::uint8_t> block);
     /// The station read, compared or wrote the device: the next idle block is the new base.
     void ForgetConfigBlock() { m_LastBlock.clear(); }
+    /// Back to a new device's: no question pending or answered, nothing noted or heard.
+    void Reset();
 
     /// The question's title: the name, and the ID unless it is 0 or hidden.
     wxString Title() const;

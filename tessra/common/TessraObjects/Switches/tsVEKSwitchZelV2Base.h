@@ -93,6 +93,7 @@ public:
     void RequestPortStatus() override;
     void OnTick(long elapsedMs) override;
     bool IsWriting() const { return m_Writing; }
+    void ForgetExchange() override;
     std::uint16_t GetTlvSequenceNumber() const { return m_TlvSequenceNumber; }
     /// The read request (verify: the 1224-byte verify request).
     std::vector<std::uint8_t> BuildReadRequest(bool verify);

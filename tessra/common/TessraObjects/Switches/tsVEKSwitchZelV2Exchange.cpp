@@ -388,6 +388,16 @@ void tsVEKSwitchZelV2Base::WriteNextChange()
 
 // ---- completion ------------------------------------------------------------------------------
 
+void tsVEKSwitchZelV2Base::ForgetExchange()
+{
+    tsVEKNodeV3::ForgetExchange();
+    m_TlvSequenceNumber = 0;
+    m_LinkSpeeds.fill(0);
+    m_Writing = false;
+    m_Written.clear();
+    m_VerifyAfterWrite = false;
+}
+
 void tsVEKSwitchZelV2Base::OnReadComplete()
 {
     std::vector<tsUpdateProp> units = TakeUnitEntries();

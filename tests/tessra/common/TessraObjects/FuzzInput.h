@@ -26,6 +26,14 @@ public:
         m_At += n;
         return out;
     }
+    /// The next n bytes (fewer at the end) added to out, which keeps its storage.
+    std::size_t Append(std::vector<std::uint8_t>& out, std::size_t n)
+    {
+        n = std::min(n, m_Size - std::min(m_At, m_Size));
+        out.insert(out.end(), m_Data + m_At, m_Data + m_At + n);
+        m_At += n;
+        return n;
+    }
 
 private:
     const std::uint8_t* m_Data;
