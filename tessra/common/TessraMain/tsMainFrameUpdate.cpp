@@ -102,7 +102,6 @@ void tsMainFrame::OnCheckFirmware(wxCommandEvent&)
         return result;
     };
     const bool fetched =
-        &m_Show->NetworkItems() != nullptr &&
         ShowFirmwareCheckDialog(this, m_Show->NetworkItems().GetObjects(), options);
     DebugPrint(fetched ? "Firmware check: archive read\n" : "Firmware check: no archive\n");
 }
