@@ -1754,7 +1754,9 @@ void tsUniverse::OncePerSecond()
     if (infoChanged || status != old || linked || senders != m_SendersShown)
     {
         ++m_RefreshesSent;
-        SendEvent(kbEVT_OBJECT_REFRESH, nullptr, -1, wxString());
+        // The tree shows the name and the status picture: without a new status it is spared.
+        SendEvent(kbEVT_OBJECT_REFRESH, nullptr, status != old ? -1 : kbREFRESH_TEXTS_ONLY,
+                  wxString());
     }
     m_SendersShown = senders;
     m_TickAccumulator = 0;
