@@ -51,6 +51,9 @@ kbBaseCanvas::kbBaseCanvas(wxWindow* parent, wxWindowID id, const wxString&)
     Bind(kbEVT_OBJECT_SELECTED, &kbBaseCanvas::OnObjectSelectedEvent, this);
     Bind(kbEVT_OBJECT_DESELECTED, &kbBaseCanvas::OnObjectDeselectedEvent, this);
     Bind(kbEVT_OBJECT_DELETED, &kbBaseCanvas::OnObjectDeletedEvent, this);
+    // The live stamps say what to repaint; left unhandled, every shown object's refresh would
+    // climb the whole window chain, where nothing takes it.
+    Bind(kbEVT_OBJECT_REFRESH, [](wxCommandEvent&) {});
     Bind(wxEVT_PAINT, [this](wxPaintEvent& e) { OnPaint(e); });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) { RequestRedraw(e); });
     Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) { OnKeyDown(e); });

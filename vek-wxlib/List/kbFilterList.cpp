@@ -865,6 +865,10 @@ void kbFilterList::OnObjectPropertyChanged(wxCommandEvent& event)
 
 void kbFilterList::OnUpdateTimer(wxTimerEvent&)
 {
+    if (!m_StaleRows.empty())
+    {
+        UpdateStaleRows();
+    }
     if (m_ApplyPending || (m_UpdatePending && m_DeferUpdates))
     {
         m_ApplyPending = false;
@@ -917,16 +921,66 @@ void kbFilterList::OnObjectRefresh(wxCommandEvent& event)
     {
         return;
     }
-    const long row = FindRow(KnownObject(event.GetEventObject()));
-    if (row >= 0)
+    RefreshRowOf(event.GetEventObject());
+}
+
+namespace
+{
+/// The rows on screen, one partly shown at the end included; all rows while the list has
+/// no height yet.
+std::pair<long, long> ShownRows(const kbBaseListPropertyGrid& list)
+{
+    const long count = list.GetItemCount();
+    const long page = list.GetCountPerPage();
+    if (page <= 0)
     {
-        UpdateRow(row);
+        return {0, count};
+    }
+    const long top = std::max(0L, list.GetTopItem());
+    return {top, std::min(count, top + page + 1)};
+}
+} // namespace
+
+void kbFilterList::RefreshRowOf(const wxObject* sender)
+{
+    if (m_List == nullptr || sender == nullptr)
+    {
+        return;
+    }
+    // Thousands of objects refresh every second: searching all rows for each made a shown
+    // list cost the square of its length. Rows off screen wait until they are scrolled to.
+    const auto [first, end] = ShownRows(*m_List);
+    for (long row = first; row < end; ++row)
+    {
+        if (static_cast<const wxObject*>(m_List->GetRowObject(row)) == sender)
+        {
+            UpdateRow(row);
+            return;
+        }
+    }
+    m_StaleRows.insert(sender);
+}
+
+void kbFilterList::UpdateStaleRows()
+{
+    if (m_List == nullptr || !IsShownOnScreen())
+    {
+        return;
+    }
+    const auto [first, end] = ShownRows(*m_List);
+    for (long row = first; row < end && !m_StaleRows.empty(); ++row)
+    {
+        if (m_StaleRows.erase(static_cast<const wxObject*>(m_List->GetRowObject(row))) != 0)
+        {
+            UpdateRow(row);
+        }
     }
 }
 
 void kbFilterList::OnObjectDeleted(wxCommandEvent& event)
 {
     const wxObject* sender = event.GetEventObject();
+    m_StaleRows.erase(sender);
     if (m_ObjectPool != nullptr && static_cast<const wxObject*>(m_ObjectPool) == sender)
     {
         m_ObjectPool = nullptr;

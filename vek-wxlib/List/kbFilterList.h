@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 
 #include <wx/arrstr.h>
 #include <wx/font.h>
@@ -151,6 +152,10 @@ private:
     /// Updates, adds or drops the row of object against the matching list.
     void CheckObject(kbObjectWithProperties* object, const kbObjectWithPropertiesPool& matching);
     void ApplyPendingObjects();
+    /// Updates the row of a refreshed object now when it is on screen, else when a later
+    /// update tick finds it there (UpdateStaleRows).
+    void RefreshRowOf(const wxObject* sender);
+    void UpdateStaleRows();
     void SortRows();
     /// Makes the next slice of a rebuild's rows; the last slice sorts them.
     void FillSlice();
@@ -169,6 +174,8 @@ private:
     wxArrayString m_ShownNames;
     wxImageList m_SmallImages;
     kbObjectWithPropertiesPool m_PendingObjects;
+    // Refreshed objects whose rows were off screen: compared by address only, never called.
+    std::unordered_set<const wxObject*> m_StaleRows;
     // Objects added while a list that updates only when shown was hidden: their rows are made
     // when it is shown again (RefreshRows).
     kbObjectWithPropertiesPool m_HiddenAdditions;

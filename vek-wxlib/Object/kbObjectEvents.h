@@ -17,6 +17,10 @@ wxDECLARE_EVENT(kbEVT_OBJECT_SELECTED, wxCommandEvent);
 wxDECLARE_EVENT(kbEVT_OBJECT_DESELECTED, wxCommandEvent);
 wxDECLARE_EVENT(kbEVT_OBJECT_REFRESH, wxCommandEvent);
 
+/// GetInt of a kbEVT_OBJECT_REFRESH after which the sender's label and picture are as they
+/// were: only texts that list cells show moved. Any other value: anything may have moved.
+constexpr int kbREFRESH_TEXTS_ONLY = 1;
+
 /// GetInt values of kbEVT_POOL_CHANGED.
 enum kbPoolEvent : int
 {

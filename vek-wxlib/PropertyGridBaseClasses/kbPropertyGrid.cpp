@@ -63,6 +63,9 @@ void kbPropertyGrid::BindEvents()
     Bind(wxEVT_PG_ITEM_COLLAPSED, &kbPropertyGrid::OnPGItemCollapsed, this);
     Bind(kbEVT_OBJECT_DELETED, &kbPropertyGrid::OnObjectDeleted, this);
     Bind(kbEVT_PROPERTY_CHANGED, &kbPropertyGrid::OnObjectPropertyChanged, this);
+    // The grid follows property changes only; left unhandled, an object's refresh would climb
+    // the whole window chain, where nothing takes it.
+    Bind(kbEVT_OBJECT_REFRESH, [](wxCommandEvent&) {});
     Bind(wxEVT_TIMER, &kbPropertyGrid::OnRefreshTimer, this, kRefreshTimerId);
 }
 

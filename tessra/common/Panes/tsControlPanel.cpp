@@ -44,6 +44,10 @@ tsControlPanel::tsControlPanel(wxWindow* parent, wxWindowID id, kbPool* pool)
     Bind(kbEVT_OBJECT_SELECTED, &tsControlPanel::OnObjectChanged, this);
     Bind(kbEVT_OBJECT_DESELECTED, &tsControlPanel::OnObjectChanged, this);
     Bind(tsEVT_RDM_DEVICE_UPDATED, &tsControlPanel::OnRdmDeviceUpdated, this);
+    // It listens to every object of the pool for property and selection changes; left
+    // unhandled, each object's refresh would climb the whole window chain, where nothing
+    // takes it.
+    Bind(kbEVT_OBJECT_REFRESH, [](wxCommandEvent&) {});
     if (m_Pool != nullptr)
     {
         m_Pool->AddReference(this);

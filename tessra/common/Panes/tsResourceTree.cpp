@@ -728,6 +728,11 @@ void tsResourceTree::OnObjectDeselected(wxCommandEvent& event)
 
 void tsResourceTree::OnObjectRelabel(wxCommandEvent& event)
 {
+    // An item shows a label and a picture: a refresh of list texts leaves both as they are.
+    if (event.GetEventType() == kbEVT_OBJECT_REFRESH && event.GetInt() == kbREFRESH_TEXTS_ONLY)
+    {
+        return;
+    }
     auto* object = dynamic_cast<kbObjectWithProperties*>(event.GetEventObject());
     const wxTreeItemId item = FindObjectItem(object);
     if (object != nullptr && item.IsOk())

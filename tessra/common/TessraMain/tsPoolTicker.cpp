@@ -38,11 +38,17 @@ void tsPoolTicker::Rebuild()
             Entry& entry = m_Entries[i];
             entry.universe = universe;
             entry.asleep = universe->IsAsleep();
-            // A sleeper keeps the time it missed (only sleepers: the address may be new).
+            // A sleeper keeps the time it missed, a rester the time not given yet and its
+            // rest while it still rests (only those: the address may be new).
             const auto found = oldIndex.find(universe);
-            if (entry.asleep && found != oldIndex.end() && found->second < old.size())
+            if (found != oldIndex.end() && found->second < old.size())
             {
-                entry.skippedMs = old[found->second].skippedMs;
+                const Entry& was = old[found->second];
+                if (entry.asleep || was.restMs > 0)
+                {
+                    entry.skippedMs = was.skippedMs;
+                }
+                entry.restMs = !entry.asleep && universe->IsResting() ? was.restMs : 0;
             }
             m_IndexOf[universe] = i;
         }
@@ -73,6 +79,8 @@ void tsPoolTicker::TakeWakes()
             universe->CatchUp(entry.skippedMs);
             entry.skippedMs = 0;
         }
+        // A rester is ticked in this walk, with the time it rested.
+        entry.restMs = 0;
     }
 }
 
@@ -97,18 +105,26 @@ void tsPoolTicker::Tick(long elapsedMs)
         Entry* entry = m_Pool->GetVersion() == m_Version && i < m_Entries.size()
                            ? &m_Entries[i]
                            : nullptr;
-        if (entry != nullptr && entry->asleep)
+        long ms = elapsedMs;
+        if (entry != nullptr && entry->universe != nullptr)
         {
-            entry->skippedMs += elapsedMs;
-            ++m_LastSkipped;
-            continue;
+            if (entry->asleep || entry->skippedMs + elapsedMs < entry->restMs)
+            {
+                entry->skippedMs += elapsedMs;
+                ++m_LastSkipped;
+                continue;
+            }
+            ms += entry->skippedMs;
+            entry->skippedMs = 0;
+            entry->restMs = 0;
         }
-        objects[i]->OnTick(elapsedMs);
+        objects[i]->OnTick(ms);
         ++m_LastTicked;
         if (entry != nullptr && entry->universe != nullptr &&
             m_Pool->GetVersion() == m_Version)
         {
             entry->asleep = entry->universe->IsAsleep();
+            entry->restMs = entry->asleep ? 0 : entry->universe->TakeRest();
         }
     }
 }

@@ -5,7 +5,10 @@
 // then catches up on the ticks it missed and is ticked again. The walk keeps one small entry
 // per pool object, rebuilt when the pool changed (objects only appended get entries of their
 // own, the others stay: a discovery adds thousands between ticks), so thousands of quiet
-// universes cost nothing per tick. Tick is for the user-interface thread; Wake for any thread.
+// universes cost nothing per tick. A receiving universe with nothing pending rests until its
+// once-a-second step (tsUniverse::TakeRest) and is then ticked with the time it rested, so
+// thousands of receiving ones cost one tick a second each. Tick is for the user-interface
+// thread; Wake for any thread.
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -39,6 +42,9 @@ private:
     {
         tsUniverse* universe = nullptr; ///< null for objects that are not universes
         bool asleep = false;
+        /// Resting until skippedMs reaches it (tsUniverse::TakeRest); 0 when ticked on.
+        long restMs = 0;
+        /// Time not yet given to the universe: a sleeper's for CatchUp, else the next OnTick's.
         long skippedMs = 0;
     };
     void Rebuild();

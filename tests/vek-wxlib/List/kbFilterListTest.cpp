@@ -331,6 +331,39 @@ TEST_F(FilterListTest, DeferredChangesWaitForTheTickEvenHiddenRefreshesAreDroppe
     EXPECT_EQ(m_List->m_List->GetItemText(0, nameColumn), "Refreshed");
 }
 
+// A refresh updates a row on screen at once; a row off screen waits until it is scrolled to,
+// and the next update tick writes it (a shown list of thousands of receiving objects would
+// otherwise search every row for each refresh).
+TEST_F(FilterListTest, RefreshesUpdateRowsOnScreenAtOnceAndOthersWhenScrolledTo)
+{
+    Fill(300);
+    PumpEvents(20);
+    kbBaseListPropertyGrid& rows = *m_List->m_List;
+    const long page = rows.GetCountPerPage();
+    ASSERT_GT(page, 0);
+    ASSERT_LT(page + 1, Rows());
+    const int nameColumn = m_List->GetShownNames().Index("GenericName");
+    struct Case
+    {
+        long row;
+        bool atOnce;
+    };
+    const Case cases[] = {{0, true}, {page - 1, true}, {Rows() - 1, false}, {page + 10, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.row);
+        rows.EnsureVisible(0);
+        PumpEvents(5);
+        Thing* t = RowThing(c.row);
+        const wxString name = wxString::Format("Refreshed %ld", c.row);
+        t->m_Name.SetValue(name);
+        t->SendEvent(kbEVT_OBJECT_REFRESH);
+        EXPECT_EQ(rows.GetItemText(c.row, nameColumn) == name, c.atOnce);
+        rows.EnsureVisible(c.row);
+        EXPECT_TRUE(PumpUntil([&] { return rows.GetItemText(c.row, nameColumn) == name; }, 1500));
+    }
+}
+
 // A list that updates only when shown makes no rows for objects added while it is hidden
 // (each row measures its texts: thousands of them held the window); showing it makes them,
 // sorted, without the ones removed meanwhile. A list without the flag adds at once.

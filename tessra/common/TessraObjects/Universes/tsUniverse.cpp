@@ -1088,7 +1088,8 @@ void tsUniverse::SelectSenderLocked(std::uint32_t sender, tsReceiverCacheEntry* 
         // Every record costs 512 bytes and a walk per packet: spoofed sources stop here.
         // Its packets then find no current record of their own and are dropped.
         m_SenderLimitHit = true;
-        m_WarningsPending.store(true, std::memory_order_release);
+        m_WarningsPending.store(true);
+        WakeTicks();
         refused = true;
         return;
     }
@@ -1096,10 +1097,7 @@ void tsUniverse::SelectSenderLocked(std::uint32_t sender, tsReceiverCacheEntry* 
     m_CurrentSender = m_Senders.front().get();
     m_NextRecord.store(m_CurrentSender, std::memory_order_relaxed);
     // Under the lock that the falling asleep takes: a first sender is never missed.
-    if (m_Asleep.exchange(false) && Services().wakeUniverse)
-    {
-        Services().wakeUniverse(this);
-    }
+    WakeTicks();
 }
 
 void tsUniverse::EndSender(std::uint32_t sender)
@@ -1177,10 +1175,7 @@ void tsUniverse::ReceiveMaskedData(std::uint32_t sender, std::span<const std::ui
     }
     m_OverridesTouched = true;
     ++m_OverrideEdits;
-    if (m_Asleep.exchange(false) && Services().wakeUniverse)
-    {
-        Services().wakeUniverse(this);
-    }
+    WakeTicks();
     NextGeneration();
 }
 
@@ -1206,7 +1201,8 @@ void tsUniverse::ProcessData(std::span<const std::uint8_t> data, std::uint32_t a
             m_PendingPriorityWarnings.size() < MaxPendingWarnings)
         {
             m_PendingPriorityWarnings.push_back(priority);
-            m_WarningsPending.store(true, std::memory_order_release);
+            m_WarningsPending.store(true);
+            WakeTicks();
         }
         record->priority = priority;
     }
@@ -1407,10 +1403,7 @@ void tsUniverse::SetChannelOverride(int index, int value)
     m_OverrideValues[i] = value == -1 ? 0 : static_cast<std::uint8_t>(value);
     m_OverridesTouched = true;
     ++m_OverrideEdits;
-    if (m_Asleep.exchange(false) && Services().wakeUniverse)
-    {
-        Services().wakeUniverse(this);
-    }
+    WakeTicks();
     NextGeneration();
 }
 
@@ -1538,9 +1531,9 @@ void tsUniverse::UpdateInfo()
 {
     // "%d Channels, %d Fps", written without the formatter: every receiving universe does this
     // once a second, and formatting was a fifth of the interface thread's work under load.
-    std::string text = std::to_string(GetLastFrameLength());
+    std::string text = std::to_string(m_InfoLength);
     text += " Channels, ";
-    text += std::to_string(m_FramesPerSecond);
+    text += std::to_string(m_InfoRate);
     text += " Fps";
     m_Info.SetValue(wxString::FromAscii(text.c_str(), text.size()));
 }
@@ -1563,10 +1556,39 @@ void tsUniverse::HandOffOverrides()
     }
 }
 
+void tsUniverse::WakeTicks()
+{
+    // Both exchanged: a universe is asleep or resting, never both, and either needs the call.
+    const bool asleep = m_Asleep.exchange(false);
+    const bool resting = m_Resting.exchange(false);
+    if ((asleep || resting) && Services().wakeUniverse)
+    {
+        Services().wakeUniverse(this);
+    }
+}
+
+long tsUniverse::TakeRest()
+{
+    if (m_OverridesTouched || m_TickAccumulator >= 1000 || m_Asleep.load())
+    {
+        return 0;
+    }
+    // Set before the warnings are read, as a receive thread sets its warning before it reads
+    // this: either it wakes the universe or the universe sees the warning.
+    m_Resting.store(true);
+    if (m_WarningsPending.load())
+    {
+        m_Resting.store(false);
+        return 0;
+    }
+    return 1000 - m_TickAccumulator;
+}
+
 void tsUniverse::OnTick(long elapsedMs)
 {
     // Ticked, it is awake, whoever ticks it.
     m_Asleep.store(false, std::memory_order_relaxed);
+    m_Resting.store(false, std::memory_order_relaxed);
     // The flag spares thousands of quiet universes a lock on every tick.
     std::vector<std::int32_t> warnings;
     bool senderLimitHit = false;
@@ -1614,8 +1636,12 @@ void tsUniverse::OncePerSecond()
 {
     std::vector<std::unique_ptr<tsUniverseSender>> expired;
     std::vector<tsUniverseSender*> unlinked;
+    std::vector<tsUniverseSender*> named;
     std::size_t remaining = 0;
     std::int32_t packets = 0;
+    std::int32_t length = 0;
+    // What the lists and the plan view show of the senders (GetSenderText), as a stamp.
+    std::uint64_t senders = 0;
     {
         std::lock_guard lock(m_Lock);
         for (auto it = m_Senders.begin(); it != m_Senders.end();)
@@ -1628,6 +1654,12 @@ void tsUniverse::OncePerSecond()
                 {
                     unlinked.push_back(record);
                 }
+                else
+                {
+                    named.push_back(record);
+                }
+                senders = MixStamp(MixStamp(senders, record->address),
+                                   static_cast<std::uint32_t>(record->priority));
                 ++it;
                 continue;
             }
@@ -1645,6 +1677,7 @@ void tsUniverse::OncePerSecond()
         remaining = m_Senders.size();
         packets = m_PacketCounter;
         m_PacketCounter = 0;
+        length = m_LastFrameLength;
     }
     // Records are deleted only on this thread, and only this thread touches networkItem.
     bool linked = false;
@@ -1655,6 +1688,12 @@ void tsUniverse::OncePerSecond()
             record->networkItem = Services().findNetworkItem(record->address);
             linked = linked || record->networkItem != nullptr;
         }
+    }
+    for (const tsUniverseSender* record : named)
+    {
+        // A renamed network item renames its senders.
+        const wxString name = record->networkItem->GetValueText("GenericName");
+        senders = MixStamp(senders, std::hash<std::wstring>{}(name.ToStdWstring()));
     }
 
     const int old = GetStatus();
@@ -1711,20 +1750,35 @@ void tsUniverse::OncePerSecond()
     m_FramesPerSecond = seconds == 0.0f ? 0 : static_cast<std::int32_t>(packets / seconds);
     m_LastRateTime = now;
 
-    const bool infoWasEmpty = m_Info.GetValue() == "-";
+    // While receiving, the text written last is known; else it is read (it may be a copy's).
+    const bool infoWasEmpty = remaining > 0 ? !m_InfoShown : m_Info.GetValue() == L"-";
+    bool infoChanged = false;
     if (remaining > 0)
     {
-        UpdateInfo();
+        infoChanged = infoWasEmpty || length != m_InfoLength || m_FramesPerSecond != m_InfoRate;
+        if (infoChanged)
+        {
+            m_InfoLength = length;
+            m_InfoRate = m_FramesPerSecond;
+            UpdateInfo();
+        }
     }
     else if (!infoWasEmpty)
     {
         m_Info.SetValue("-");
+        infoChanged = true;
     }
-    if (remaining > 0 || !infoWasEmpty || status != old || linked)
+    m_InfoShown = remaining > 0;
+    // Listeners redraw what they show of the universe; a steady stream changes none of it,
+    // so thousands of receiving universes send nothing in most seconds.
+    if (infoChanged || status != old || linked || senders != m_SendersShown)
     {
         ++m_RefreshesSent;
-        SendEvent(kbEVT_OBJECT_REFRESH, nullptr, -1, wxString());
+        // The tree shows the name and the status picture: without a new status it is spared.
+        SendEvent(kbEVT_OBJECT_REFRESH, nullptr, status != old ? -1 : kbREFRESH_TEXTS_ONLY,
+                  wxString());
     }
+    m_SendersShown = senders;
     m_TickAccumulator = 0;
     if (remaining == 0 && status == old && infoWasEmpty && !m_OverridesTouched)
     {

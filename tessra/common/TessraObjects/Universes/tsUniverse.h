@@ -275,6 +275,13 @@ public:
     /// universe wakes (a sender appears or an override changes: Services().wakeUniverse);
     /// CatchUp then accounts for the skipped ticks. Any thread.
     bool IsAsleep() const { return m_Asleep.load(); }
+    /// After a tick that left it awake: the milliseconds until its next once-a-second step,
+    /// when nothing else waits for a tick; the ticks until then may be skipped (their time
+    /// given with the next OnTick) unless it wakes first, as a sleeper does. 0: tick it on.
+    /// User-interface thread.
+    long TakeRest();
+    /// Resting since TakeRest and not woken (tests).
+    bool IsResting() const { return m_Resting.load(); }
     /// The milliseconds of ticks skipped while asleep; user-interface thread, before the
     /// next OnTick.
     void CatchUp(long skippedMs);
@@ -282,7 +289,7 @@ public:
     /// "-" without senders; else each record's network item name or dotted address (sACN
     /// with ", Priority: %d"), joined by " | ".
     wxString GetSenderText() const;
-    /// "Info" := "%d Channels, %d Fps".
+    /// "Info" := "%d Channels, %d Fps" of the last once-a-second step.
     void UpdateInfo();
 
     // Plan view
@@ -340,6 +347,9 @@ private:
     const tsUniverseSender* ActiveRecord() const;
     void SelectSenderLocked(std::uint32_t sender, tsReceiverCacheEntry* entry, bool& refused);
     void OncePerSecond();
+    /// Tells the ticker a sleeping or resting universe has work; under m_Lock or on the
+    /// user-interface thread.
+    void WakeTicks();
     /// Moves the generation; under m_Lock, which orders every writer.
     void NextGeneration()
     {
@@ -400,7 +410,8 @@ private:
     /// Overrides were written since the last tick's comparison (user-interface thread only).
     bool m_OverridesTouched = false;
     std::atomic<bool> m_Asleep{false};
-    long m_TickAccumulator = 0; ///< user-interface thread only
+    std::atomic<bool> m_Resting{false}; ///< see TakeRest
+    long m_TickAccumulator = 0;         ///< user-interface thread only
     std::vector<std::int32_t> m_PendingPriorityWarnings;
     std::array<std::uint8_t, 512> m_OverrideValues{};
     std::array<std::uint8_t, 512> m_OverrideFlags{};
@@ -420,6 +431,11 @@ private:
     std::uint32_t m_LastRateTime = 0;
     std::uint32_t m_OverrideEdits = 0;  ///< moves with every change of the overrides
     std::uint32_t m_RefreshesSent = 0;  ///< moves with every refresh event of the ageing
+    // What the last refresh showed: the next one goes out only when some of it moved.
+    bool m_InfoShown = false; ///< "Info" holds a rate written by the ageing
+    std::int32_t m_InfoLength = 0;
+    std::int32_t m_InfoRate = 0;
+    std::uint64_t m_SendersShown = 0; ///< stamp of GetSenderText's records and names
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsUniverse);
 };

@@ -329,6 +329,26 @@ TEST_F(ResourceTreeTest, ObjectsThatAddThemselvesFollowRenamesAtOnce)
     EXPECT_EQ(m_Tree->GetItemText(m_Tree->FindObjectItem(&At(2))), "Rear");
 }
 
+// A refresh relabels the item unless it says only list texts moved (a receiving universe's
+// rate): thousands of those a second leave the tree alone.
+TEST_F(ResourceTreeTest, RefreshesRelabelUnlessOnlyListTextsMoved)
+{
+    struct Case
+    {
+        int value;
+        bool relabelled;
+    };
+    const Case cases[] = {{kbREFRESH_TEXTS_ONLY, false}, {-1, true}, {0, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        const wxString name = wxString::Format("U%d", c.value + 10);
+        At(3).m_Name.SetValue(name); // no property notice: only the refresh may tell
+        At(3).SendEvent(kbEVT_OBJECT_REFRESH, nullptr, c.value, wxString());
+        EXPECT_EQ(m_Tree->GetItemText(m_Tree->FindObjectItem(&At(3))) == name, c.relabelled);
+    }
+}
+
 TEST_F(ResourceTreeTest, TypingAFilterDeselectsEverythingAndShowsTheMatches)
 {
     At(0).SetSelected(true, true);

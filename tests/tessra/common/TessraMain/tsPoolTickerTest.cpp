@@ -1,7 +1,11 @@
 #include "TessraMain/tsPoolTicker.h"
 
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +14,7 @@
 #include "Settings/tsSettings.h"
 #include "Socket/tsDmxUniverseTarget.h"
 #include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Universes/tsUniverseOverrideFrame.h"
 #include "TessraObjects/Universes/tsUniverseServices.h"
 #include "support/FakeClock.h"
 #include "support/WxTest.h"
@@ -40,6 +45,12 @@ protected:
         tsUniverseServices services;
         services.clock = &m_Clock;
         services.wakeUniverse = [this](tsUniverse* u) { m_Ticker.Wake(u); };
+        services.log = [this](const wxString& text, const kbObjectWithProperties*, bool)
+        {
+            std::lock_guard lock(m_LogMutex);
+            m_Log.push_back(text.ToStdString());
+        };
+        services.handOffOverrides = [this](const tsUniverseOverrideFrame&) { ++m_HandOffs; };
         tsUniverse::SetServices(services);
         m_Pool.Add(&m_Plain, false);
         for (int n = 1; n <= 3; ++n)
@@ -94,13 +105,23 @@ protected:
     std::vector<tsUniverse*> m_Universes;
     tsPoolTicker m_Ticker;
     tsReceiverCacheEntry m_Entry;
+    std::mutex m_LogMutex;
+    std::vector<std::string> m_Log;
+    int m_HandOffs = 0;
 };
 
 TEST_F(PoolTickerTest, QuietUniversesSleepAfterTheirSecondStepAndOthersTickOn)
 {
     Ticks(19);
-    EXPECT_EQ(4U, m_Ticker.LastTicked());
+    // Awake, but with nothing before their step: resting, the plain object ticks on.
+    EXPECT_EQ(1U, m_Ticker.LastTicked());
+    for (tsUniverse* u : m_Universes)
+    {
+        EXPECT_TRUE(u->IsResting());
+        EXPECT_FALSE(u->IsAsleep());
+    }
     Ticks(1); // the once-a-second step: nothing received, nothing to do
+    EXPECT_EQ(4U, m_Ticker.LastTicked());
     for (tsUniverse* u : m_Universes)
     {
         EXPECT_TRUE(u->IsAsleep());
@@ -126,8 +147,10 @@ TEST_F(PoolTickerTest, AFirstSenderWakesItsUniverseWithStatusAndRateAsIfTicked)
     // The woken universe keeps its phase: the step comes when it would have come.
     Ticks(14, u);
     EXPECT_EQ(tsUniverse::StatusNone, u->GetStatus());
-    EXPECT_EQ(2U, m_Ticker.LastTicked());
+    EXPECT_EQ(1U, m_Ticker.LastTicked()); // it rests until its step
+    EXPECT_TRUE(u->IsResting());
     Ticks(1, u);
+    EXPECT_EQ(2U, m_Ticker.LastTicked());
     EXPECT_EQ(tsUniverse::StatusNormal, u->GetStatus());
     // A whole second of one packet a tick: 20 frames per second, not diluted by the sleep.
     Ticks(20, u);
@@ -145,6 +168,67 @@ TEST_F(PoolTickerTest, AnOverrideWakesItsUniverseToHandItOff)
     EXPECT_FALSE(u->IsAsleep());
     Ticks(1);
     EXPECT_EQ(2U, m_Ticker.LastTicked());
+}
+
+// A receiving universe rests between its once-a-second steps; whatever needs a tick before
+// its step wakes it, from the thread it comes from, and it is ticked at the next tick.
+TEST_F(PoolTickerTest, WhatNeedsATickWakesAResterForTheNextTick)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(tsUniverse&)> wake;
+        std::function<bool()> done;
+        int rate; ///< frames in the second of the wake
+    };
+    const Case cases[] = {
+        {"an override, handed off", [](tsUniverse& u) { u.SetChannelOverride(0, 200); },
+         [this] { return m_HandOffs == 1; }, 20},
+        {"a priority warning, logged",
+         [](tsUniverse& u)
+         {
+             std::thread(
+                 [&]
+                 {
+                     const std::vector<std::uint8_t> values(24, 9);
+                     u.ReceiveSacn(0x0A000001, 250, values, 0);
+                 })
+                 .join();
+         },
+         [this]
+         {
+             std::lock_guard lock(m_LogMutex);
+             return m_Log.size() == 1 && m_Log[0].find("Priority 250") != std::string::npos;
+         },
+         21},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tsUniverse* u = m_Universes[0];
+        Ticks(40 + 5, u); // receiving, a quarter into its second
+        ASSERT_TRUE(u->IsResting());
+        ASSERT_EQ(1U, m_Ticker.LastTicked());
+        {
+            std::lock_guard lock(m_LogMutex);
+            m_Log.clear();
+        }
+        m_HandOffs = 0;
+        c.wake(*u);
+        EXPECT_FALSE(u->IsResting());
+        Ticks(1, u);
+        EXPECT_EQ(2U, m_Ticker.LastTicked());
+        EXPECT_TRUE(c.done());
+        // Then it rests again, and its step still comes when it would have come.
+        EXPECT_TRUE(u->IsResting());
+        const int rate = u->GetFramesPerSecond();
+        Ticks(13, u);
+        EXPECT_EQ(rate, u->GetFramesPerSecond());
+        Ticks(1, u);
+        EXPECT_EQ(2U, m_Ticker.LastTicked());
+        EXPECT_EQ(c.rate, u->GetFramesPerSecond());
+        u->SetChannelOverride(0, -1);
+    }
 }
 
 TEST_F(PoolTickerTest, ADeletedSleeperThatAskedToWakeIsForgotten)

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "Object/kbObjectEvents.h"
@@ -245,11 +247,121 @@ TEST_F(UniverseStatus, RefreshOnlyWhenSomethingHappened)
 
     tsReceiverCacheEntry entry;
     Run(*u, entry, 2, {A});
-    EXPECT_EQ(2, refreshes.count);
+    EXPECT_EQ(1, refreshes.count); // the second second showed the same status, rate and sender
     u->RemoveSender(A);
     Second(*u); // status and "Info" change
     Second(*u); // nothing changes any more
-    EXPECT_EQ(3, refreshes.count);
+    EXPECT_EQ(2, refreshes.count);
+}
+
+// A steady stream refreshes nothing; every change of what the lists, the tree and the plan view
+// show of a receiving universe (status, "Info", the senders' text) refreshes it in its step.
+TEST_F(UniverseStatus, RefreshFollowsWhatIsShown)
+{
+    struct Case
+    {
+        const char* name;
+        /// One tick of the second under test: delivers what the case changes.
+        std::function<void(tsUniverse&, tsReceiverCacheEntry&, NamedItem&)> tick;
+        int refreshes;
+        int status;
+        const char* info;
+        const char* sender;
+    };
+    const auto steady = [](tsUniverse& u, tsReceiverCacheEntry& e, NamedItem&)
+    { Deliver(u, e, A, Filled(24, 1), 100); };
+    const Case cases[] = {
+        {"steady", steady, 0, tsUniverse::StatusNormal, "24 Channels, 20 Fps",
+         "Rack, Priority: 100"},
+        {"rate",
+         [](tsUniverse& u, tsReceiverCacheEntry& e, NamedItem&)
+         {
+             Deliver(u, e, A, Filled(24, 1), 100);
+             Deliver(u, e, A, Filled(24, 1), 100);
+         },
+         1, tsUniverse::StatusNormal, "24 Channels, 40 Fps", "Rack, Priority: 100"},
+        {"length",
+         [](tsUniverse& u, tsReceiverCacheEntry& e, NamedItem&)
+         { Deliver(u, e, A, Filled(48, 1), 100); },
+         1, tsUniverse::StatusNormal, "48 Channels, 20 Fps", "Rack, Priority: 100"},
+        {"priority",
+         [](tsUniverse& u, tsReceiverCacheEntry& e, NamedItem&)
+         { Deliver(u, e, A, Filled(24, 1), 90); },
+         1, tsUniverse::StatusNormal, "24 Channels, 20 Fps", "Rack, Priority: 90"},
+        {"renamed item",
+         [](tsUniverse& u, tsReceiverCacheEntry& e, NamedItem& item)
+         {
+             item.m_Name.SetValue("Truss");
+             Deliver(u, e, A, Filled(24, 1), 100);
+         },
+         1, tsUniverse::StatusNormal, "24 Channels, 20 Fps", "Truss, Priority: 100"},
+        {"second sender",
+         [](tsUniverse& u, tsReceiverCacheEntry& e, NamedItem&)
+         {
+             // One cache entry per universe, as a receive thread has: it selects each time.
+             Deliver(u, e, A, Filled(24, 1), 100);
+             Deliver(u, e, B, Filled(24, 1), 100);
+         },
+         1, tsUniverse::StatusSacnCount, "24 Channels, 40 Fps",
+         "10.0.0.2, Priority: 100 | Rack, Priority: 100"},
+        {"stopped", [](tsUniverse&, tsReceiverCacheEntry&, NamedItem&) {}, 1,
+         tsUniverse::StatusNormal, "24 Channels, 0 Fps", "Rack, Priority: 100"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto u = Make(tsUniverseTypes::Sacn);
+        NamedItem rack("Rack");
+        networkItems = {{A, &rack}};
+        tsReceiverCacheEntry entry;
+        Second(*u); // sets the time of the last rate computation
+        Run(*u, entry, 2, {A}, 100);
+        ASSERT_EQ("Rack, Priority: 100", u->GetSenderText());
+        RefreshCounter refreshes(*u);
+        for (int t = 0; t < 20; ++t)
+        {
+            c.tick(*u, entry, rack);
+            clock.Advance(50);
+            u->OnTick(50);
+        }
+        EXPECT_EQ(c.refreshes, refreshes.count);
+        EXPECT_EQ(c.status, u->GetStatus());
+        EXPECT_EQ(c.info, u->GetValueText("GenericInfo"));
+        EXPECT_EQ(c.sender, u->GetSenderText());
+        // And a steady second after it is quiet again, unless the stream stopped (its rate
+        // stays 0 until the sender is lost).
+        for (int t = 0; t < 20; ++t)
+        {
+            c.tick(*u, entry, rack);
+            clock.Advance(50);
+            u->OnTick(50);
+        }
+        EXPECT_EQ(c.refreshes, refreshes.count);
+    }
+}
+
+// A stream that stops shows its rate fall at once and its loss on the fifth step after its
+// last packet.
+TEST_F(UniverseStatus, AStoppedSacnStreamRefreshesItsRateAtOnceAndItsLossOnTime)
+{
+    auto u = Make(tsUniverseTypes::Sacn);
+    tsReceiverCacheEntry entry;
+    Second(*u);
+    Run(*u, entry, 2, {A}, 100);
+    RefreshCounter refreshes(*u);
+    std::vector<int> atStep;
+    for (int step = 1; step <= 6; ++step)
+    {
+        const int before = refreshes.count;
+        Second(*u);
+        if (refreshes.count != before)
+        {
+            atStep.push_back(step);
+        }
+    }
+    EXPECT_EQ((std::vector<int>{1, 4}), atStep);
+    EXPECT_EQ(tsUniverse::StatusLost, u->GetStatus());
+    EXPECT_EQ("-", u->GetValueText("GenericInfo"));
 }
 
 // The plan view repaints a universe when its stamp moves: at an ordinary zoom for the status
