@@ -30,8 +30,9 @@ void tsShowClear::DeleteObjects(kbPool& pool, Ending ending)
     removeAll([](kbObjectWithProperties* o) { return o->GetValueString(description) == universe; });
     removeAll([](kbObjectWithProperties* o) { return o->GetElementName() == networkItem; });
     // A fixture's destructor only unlinks it from other objects of the show and frees its
-    // blocks (each property's texts, the patch, the parameters): at the end 100,000 of them took seconds. The objects still
-    // deleted after it may reach it (an RDM device unmatching it): it stays whole.
+    // blocks (each property's texts, the patch, the parameters): at the end 100,000 of them took
+    // seconds. The objects still deleted after it may reach it (an RDM device unmatching it): it
+    // stays whole.
     const bool leaveFixtures = ending == Ending::Program && !platform::kLeakCheckBuild;
     removeAll([leaveFixtures](kbObjectWithProperties* o)
               { return !leaveFixtures || dynamic_cast<tsFixture*>(o) == nullptr; });

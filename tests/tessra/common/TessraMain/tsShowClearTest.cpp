@@ -56,7 +56,7 @@ struct Kind
 const std::vector<Kind>& Kinds()
 {
     static const std::vector<Kind> kinds = {
-        {"universe", true}, {"network item", true}, {"tool", true},   {"group", true},
+        {"universe", true}, {"network item", true}, {"tool", true},     {"group", true},
         {"scene", true},    {"tracker", true},      {"fixture", false},
     };
     return kinds;
@@ -85,7 +85,8 @@ class tsShowClearTest : public testing_support::WxGuiTest
 
 TEST_F(tsShowClearTest, TheProgramsEndLeavesOnlyTheFixturesUndeleted)
 {
-    for (const tsShowClear::Ending ending : {tsShowClear::Ending::Show, tsShowClear::Ending::Program})
+    for (const tsShowClear::Ending ending :
+         {tsShowClear::Ending::Show, tsShowClear::Ending::Program})
     {
         const bool atEnd = ending == tsShowClear::Ending::Program;
         SCOPED_TRACE(atEnd ? "program's end" : "show's end");
@@ -97,8 +98,7 @@ TEST_F(tsShowClearTest, TheProgramsEndLeavesOnlyTheFixturesUndeleted)
         bool fixtureDeleted = false;
         for (const Kind& kind : Kinds())
         {
-            const bool deleted =
-                std::count(Deleted().begin(), Deleted().end(), kind.name) == 1;
+            const bool deleted = std::count(Deleted().begin(), Deleted().end(), kind.name) == 1;
             const bool expected = !atEnd || kind.deletedAtEnd || platform::kLeakCheckBuild;
             EXPECT_EQ(deleted, expected) << kind.name;
             fixtureDeleted = fixtureDeleted || (kind.name == "fixture" && deleted);
