@@ -9,6 +9,7 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/xml/xml.h>
 
+#include "Object/kbFixedText.h"
 #include "Object/kbPropertyMessages.h"
 #include "Object/kbTlvStream.h"
 
@@ -55,8 +56,7 @@ bool kbColorProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
     }
     if (!c.IsOk())
     {
-        kbRefuseCellText(GetLabel(), cell->GetValueAsString(),
-                         GetValueText());
+        kbRefuseCellText(GetLabel(), cell->GetValueAsString(), GetValueText());
         cell->SetValue(WXVARIANT(m_Value));
         return false;
     }
@@ -218,7 +218,7 @@ wxString kbColorProperty::GetValueText(int) const
         text += "Alpha: ";
         number(m_Value.Alpha());
     }
-    return wxString::FromAscii(text.data(), text.size());
+    return kbAsciiText(text.data(), text.size());
 }
 
 int kbColorProperty::GetInt() const

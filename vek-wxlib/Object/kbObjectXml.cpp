@@ -1,7 +1,7 @@
 #include "Object/kbObjectXml.h"
 
-#include <functional>
-#include <string_view>
+#include <cstdint>
+#include <cstring>
 
 #include <wx/xml/xml.h>
 
@@ -79,8 +79,33 @@ void kbXmlDigest::Mix(std::size_t value)
 
 void kbXmlDigest::Text(const wxString& text)
 {
+    // A word of the text's bytes at a time, the last zero-padded (the length, taken first,
+    // tells the padding from the text). Each step is a bijection of the state for a given
+    // word, so two texts of one length that differ anywhere never give the same number.
+    // Only compared within one run of the program: no digest is ever stored.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.wc_str());
+    const std::size_t size = text.length() * sizeof(wchar_t);
+    std::uint64_t state = size;
+    const auto step = [&state](std::uint64_t word)
+    {
+        state = (state ^ word) * 0x9e3779b97f4a7c15ULL;
+        state ^= state >> 29;
+    };
+    std::size_t i = 0;
+    for (; i + sizeof(std::uint64_t) <= size; i += sizeof(std::uint64_t))
+    {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + i, sizeof word);
+        step(word);
+    }
+    if (i < size)
+    {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + i, size - i);
+        step(word);
+    }
     Mix(text.length());
-    Mix(std::hash<std::wstring_view>()(std::wstring_view(text.wc_str(), text.length())));
+    Mix(static_cast<std::size_t>(state));
 }
 
 kbXmlDigestSink::kbXmlDigestSink(wxXmlNode& section) : m_Section(section), m_Outer(gInnermostSink)

@@ -357,6 +357,16 @@ TEST_F(ObjectXmlTest, DigestTellsTreesThatWouldBeWrittenDifferently)
         }
         return node;
     };
+    const auto valued = [&](const wxString& value)
+    {
+        return tree(
+            [&](wxXmlNode& r)
+            {
+                auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, "A");
+                node->AddAttribute("x", value);
+                r.AddChild(node);
+            });
+    };
     const std::vector<std::size_t> digests = {
         tree([](wxXmlNode&) {}),
         tree([&](wxXmlNode& r) { r.AddChild(element("A", "x", "1")); }),
@@ -385,6 +395,17 @@ TEST_F(ObjectXmlTest, DigestTellsTreesThatWouldBeWrittenDifferently)
                 r.AddChild(a);
             }),
         tree([&](wxXmlNode& r) { r.AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), "A")); }),
+        // Texts are taken a word at a time: a difference in the first, a middle, the last or
+        // the padded last word, beyond the low byte of a character, or a text that ends
+        // where the padding would.
+        valued("Dimmer 10001"),
+        valued("dimmer 10001"),
+        valued("Dimmer 10101"),
+        valued("Dimmer 10002"),
+        valued("Dimmer 1000"),
+        valued("Dimmer 1001"),
+        valued(wxString::FromUTF8("Dimmer 1000\xc4\x81")),
+        valued(wxString(L"Dimmer 1000\0", 12)),
     };
     for (std::size_t i = 0; i < digests.size(); ++i)
     {

@@ -1,6 +1,5 @@
 #include "TessraObjects/Patch/tsPatchProperty.h"
 
-#include <charconv>
 #include <cmath>
 
 #include <wx/intl.h>
@@ -8,6 +7,7 @@
 #include <wx/propgrid/props.h>
 #include <wx/xml/xml.h>
 
+#include "Object/kbFixedText.h"
 #include "Object/kbProperty.h"
 #include "Object/kbPropertyMessages.h"
 #include "TessraObjects/Patch/tsMultiPatchProperty.h"
@@ -543,40 +543,41 @@ void tsPatchProperty::SaveToXml(wxXmlNode* parent)
     parent->AddChild(element);
     // Written by hand, not through a format and a narrow-text conversion: a save writes
     // these for every fixture of the show.
-    auto add = [element](const char* name, int value)
-    {
-        char digits[16];
-        const auto written = std::to_chars(digits, digits + sizeof digits, value);
-        element->AddAttribute(
-            wxString::FromAscii(name),
-            wxString::FromAscii(digits, static_cast<size_t>(written.ptr - digits)));
-    };
-    add("Patch_Mode", m_Mode);
+    // The names are made once: widening each again was most of this.
+    static const wxString kPatchMode = "Patch_Mode";
+    static const wxString kUniverse = "Universe";
+    static const wxString kUniverseType = "Universe_Type";
+    static const wxString kAddress = "Address";
+    static const wxString kNodeId = "Node_ID";
+    static const wxString kPort = "Port";
+    auto add = [element](const wxString& name, int value)
+    { element->AddAttribute(name, kbIntText(value)); };
+    add(kPatchMode, m_Mode);
     if (m_Mode == PatchToUniverse)
     {
         if (m_Universe != -1)
         {
-            add("Universe", m_Universe);
-            add("Universe_Type", m_UniverseType);
+            add(kUniverse, m_Universe);
+            add(kUniverseType, m_UniverseType);
         }
         if (m_Address != -1)
         {
-            add("Address", m_Address);
+            add(kAddress, m_Address);
         }
     }
     else if (m_Mode == PatchToNode)
     {
         if (m_NodeId != -1)
         {
-            add("Node_ID", m_NodeId);
+            add(kNodeId, m_NodeId);
         }
         if (m_Port != -1)
         {
-            add("Port", m_Port);
+            add(kPort, m_Port);
         }
         if (m_Address != -1)
         {
-            add("Address", m_Address);
+            add(kAddress, m_Address);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <wx/intl.h>
 
 #include "Dialog/kbMessageSink.h"
+#include "Object/kbFixedText.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPropertyLayout.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
@@ -266,14 +267,7 @@ wxString DecodeRdmText(const std::uint8_t* data, std::size_t length)
     // (a discovery reads thousands).
     if (std::all_of(data, end, [](std::uint8_t byte) { return byte >= 0x20 && byte < 0x7F; }))
     {
-        // Widened here: wxString::FromAscii costs a thousand instructions for a short label.
-        wchar_t wide[64];
-        if (size <= std::size(wide))
-        {
-            std::copy(data, end, wide);
-            return wxString(wide, size);
-        }
-        return wxString::FromAscii(text, size);
+        return kbAsciiText(text, size);
     }
     // Controls in a label are shown escaped, never as they came.
     const wxString utf8 = wxString::FromUTF8(text, size);
