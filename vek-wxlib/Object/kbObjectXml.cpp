@@ -81,8 +81,8 @@ void kbXmlDigest::Text(const wxString& text)
 {
     // A word of the text's bytes at a time, the last zero-padded (the length, taken first,
     // tells the padding from the text). Each step is a bijection of the state for a given
-    // word, so two texts of one length that differ anywhere never give the same number.
-    // Only compared within one run of the program: no digest is ever stored.
+    // word, so two texts of one length that differ in a single word never give the same
+    // number. Only compared within one run of the program: no digest is ever stored.
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.wc_str());
     const std::size_t size = text.length() * sizeof(wchar_t);
     std::uint64_t state = size;
