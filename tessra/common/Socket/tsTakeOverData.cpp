@@ -19,15 +19,25 @@ void tsTakeOverData::SetSourceValue(int channel, int value, int source)
     const auto c = static_cast<std::size_t>(channel);
     const auto bit = static_cast<std::uint8_t>(1u << (c % 8));
     std::lock_guard lock(m_Mutex);
+    if (m_Block == nullptr)
+    {
+        // Without channels every one is clear already.
+        if (value < 0)
+        {
+            return;
+        }
+        m_Block = std::make_unique<Block>();
+    }
+    auto& mask = m_Block->masks[s];
     if (value < 0)
     {
-        m_Masks[s][c / 8] = static_cast<std::uint8_t>(m_Masks[s][c / 8] & ~bit);
-        m_Values[s][c] = 0;
+        mask[c / 8] = static_cast<std::uint8_t>(mask[c / 8] & ~bit);
+        m_Block->values[s][c] = 0;
     }
     else
     {
-        m_Masks[s][c / 8] = static_cast<std::uint8_t>(m_Masks[s][c / 8] | bit);
-        m_Values[s][c] = static_cast<std::uint8_t>(value);
+        mask[c / 8] = static_cast<std::uint8_t>(mask[c / 8] | bit);
+        m_Block->values[s][c] = static_cast<std::uint8_t>(value);
     }
 }
 
@@ -38,8 +48,11 @@ void tsTakeOverData::ClearSource(int source)
         return;
     }
     std::lock_guard lock(m_Mutex);
-    m_Masks[static_cast<std::size_t>(source)].fill(0);
-    m_Values[static_cast<std::size_t>(source)].fill(0);
+    if (m_Block != nullptr)
+    {
+        m_Block->masks[static_cast<std::size_t>(source)].fill(0);
+        m_Block->values[static_cast<std::size_t>(source)].fill(0);
+    }
 }
 
 void tsTakeOverData::ClearAll()
@@ -53,7 +66,11 @@ void tsTakeOverData::ClearAll()
 bool tsTakeOverData::HasTakeOver() const
 {
     std::lock_guard lock(m_Mutex);
-    for (const Mask& mask : m_Masks)
+    if (m_Block == nullptr)
+    {
+        return false;
+    }
+    for (const Mask& mask : m_Block->masks)
     {
         if (std::any_of(mask.begin(), mask.end(), [](std::uint8_t b) { return b != 0; }))
         {
@@ -66,7 +83,12 @@ bool tsTakeOverData::HasTakeOver() const
 void tsTakeOverData::MergeLocked(Values& values, Mask& mask) const
 {
     mask.fill(0);
-    for (const Mask& m : m_Masks)
+    if (m_Block == nullptr)
+    {
+        values.fill(0);
+        return;
+    }
+    for (const Mask& m : m_Block->masks)
     {
         for (std::size_t i = 0; i < mask.size(); ++i)
         {
@@ -80,9 +102,9 @@ void tsTakeOverData::MergeLocked(Values& values, Mask& mask) const
         for (int s : MergeOrder)
         {
             const auto k = static_cast<std::size_t>(s);
-            if ((m_Masks[k][c / 8] & bit) != 0)
+            if ((m_Block->masks[k][c / 8] & bit) != 0)
             {
-                values[c] = m_Values[k][c];
+                values[c] = m_Block->values[k][c];
                 break;
             }
         }
@@ -92,18 +114,30 @@ void tsTakeOverData::MergeLocked(Values& values, Mask& mask) const
 bool tsTakeOverData::TakeOverChanged()
 {
     std::lock_guard lock(m_Mutex);
-    MergeLocked(m_Merged, m_MergedMask);
-    return m_Merged != m_LastSent || m_MergedMask != m_LastSentMask;
+    if (m_Block == nullptr)
+    {
+        // Nothing set, nothing sent: the merge and the last sent copy are both clear.
+        return false;
+    }
+    Block& b = *m_Block;
+    MergeLocked(b.merged, b.mergedMask);
+    return b.merged != b.lastSent || b.mergedMask != b.lastSentMask;
 }
 
 void tsTakeOverData::TakeForSending(Values& values, Mask& mask)
 {
     std::lock_guard lock(m_Mutex);
-    MergeLocked(m_Merged, m_MergedMask);
-    m_LastSent = m_Merged;
-    m_LastSentMask = m_MergedMask;
-    values = m_Merged;
-    mask = m_MergedMask;
+    if (m_Block == nullptr)
+    {
+        MergeLocked(values, mask);
+        return;
+    }
+    Block& b = *m_Block;
+    MergeLocked(b.merged, b.mergedMask);
+    b.lastSent = b.merged;
+    b.lastSentMask = b.mergedMask;
+    values = b.merged;
+    mask = b.mergedMask;
 }
 
 void tsTakeOverData::Merged(Values& values, Mask& mask) const

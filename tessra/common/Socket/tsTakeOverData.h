@@ -6,6 +6,7 @@
 // while the take-over thread merges and sends.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 class tsTakeOverData
@@ -43,11 +44,18 @@ public:
 private:
     void MergeLocked(Values& values, Mask& mask) const;
 
+    /// The channels, made by the first value set: most ports (a switch's network ports
+    /// among them) never carry one, and a port made without them is some 3 KB smaller.
+    struct Block
+    {
+        std::array<Mask, 4> masks{};
+        std::array<Values, 4> values{};
+        Values merged{};
+        Mask mergedMask{};
+        Values lastSent{};
+        Mask lastSentMask{};
+    };
+
     mutable std::mutex m_Mutex;
-    std::array<Mask, 4> m_Masks{};
-    std::array<Values, 4> m_Values{};
-    Values m_Merged{};
-    Mask m_MergedMask{};
-    Values m_LastSent{};
-    Mask m_LastSentMask{};
+    std::unique_ptr<Block> m_Block;
 };

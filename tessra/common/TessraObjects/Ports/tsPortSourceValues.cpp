@@ -8,22 +8,29 @@
 void tsPortSourceValues::CopyInputRecord(std::span<std::uint8_t, InputRecordBytes> record)
 {
     const std::lock_guard<std::mutex> lock(m_Lock);
-    std::copy(m_InputValues.begin(), m_InputValues.end(), record.begin());
-    std::copy(m_InputMask.begin(), m_InputMask.end(), record.begin() + 512);
-    m_PreviousInputValues = m_InputValues;
-    m_PreviousInputMask = m_InputMask;
+    if (m_Block == nullptr)
+    {
+        // No input yet: the record is clear, as the previous values are.
+        std::fill(record.begin(), record.end(), std::uint8_t{0});
+        return;
+    }
+    Block& b = *m_Block;
+    std::copy(b.inputValues.begin(), b.inputValues.end(), record.begin());
+    std::copy(b.inputMask.begin(), b.inputMask.end(), record.begin() + 512);
+    b.previousInputValues = b.inputValues;
+    b.previousInputMask = b.inputMask;
 }
 
 std::array<std::uint8_t, 512> tsPortSourceValues::PreviousInputValues() const
 {
     const std::lock_guard<std::mutex> lock(m_Lock);
-    return m_PreviousInputValues;
+    return m_Block != nullptr ? m_Block->previousInputValues : std::array<std::uint8_t, 512>{};
 }
 
 std::array<std::uint8_t, 64> tsPortSourceValues::PreviousInputMask() const
 {
     const std::lock_guard<std::mutex> lock(m_Lock);
-    return m_PreviousInputMask;
+    return m_Block != nullptr ? m_Block->previousInputMask : std::array<std::uint8_t, 64>{};
 }
 
 void tsPortSourceValues::Set(int channel, int value, int source)
@@ -43,8 +50,18 @@ void tsPortSourceValues::Store(int channel, int value, int source)
     {
         m_TakeOver.SetSourceValue(channel, value, source);
     }
-    auto& mask = source == -1 ? m_InputMask : m_SourceMasks[static_cast<size_t>(source)];
-    auto& values = source == -1 ? m_InputValues : m_SourceValues[static_cast<size_t>(source)];
+    if (m_Block == nullptr)
+    {
+        // Without values every channel is clear already.
+        if (value == -1)
+        {
+            return;
+        }
+        m_Block = std::make_unique<Block>();
+    }
+    Block& b = *m_Block;
+    auto& mask = source == -1 ? b.inputMask : b.sourceMasks[static_cast<size_t>(source)];
+    auto& values = source == -1 ? b.inputValues : b.sourceValues[static_cast<size_t>(source)];
     const auto c = static_cast<size_t>(channel);
     const auto bit = static_cast<std::uint8_t>(1u << (c % 8));
     if (value == -1)
@@ -66,8 +83,13 @@ int tsPortSourceValues::Get(int channel, int source) const
         return -1;
     }
     const std::lock_guard<std::mutex> lock(m_Lock);
-    const auto& mask = source == -1 ? m_InputMask : m_SourceMasks[static_cast<size_t>(source)];
-    const auto& values = source == -1 ? m_InputValues : m_SourceValues[static_cast<size_t>(source)];
+    if (m_Block == nullptr)
+    {
+        return -1;
+    }
+    const Block& b = *m_Block;
+    const auto& mask = source == -1 ? b.inputMask : b.sourceMasks[static_cast<size_t>(source)];
+    const auto& values = source == -1 ? b.inputValues : b.sourceValues[static_cast<size_t>(source)];
     const auto c = static_cast<size_t>(channel);
     return (mask[c / 8] & (1u << (c % 8))) != 0 ? values[c] : -1;
 }
@@ -75,15 +97,16 @@ int tsPortSourceValues::Get(int channel, int source) const
 void tsPortSourceValues::Copy(int source, std::array<std::uint8_t, 512>& values,
                               std::array<std::uint8_t, 64>& mask) const
 {
-    if (source < -1 || source >= Sources)
+    const std::lock_guard<std::mutex> lock(m_Lock);
+    if (source < -1 || source >= Sources || m_Block == nullptr)
     {
         values.fill(0);
         mask.fill(0);
         return;
     }
-    const std::lock_guard<std::mutex> lock(m_Lock);
-    values = source == -1 ? m_InputValues : m_SourceValues[static_cast<size_t>(source)];
-    mask = source == -1 ? m_InputMask : m_SourceMasks[static_cast<size_t>(source)];
+    const Block& b = *m_Block;
+    values = source == -1 ? b.inputValues : b.sourceValues[static_cast<size_t>(source)];
+    mask = source == -1 ? b.inputMask : b.sourceMasks[static_cast<size_t>(source)];
 }
 
 void tsPortSourceValues::Route(const Frame& frame, const Routing& routing)

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 
@@ -61,12 +62,19 @@ public:
 private:
     void Store(int channel, int value, int source);
 
+    /// The values, made by the first one stored: most ports (a switch's network ports among
+    /// them) never hold one, and a port made without them is some 3 KB smaller.
+    struct Block
+    {
+        std::array<std::uint8_t, 64> inputMask{};
+        std::array<std::uint8_t, 512> inputValues{};
+        std::array<std::array<std::uint8_t, 64>, Sources> sourceMasks{};
+        std::array<std::array<std::uint8_t, 512>, Sources> sourceValues{};
+        std::array<std::uint8_t, 64> previousInputMask{};
+        std::array<std::uint8_t, 512> previousInputValues{};
+    };
+
     tsTakeOverData& m_TakeOver;
     mutable std::mutex m_Lock;
-    std::array<std::uint8_t, 64> m_InputMask{};
-    std::array<std::uint8_t, 512> m_InputValues{};
-    std::array<std::array<std::uint8_t, 64>, Sources> m_SourceMasks{};
-    std::array<std::array<std::uint8_t, 512>, Sources> m_SourceValues{};
-    std::array<std::uint8_t, 64> m_PreviousInputMask{};
-    std::array<std::uint8_t, 512> m_PreviousInputValues{};
+    std::unique_ptr<Block> m_Block;
 };

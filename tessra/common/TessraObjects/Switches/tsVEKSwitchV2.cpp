@@ -1,6 +1,7 @@
 #include "TessraObjects/Switches/tsVEKSwitchV2.h"
 
 #include <algorithm>
+#include <string>
 
 #include <wx/brush.h>
 #include <wx/graphics.h>
@@ -57,7 +58,8 @@ void tsVEKSwitchV2::InitSwitch(const int (&portKinds)[SwitchPorts], std::uint32_
         auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
         port.DropVlan(nullptr);
         RemoveProperty(&port);
-        port.Init(this, wxString::Format("Port %d", i + 1), portKinds[i], kbPROP_TELL_OWNER,
+        // Wide texts without a format: a switch is made for every stranger's report.
+        port.Init(this, L"Port " + std::to_wstring(i + 1), portKinds[i], kbPROP_TELL_OWNER,
                   SwitchPorts);
         port.SetDevicePortIndex(i);
     }
@@ -83,7 +85,7 @@ void tsVEKSwitchV2::InitSwitch(const int (&portKinds)[SwitchPorts], std::uint32_
     for (int i = 0; i < MergeOutputs; ++i)
     {
         auto& merge = m_Merge[static_cast<std::size_t>(i)];
-        merge.Init(this, wxString::Format("Merge %d", i + 1), wxString(), generation,
+        merge.Init(this, L"Merge " + std::to_wstring(i + 1), wxString(), generation,
                    kbPROP_TELL_OWNER, true, 0);
         merge.Rdm().SetMode(-1);
         AddProperty(&merge);
