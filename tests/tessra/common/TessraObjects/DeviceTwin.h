@@ -1,7 +1,7 @@
 #pragma once
 // A device of the maker brought back to the state of one just made, from an untouched twin
 // of its model: the fuzz targets keep their devices between inputs, as making one (up to some
-// 150 kB of properties) took most of an input's time.
+// 500 heap blocks of properties) took most of an input's time.
 #include <cstddef>
 #include <cstdint>
 #include <span>

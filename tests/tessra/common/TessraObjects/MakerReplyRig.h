@@ -30,8 +30,8 @@ inline const char* const Models[] = {
     "VEK Tessra PlayVault Orla", "NRK Corvan Vireo"};
 constexpr std::size_t Known = std::size(Models);
 // A sender byte names a known device (below the model count) or a stranger: two strangers
-// rather than six, since a switch report may make a switch of some hundred kilobytes for its
-// sender, so that the rest of the steps get the time.
+// rather than six, since a switch report may make a switch of a few hundred properties for
+// its sender, so that the rest of the steps get the time.
 constexpr std::size_t SenderPicks = 12;
 constexpr std::size_t Strangers = 2;
 constexpr std::size_t LargestDatagram = 1535;
