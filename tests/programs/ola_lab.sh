@@ -50,7 +50,7 @@ ola_lab_olad() {
     chown -R olad "$C"
     on1 sh -c 'echo $$ >"$1"; exec runuser -u olad -- olad --no-register-with-dns-sd --no-http -c "$2"' \
         olad "$work/olad.pid" "$C" >"$work/olad.log" 2>&1 &
-    for _ in $(seq 1 150); do on1 ola_dev_info >/dev/null 2>&1 && break; sleep 0.1; done
+    olad_serving on1 2 "$work/olad.pid" # Art-Net and the dummy device
     [ -n "${OLA_LAB_PATCH_LATER:-}" ] || ola_lab_patch
 }
 
