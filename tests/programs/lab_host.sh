@@ -35,6 +35,10 @@ olad_serving() {
     done
 }
 
+# olad_patched ON N UNIVERSE: whether olad lists N ports patched to UNIVERSE (ola_patch exits
+# with 0 for a device or port that is not there, so its status tells nothing).
+olad_patched() { [ "$($1 ola_dev_info 2>/dev/null | grep -cw "patched to universe $3")" -ge "$2" ]; }
+
 # lab_display: an Xvfb of the suite's screen size on host 1, its pid in $work/xvfb.pid;
 # sets d, its display number. X runs a command on host 1 on that display.
 lab_display() {

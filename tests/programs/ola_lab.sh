@@ -57,8 +57,9 @@ ola_lab_olad() {
 # The dummy responders and olad's Art-Net port on universe 1 (done by ola_lab_olad unless
 # OLA_LAB_PATCH_LATER is set).
 ola_lab_patch() {
-    on1 ola_patch -d 1 -p 0 -u 1 >/dev/null 2>&1 && on1 ola_patch -d 2 -p 0 -i -u 1 >/dev/null 2>&1 ||
-        die "olad did not take the patch"
+    on1 ola_patch -d 1 -p 0 -u 1 >/dev/null 2>&1
+    on1 ola_patch -d 2 -p 0 -i -u 1 >/dev/null 2>&1
+    olad_patched on1 2 1 || die "olad did not take the patch"
 }
 
 # tshark on host 2, UDP 6454, into $pcap.

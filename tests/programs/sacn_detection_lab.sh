@@ -32,7 +32,8 @@ onB sh -c 'echo $$ >"$1"; exec runuser -u olad -- olad --no-register-with-dns-sd
 olad_serving onB 1 "$work/olad.pid"
 p=0
 for u in 5 23 47; do
-    onB ola_patch -d 1 -p $p -u $u >/dev/null 2>&1 || die "olad did not take universe $u"
+    onB ola_patch -d 1 -p $p -u $u >/dev/null 2>&1
+    olad_patched onB 1 $u || die "olad did not take universe $u"
     p=$((p + 1))
 done
 # Frames twice a second on each universe, as a console would send them.

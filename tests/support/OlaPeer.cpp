@@ -60,11 +60,13 @@ std::string OlaPeer::Script(const std::string& dir) const
     s << olad << " & o=$!; until " << ServingCheck()
       << "; do kill -0 $o 2>/dev/null || { echo olad ended >" << failed
       << "; exit 1; }; sleep 0.1; done; ";
-    for (int device = 1; device <= (artNet ? 1 : 0) + (e131 ? 1 : 0); ++device)
+    const int outputs = (artNet ? 1 : 0) + (e131 ? 1 : 0);
+    for (int device = 1; device <= outputs; ++device)
     {
-        s << "ola_patch -d " << device << " -p 0 -u 1" << tools << " || { echo olad refused the patch of device "
-          << device << " >" << failed << "; exit 1; }; ";
+        s << "ola_patch -d " << device << " -p 0 -u 1" << tools << "; ";
     }
+    s << PatchedCheck(outputs, 1) << " || { echo olad did not take the patch >" << failed
+      << "; exit 1; }; ";
     const std::string feed = "ola_streaming_client -u 1 -d " + levels + tools;
     s << feed << " || { echo olad refused the levels >" << failed << "; exit 1; }; "
       << "touch " << dir << "/ola.ready; "
@@ -78,6 +80,12 @@ std::string OlaPeer::ServingCheck() const
     // No single quotes: Lab::Exec wraps the command in them.
     return "[ $(ola_dev_info 2>/dev/null | grep -c ^Device) -ge " + std::to_string(devices) +
            " ]";
+}
+
+std::string OlaPeer::PatchedCheck(int ports, int universe)
+{
+    return "[ $(ola_dev_info 2>/dev/null | grep -cw \"patched to universe " +
+           std::to_string(universe) + "\") -ge " + std::to_string(ports) + " ]";
 }
 
 bool OlaPeer::AwaitServing(const Lab& lab, int host) const

@@ -34,6 +34,9 @@ struct OlaPeer
 
     /// A shell test that holds once olad answers and lists every device of its plugins.
     std::string ServingCheck() const;
+    /// A shell test that holds once olad lists at least `ports` ports patched to the universe.
+    /// ola_patch says nothing by its status (0 for a device or port that is not there).
+    static std::string PatchedCheck(int ports, int universe);
     /// Waits until olad on the host lists its devices (for scripts without levels).
     bool AwaitServing(const Lab& lab, int host) const;
     /// With levels: waits until olad took the patch and the feed started. False when the
