@@ -22,6 +22,23 @@ tshark_listening() {
     die "tshark did not start capturing: $(tail -n 3 "$1" 2>/dev/null)"
 }
 
+# olad_serving ON N PIDFILE: waits until the olad run by ON (a host's command runner) lists N
+# devices, its plugins started; ola_dev_info answering is not enough, and on a busy machine
+# its start takes far longer than quiet, so the bound (90 s) only catches a hang or an end.
+olad_serving() {
+    local start=$SECONDS pid
+    until [ "$($1 ola_dev_info 2>/dev/null | grep -c '^Device')" -ge "$2" ]; do
+        pid=$(cat "$3" 2>/dev/null) # written by olad's own start, maybe not yet
+        [ -z "$pid" ] || kill -0 "$pid" 2>/dev/null || die "olad ended: $(tail -n 3 "$work/olad.log")"
+        [ $((SECONDS - start)) -lt 90 ] || die "olad did not list its devices within 90 s"
+        sleep 0.1
+    done
+}
+
+# olad_patched ON N UNIVERSE: whether olad lists N ports patched to UNIVERSE (ola_patch exits
+# with 0 for a device or port that is not there, so its status tells nothing).
+olad_patched() { [ "$($1 ola_dev_info 2>/dev/null | grep -cw "patched to universe $3")" -ge "$2" ]; }
+
 # lab_display: an Xvfb of the suite's screen size on host 1, its pid in $work/xvfb.pid;
 # sets d, its display number. X runs a command on host 1 on that display.
 lab_display() {

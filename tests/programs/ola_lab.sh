@@ -50,15 +50,16 @@ ola_lab_olad() {
     chown -R olad "$C"
     on1 sh -c 'echo $$ >"$1"; exec runuser -u olad -- olad --no-register-with-dns-sd --no-http -c "$2"' \
         olad "$work/olad.pid" "$C" >"$work/olad.log" 2>&1 &
-    for _ in $(seq 1 150); do on1 ola_dev_info >/dev/null 2>&1 && break; sleep 0.1; done
+    olad_serving on1 2 "$work/olad.pid" # Art-Net and the dummy device
     [ -n "${OLA_LAB_PATCH_LATER:-}" ] || ola_lab_patch
 }
 
 # The dummy responders and olad's Art-Net port on universe 1 (done by ola_lab_olad unless
 # OLA_LAB_PATCH_LATER is set).
 ola_lab_patch() {
-    on1 ola_patch -d 1 -p 0 -u 1 >/dev/null 2>&1 && on1 ola_patch -d 2 -p 0 -i -u 1 >/dev/null 2>&1 ||
-        die "olad did not take the patch"
+    on1 ola_patch -d 1 -p 0 -u 1 >/dev/null 2>&1
+    on1 ola_patch -d 2 -p 0 -i -u 1 >/dev/null 2>&1
+    olad_patched on1 2 1 || die "olad did not take the patch"
 }
 
 # tshark on host 2, UDP 6454, into $pcap.

@@ -14,8 +14,10 @@ bin=${1:?usage: rdm_artnet_ports_lab.sh BINDIR}
 . "$(dirname "$0")/ola_lab.sh"
 OLA_LAB_PATCH_LATER=1 OLA_LAB_TOOLS="tshark ola_rdm_get ola_rdm_discover xwd xwdtopnm pnmtopng" \
     ola_lab_olad trdmq
-on1 ola_patch -d 1 -p 0 -u 2 >/dev/null 2>&1 && on1 ola_patch -d 2 -p 1 -i -u 2 >/dev/null 2>&1 &&
-    on1 ola_patch -d 2 -p 0 -i -u 1 >/dev/null 2>&1 || die "olad did not take the patch"
+on1 ola_patch -d 1 -p 0 -u 2 >/dev/null 2>&1
+on1 ola_patch -d 2 -p 1 -i -u 2 >/dev/null 2>&1
+on1 ola_patch -d 2 -p 0 -i -u 1 >/dev/null 2>&1
+olad_patched on1 2 2 && olad_patched on1 1 1 || die "olad did not take the patch"
 ola_lab_capture
 ola_lab_tessra
 

@@ -29,10 +29,11 @@ printf 'enabled = true\nip = 198.18.0.2\noutput_ports = 3\ninput_ports = 0\n' >"
 chown -R olad "$C"
 onB sh -c 'echo $$ >"$1"; exec runuser -u olad -- olad --no-register-with-dns-sd --no-http -c "$2"' \
     olad "$work/olad.pid" "$C" >"$work/olad.log" 2>&1 &
-for _ in $(seq 1 150); do onB ola_dev_info >/dev/null 2>&1 && break; sleep 0.1; done
+olad_serving onB 1 "$work/olad.pid"
 p=0
 for u in 5 23 47; do
-    onB ola_patch -d 1 -p $p -u $u >/dev/null 2>&1 || die "olad did not take universe $u"
+    onB ola_patch -d 1 -p $p -u $u >/dev/null 2>&1
+    olad_patched onB 1 $u || die "olad did not take universe $u"
     p=$((p + 1))
 done
 # Frames twice a second on each universe, as a console would send them.

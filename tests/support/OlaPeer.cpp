@@ -2,6 +2,12 @@
 
 #include <sstream>
 
+#include <sys/stat.h>
+
+#include "support/Lab.h"
+#include "support/TestPaths.h"
+#include "support/WaitUntil.h"
+
 namespace testing_support
 {
 std::string OlaPeer::Script(const std::string& dir) const
@@ -47,13 +53,62 @@ std::string OlaPeer::Script(const std::string& dir) const
         s << "exec " << olad;
         return s.str();
     }
-    s << olad << " & "
-      << "for i in $(seq 50); do ola_dev_info >/dev/null 2>&1 && break; sleep 0.2; done; ";
-    for (int device = 1; device <= (artNet ? 1 : 0) + (e131 ? 1 : 0); ++device)
+    // olad's devices, not a count of tries, say it is up; each step that fails says why and
+    // ends the script, and the ready mark comes only once a first frame went to olad.
+    const std::string failed = dir + "/ola.failed";
+    const std::string tools = " >>" + dir + "/ola-tools.log 2>&1";
+    s << olad << " & o=$!; until " << ServingCheck()
+      << "; do kill -0 $o 2>/dev/null || { echo olad ended >" << failed
+      << "; exit 1; }; sleep 0.1; done; ";
+    const int outputs = (artNet ? 1 : 0) + (e131 ? 1 : 0);
+    for (int device = 1; device <= outputs; ++device)
     {
-        s << "ola_patch -d " << device << " -p 0 -u 1; ";
+        s << "ola_patch -d " << device << " -p 0 -u 1" << tools << "; ";
     }
-    s << "while true; do ola_streaming_client -u 1 -d " << levels << "; sleep 0.2; done";
+    s << PatchedCheck(outputs, 1) << " || { echo olad did not take the patch >" << failed
+      << "; exit 1; }; ";
+    const std::string feed = "ola_streaming_client -u 1 -d " + levels + tools;
+    s << feed << " || { echo olad refused the levels >" << failed << "; exit 1; }; "
+      << "touch " << dir << "/ola.ready; "
+      << "while true; do sleep 0.2; " << feed << "; done";
     return s.str();
+}
+
+std::string OlaPeer::ServingCheck() const
+{
+    const int devices = (artNet ? 1 : 0) + (e131 ? 1 : 0) + (dummy ? 1 : 0);
+    // No single quotes: Lab::Exec wraps the command in them.
+    return "[ $(ola_dev_info 2>/dev/null | grep -c ^Device) -ge " + std::to_string(devices) +
+           " ]";
+}
+
+std::string OlaPeer::PatchedCheck(int ports, int universe)
+{
+    return "[ $(ola_dev_info 2>/dev/null | grep -cw \"patched to universe " +
+           std::to_string(universe) + "\") -ge " + std::to_string(ports) + " ]";
+}
+
+bool OlaPeer::AwaitServing(const Lab& lab, int host) const
+{
+    const std::string check = ServingCheck();
+    return WaitUntil([&] { return lab.Exec(host, check) == 0; }, StartBoundMs);
+}
+
+bool OlaPeer::AwaitStreaming(const std::string& dir)
+{
+    const auto exists = [](const std::string& path)
+    {
+        struct stat st{};
+        return ::stat(path.c_str(), &st) == 0;
+    };
+    WaitUntil([&] { return exists(dir + "/ola.ready") || exists(dir + "/ola.failed"); },
+              StartBoundMs);
+    return exists(dir + "/ola.ready");
+}
+
+std::string OlaPeer::Logs(const std::string& dir)
+{
+    return ReadFileText(dir + "/ola.failed") + ReadFileText(dir + "/ola-tools.log") +
+           ReadFileText(dir + "/olad.log");
 }
 } // namespace testing_support

@@ -106,6 +106,8 @@ TEST_F(UniverseViewLab, ShowsTheLiveValuesOlaSends)
     ola.e131 = true;
     ola.levels = "10,20,30,40,255,128";
     m_Lab.Spawn(1, ola.Script(m_Dir.Path()));
+    ASSERT_TRUE(testing_support::OlaPeer::AwaitStreaming(m_Dir.Path()))
+        << testing_support::OlaPeer::Logs(m_Dir.Path());
 
     // The program's 50 ms tick brings the universe to "receiving"; the view follows on its
     // own timer.
@@ -117,7 +119,7 @@ TEST_F(UniverseViewLab, ShowsTheLiveValuesOlaSends)
                    view->GetShownValue(1) == 10 && view->GetShownValue(6) == 128;
         },
         20000);
-    ASSERT_TRUE(live) << testing_support::ReadFileText(m_Dir.Path() + "/olad.log");
+    ASSERT_TRUE(live) << testing_support::OlaPeer::Logs(m_Dir.Path());
     testing_support::PumpUntil([&] { return view->WasOfflineShown() == false; }, 2000);
     testing_support::PumpEvents(300); // let a paint of the live values reach the screen
     acnThread.Stop();

@@ -86,8 +86,9 @@ TEST_F(ReceiversLab, OlaArtNetAndSacnReachTheUniverses)
     ASSERT_TRUE(acnThread.Start());
 
     m_Lab.Spawn(1, OlaScript(m_Dir.Path(), "10,20,30,40,255"));
-    ASSERT_TRUE(artU.WaitFor(2, 20000))
-        << testing_support::ReadFileText(m_Dir.Path() + "/olad.log");
+    ASSERT_TRUE(testing_support::OlaPeer::AwaitStreaming(m_Dir.Path()))
+        << testing_support::OlaPeer::Logs(m_Dir.Path());
+    ASSERT_TRUE(artU.WaitFor(2, 20000)) << testing_support::OlaPeer::Logs(m_Dir.Path());
     ASSERT_TRUE(acnU.WaitFor(2, 10000));
 
     const std::vector<std::uint8_t> want = {10, 20, 30, 40, 255};

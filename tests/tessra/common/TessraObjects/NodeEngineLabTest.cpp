@@ -122,11 +122,11 @@ TEST_F(NodeEngineLab, ScriptedSwitchPeerIsDiscoveredAndHearsTheUniverseList)
     dispatcher.Detach();
 }
 
-std::string OlaNode(const std::string& dir)
+testing_support::OlaPeer OlaNode()
 {
     testing_support::OlaPeer ola;
     ola.shortName = "Lab Node";
-    return ola.Script(dir);
+    return ola;
 }
 
 TEST_F(NodeEngineLab, OlaArtNetNodeAppearsWithItsNameAndGoesLostWhenItStops)
@@ -141,10 +141,11 @@ TEST_F(NodeEngineLab, OlaArtNetNodeAppearsWithItsNameAndGoesLostWhenItStops)
     lab_station::QueuedPollReplies replies;
     tsArtNetReceiveThread thread(art, universes, replies);
     ASSERT_TRUE(thread.Start());
-    const pid_t olad = m_Lab.Spawn(1, OlaNode(m_Dir.Path()));
+    const testing_support::OlaPeer ola = OlaNode();
+    const pid_t olad = m_Lab.Spawn(1, ola.Script(m_Dir.Path()));
     lab_station::StationLoop station(art, replies, pool);
+    ASSERT_TRUE(ola.AwaitServing(m_Lab, 1)) << testing_support::OlaPeer::Logs(m_Dir.Path());
 
-    // olad needs a moment to start; from its first reply the item must be there within 3 s.
     tsNetworkItem* item = nullptr;
     station.RunUntil(
         [&]

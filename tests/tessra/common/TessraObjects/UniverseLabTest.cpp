@@ -96,9 +96,11 @@ TEST_F(UniverseLab, TwoSacnSendersAndArtNetFromOla)
     m_Lab.Spawn(1, OlaScript(m_Dir.Path(), "10,20,30,40,255"));
     m_Lab.Spawn(3, testing_support::BinaryDir() +
                        "/bin/tessra-dmx-sender sacn 0.0.0.0 --universe 1 --priority 120 --fps 20");
+    ASSERT_TRUE(testing_support::OlaPeer::AwaitStreaming(m_Dir.Path()))
+        << testing_support::OlaPeer::Logs(m_Dir.Path());
     ASSERT_TRUE(
         WaitUntil([&] { return sacn.GetSenderCount() == 2 && art.GetSenderCount() == 1; }, 20000))
-        << testing_support::ReadFileText(m_Dir.Path() + "/olad.log");
+        << testing_support::OlaPeer::Logs(m_Dir.Path());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     for (int second = 0; second < 2; ++second)
     {

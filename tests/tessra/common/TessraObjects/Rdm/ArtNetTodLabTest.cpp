@@ -53,9 +53,10 @@ protected:
         testing_support::OlaPeer ola;
         ola.dummy = true;
         m_Lab.Spawn(1, ola.Script(m_Dir.Path()));
-        ASSERT_TRUE(testing_support::WaitUntil(
-            [&] { return m_Lab.Exec(1, "ola_dev_info >/dev/null 2>&1") == 0; }, 15000));
-        ASSERT_EQ(0, m_Lab.Exec(1, "ola_patch -d 1 -p 0 -u 1 && ola_patch -d 2 -p 0 -i -u 1"));
+        ASSERT_TRUE(ola.AwaitServing(m_Lab, 1)) << testing_support::OlaPeer::Logs(m_Dir.Path());
+        m_Lab.Exec(1, "ola_patch -d 1 -p 0 -u 1; ola_patch -d 2 -p 0 -i -u 1");
+        ASSERT_EQ(0, m_Lab.Exec(1, testing_support::OlaPeer::PatchedCheck(2, 1)))
+            << testing_support::OlaPeer::Logs(m_Dir.Path());
         ASSERT_TRUE(m_Lab.RunInHost(2, [&] { ASSERT_TRUE(Open()); }));
 
         auto& services = tsNetworkItem::Services();

@@ -130,10 +130,11 @@ protected:
         ola.dummy = true;
         ola.dummyMovingLights = m_MovingLights;
         m_Lab.Spawn(1, ola.Script(m_Dir.Path()));
-        ASSERT_TRUE(testing_support::WaitUntil(
-            [&] { return m_Lab.Exec(1, "ola_dev_info >/dev/null 2>&1") == 0; }, 15000));
+        ASSERT_TRUE(ola.AwaitServing(m_Lab, 1)) << testing_support::OlaPeer::Logs(m_Dir.Path());
         // Device 1 is the dummy device, 2 the Art-Net one; both on universe 1.
-        ASSERT_EQ(0, m_Lab.Exec(1, "ola_patch -d 1 -p 0 -u 1 && ola_patch -d 2 -p 0 -i -u 1"));
+        m_Lab.Exec(1, "ola_patch -d 1 -p 0 -u 1; ola_patch -d 2 -p 0 -i -u 1");
+        ASSERT_EQ(0, m_Lab.Exec(1, testing_support::OlaPeer::PatchedCheck(2, 1)))
+            << testing_support::OlaPeer::Logs(m_Dir.Path());
         ASSERT_TRUE(m_Lab.RunInHost(2, [&] { ASSERT_TRUE(m_Carrier.Open()); }));
     }
 
