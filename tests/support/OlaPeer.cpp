@@ -78,8 +78,7 @@ std::string OlaPeer::ServingCheck() const
 {
     const int devices = (artNet ? 1 : 0) + (e131 ? 1 : 0) + (dummy ? 1 : 0);
     // No single quotes: Lab::Exec wraps the command in them.
-    return "[ $(ola_dev_info 2>/dev/null | grep -c ^Device) -ge " + std::to_string(devices) +
-           " ]";
+    return "[ $(ola_dev_info 2>/dev/null | grep -c ^Device) -ge " + std::to_string(devices) + " ]";
 }
 
 std::string OlaPeer::PatchedCheck(int ports, int universe)
@@ -98,7 +97,9 @@ bool OlaPeer::AwaitStreaming(const std::string& dir)
 {
     const auto exists = [](const std::string& path)
     {
-        struct stat st{};
+        struct stat st
+        {
+        };
         return ::stat(path.c_str(), &st) == 0;
     };
     WaitUntil([&] { return exists(dir + "/ola.ready") || exists(dir + "/ola.failed"); },

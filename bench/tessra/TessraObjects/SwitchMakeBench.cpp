@@ -19,10 +19,9 @@ namespace
 {
 std::atomic<long> gBlocks{0};
 
-const char* const SwitchClasses[] = {"tsVEKSwitchDov",        "tsVEKSwitchPim",
-                                     "tsVEKSwitchTamo",       "tsVEKSwitchAsterZel",
-                                     "tsVEKSwitchBrynZel",    "tsVEKSwitchZelCove",
-                                     "tsVEKSwitchAsterZelV2", "tsVEKSwitchBrynZelV2"};
+const char* const SwitchClasses[] = {
+    "tsVEKSwitchDov",     "tsVEKSwitchPim",     "tsVEKSwitchTamo",       "tsVEKSwitchAsterZel",
+    "tsVEKSwitchBrynZel", "tsVEKSwitchZelCove", "tsVEKSwitchAsterZelV2", "tsVEKSwitchBrynZelV2"};
 
 void SwitchMake(benchmark::State& state)
 {

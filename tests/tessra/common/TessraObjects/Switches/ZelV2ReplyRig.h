@@ -1,10 +1,10 @@
 #pragma once
 // The V2 gigabit switch that the reply fuzz target talks to, made once and restored between
-// inputs: making one (some 470 heap blocks of properties) took most of an input's time. An input is a
-// series of steps: a step byte (bits 0-1 modulo 3: read, verify, write, started when the
-// switch is idle; bit 6 with a write: every property queued; bit 5: each datagram declares a
-// length of its own; bit 4: a tick after the datagrams; bits 6-7: one to four datagrams), and
-// per datagram a sequence byte, a 2-byte body length and the body.
+// inputs: making one (some 470 heap blocks of properties) took most of an input's time. An input is
+// a series of steps: a step byte (bits 0-1 modulo 3: read, verify, write, started when the switch
+// is idle; bit 6 with a write: every property queued; bit 5: each datagram declares a length of its
+// own; bit 4: a tick after the datagrams; bits 6-7: one to four datagrams), and per datagram a
+// sequence byte, a 2-byte body length and the body.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
