@@ -439,6 +439,7 @@ void kbFilterList::ClearRows()
     StopFill();
     m_List->DeselectAll();
     m_ShownObjects.clear();
+    m_StaleRows.clear();
     for (long row = 0; row < m_List->GetItemCount(); ++row)
     {
         if (kbObjectWithProperties* object = m_List->GetRowObject(row))
@@ -807,6 +808,8 @@ void kbFilterList::OnPoolDeleting(wxCommandEvent& event)
     { return gone.count(object) != 0; };
     std::erase_if(m_PendingObjects, isGone);
     std::erase_if(m_HiddenAdditions, isGone);
+    std::erase_if(m_StaleRows, [&gone](const wxObject* object)
+                  { return gone.count(static_cast<const kbObjectWithProperties*>(object)) != 0; });
     if (m_MenuObject != nullptr && isGone(m_MenuObject))
     {
         m_MenuObject = nullptr;

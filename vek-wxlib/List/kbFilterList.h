@@ -95,6 +95,8 @@ public:
     const kbObjectWithPropertiesPool& GetShownObjects() const { return m_ShownObjects; }
     const kbObjectWithPropertiesPool& GetPendingObjects() const { return m_PendingObjects; }
     const kbObjectWithPropertiesPool& GetHiddenAdditions() const { return m_HiddenAdditions; }
+    /// Refreshed objects whose rows were off screen, written when scrolled to.
+    const std::unordered_set<const wxObject*>& GetStaleRows() const { return m_StaleRows; }
     const wxArrayString& GetShownLabels() const { return m_ShownLabels; }
     const wxArrayString& GetShownNames() const { return m_ShownNames; }
     const wxArrayString& GetKnownLabels() const { return m_KnownLabels; }

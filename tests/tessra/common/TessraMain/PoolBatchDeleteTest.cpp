@@ -88,6 +88,10 @@ Held HeldByList(const kbFilterList& list)
     Append(held, list.GetShownObjects());
     Append(held, list.GetPendingObjects());
     Append(held, list.GetHiddenAdditions());
+    for (const wxObject* stale : list.GetStaleRows())
+    {
+        held.push_back(static_cast<const kbObjectWithProperties*>(stale));
+    }
     for (long row = 0; row < list.m_List->GetItemCount(); ++row)
     {
         held.push_back(list.m_List->GetRowObject(row));
@@ -139,6 +143,29 @@ const Holder Holders[] = {
          {
              pool.SendEvent(kbEVT_POOL_CHANGED, object, kbPOOL_OBJECT_PENDING);
          }
+         return std::make_unique<WindowProbe<kbFilterList>>(list, HeldByList);
+     }},
+    {"object list: refreshed rows off screen", [] { return new tsUniverse(); },
+     [](kbPool& pool, wxFrame& frame) -> std::unique_ptr<Probe>
+     {
+         auto* list = new kbFilterList(&frame, wxID_ANY, &pool);
+         list->SetSize(frame.GetClientSize());
+         list->SetColumnsFromObject(pool.GetObjects().front());
+         list->RefreshList();
+         testing_support::PumpEvents(0);
+         // One row tall: the others' refreshes wait for them to be scrolled to.
+         for (int height = frame.GetClientSize().y;
+              height > 0 && list->m_List->GetCountPerPage() != 1; height -= 4)
+         {
+             list->SetSize(wxSize(frame.GetClientSize().x, height));
+             list->Layout();
+         }
+         testing_support::PumpEvents(0);
+         for (kbObjectWithProperties* object : pool.GetObjects())
+         {
+             object->SendEvent(kbEVT_OBJECT_REFRESH);
+         }
+         EXPECT_FALSE(list->GetStaleRows().empty()) << "no row was off screen";
          return std::make_unique<WindowProbe<kbFilterList>>(list, HeldByList);
      }},
     {"hidden object list: additions not yet rows", [] { return new tsUniverse(); },
