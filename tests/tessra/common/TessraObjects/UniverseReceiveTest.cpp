@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -386,6 +388,124 @@ TEST_F(UniverseReceive, AnEndedSourceGoesAtOnceAndMayComeBack)
     // Lost on the next step, not five steps later when the records would have aged out.
     Second(*u);
     EXPECT_EQ(tsUniverse::StatusLost, u->GetStatus());
+}
+// A universe's only sender keeps its values in the newest frame instead of a copy of its own;
+// every reader and copy must still give each sender its last values, through every change of
+// the sender count, a replaced ring and frames without values.
+TEST_F(UniverseReceive, EverySenderReadsItsLastValuesAloneOrBesideOthers)
+{
+    struct Step
+    {
+        /// 'd' deliver, 'e' end, 'r' remove, 'g' a new ring, 's' a second of frames from the
+        /// sender, 'a' the sender has aged out
+        char what;
+        std::uint32_t sender = 0;
+        std::size_t length = 0;
+        std::uint8_t value = 0;
+        int priority = 100;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"alone", {{'d', A, 24, 1}, {'d', A, 48, 2}}},
+        {"a second joins", {{'d', A, 24, 1}, {'d', B, 10, 2}, {'d', A, 5, 3}}},
+        {"a second joins before the first writes again", {{'d', A, 24, 7}, {'d', B, 10, 2}}},
+        {"a lower second joins", {{'d', A, 24, 7}, {'d', B, 10, 2, 50}, {'d', B, 12, 4, 50}}},
+        {"the second ends, the first writes alone, the second comes back",
+         {{'d', A, 1, 1}, {'d', B, 2, 2}, {'e', B}, {'d', A, 30, 4}, {'d', B, 3, 5}}},
+        {"the first is removed and the second goes on alone",
+         {{'d', A, 1, 1}, {'d', B, 2, 2}, {'d', A, 9, 3}, {'r', A}, {'d', B, 7, 6}}},
+        {"the first ages out beside the second",
+         {{'d', A, 16, 1},
+          {'d', B, 20, 2},
+          {'s', B},
+          {'s', B},
+          {'s', B},
+          {'s', B},
+          {'s', B},
+          {'a', A},
+          {'d', A, 8, 3}}},
+        {"a new ring", {{'d', A, 24, 9}, {'g'}, {'d', A, 12, 8}, {'g'}}},
+        {"a frame without values", {{'d', A, 24, 9}, {'d', A, 0, 0}}},
+        {"a frame too long", {{'d', A, 24, 9}, {'d', A, 600, 5}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto u = Make(tsUniverseTypes::Sacn, 1);
+        tsReceiverCacheEntry entry;
+        std::map<std::uint32_t, std::array<std::uint8_t, 512>> expected;
+        const auto deliver =
+            [&](std::uint32_t sender, std::size_t length, std::uint8_t value, int priority)
+        {
+            Deliver(*u, entry, sender, Filled(length, value), priority);
+            auto& last = expected[sender];
+            if (length > 0 && length <= 512)
+            {
+                last.fill(0);
+                std::fill_n(last.begin(), length, value);
+            }
+        };
+        for (std::size_t k = 0; k < c.steps.size(); ++k)
+        {
+            const Step& step = c.steps[k];
+            SCOPED_TRACE(k);
+            switch (step.what)
+            {
+            case 'd':
+                deliver(step.sender, step.length, step.value, step.priority);
+                break;
+            case 'e':
+                u->EndSender(step.sender);
+                expected.erase(step.sender);
+                break;
+            case 'r':
+                u->RemoveSender(step.sender);
+                expected.erase(step.sender);
+                break;
+            case 'g':
+                u->InitFrameRing();
+                break;
+            case 's':
+                for (int t = 0; t < 20; ++t)
+                {
+                    deliver(step.sender, 24, 6, 100);
+                    u->OnTick(50);
+                }
+                continue; // read after the last second ('a')
+            case 'a':
+                expected.erase(step.sender);
+                break;
+            }
+            const std::vector<tsUniverseSender> senders = u->GetSenders();
+            ASSERT_EQ(expected.size(), senders.size());
+            for (const tsUniverseSender& s : senders)
+            {
+                ASSERT_EQ(1u, expected.count(s.address));
+                EXPECT_EQ(expected[s.address], s.data) << "sender " << (s.address & 0xFF);
+            }
+            const auto active = u->GetActiveSender();
+            ASSERT_EQ(!expected.empty(), active.has_value());
+            if (!active)
+            {
+                continue;
+            }
+            const std::array<std::uint8_t, 512>& values = expected[active->address];
+            EXPECT_EQ(values, active->data);
+            const tsUniverseSnapshot snapshot = u->TakeSnapshot();
+            EXPECT_EQ(active->address, snapshot.activeAddress);
+            EXPECT_EQ(values, snapshot.activeData);
+            for (int channel : {1, 2, 24, 48, 512})
+            {
+                EXPECT_EQ(values[static_cast<std::size_t>(channel - 1)],
+                          u->GetChannelValue(channel))
+                    << "channel " << channel;
+            }
+        }
+    }
 }
 } // namespace
 
