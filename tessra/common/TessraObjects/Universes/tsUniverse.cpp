@@ -1631,6 +1631,21 @@ long tsUniverse::TakeRest()
     return 1000 - m_TickAccumulator;
 }
 
+void tsUniverse::PrefetchTick() const noexcept
+{
+    // The lines of a cold 25 KB object that the step reads one after another: the virtual
+    // call's first line, the tick's fields, the receive fields, the properties it compares
+    // and what the last refresh showed.
+    const void* const lines[] = {
+        this,           &m_WarningsPending, &m_Lock, &m_Senders, &m_PacketCounter,
+        &m_Type,        &m_ExpectedSenders, &m_Info, &m_Status,  &m_InfoShown,
+        &m_SendersShown};
+    for (const void* line : lines)
+    {
+        __builtin_prefetch(line, 1);
+    }
+}
+
 void tsUniverse::OnTick(long elapsedMs)
 {
     // Ticked, it is awake, whoever ticks it.

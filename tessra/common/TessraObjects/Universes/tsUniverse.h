@@ -282,6 +282,9 @@ public:
     long TakeRest();
     /// Resting since TakeRest and not woken (tests).
     bool IsResting() const { return m_Resting.load(); }
+    /// Fetches into the cache what a tick with its once-a-second step reads, some universes
+    /// before the pool ticker reaches this one; only hints, nothing is read or written.
+    void PrefetchTick() const noexcept;
     /// The milliseconds of ticks skipped while asleep; user-interface thread, before the
     /// next OnTick.
     void CatchUp(long skippedMs);
