@@ -1,15 +1,7 @@
 #include "TessraMain/tsPoolTicker.h"
 
-#include <algorithm>
-
 #include "Object/kbPool.h"
 #include "TessraObjects/Universes/tsUniverse.h"
-
-namespace
-{
-// Due universes fetched ahead of the one ticked: a step takes about as long as a fetch.
-constexpr std::size_t TickFetchDepth = 4;
-} // namespace
 
 void tsPoolTicker::SetPool(const kbPool* pool)
 {
@@ -105,12 +97,6 @@ void tsPoolTicker::Tick(long elapsedMs)
         Rebuild();
     }
     TakeWakes();
-    // The universes due in this walk are cold: each is fetched a few due ones ahead of its
-    // tick, so their memory comes in while the ones before it are ticked.
-    const auto due = [elapsedMs](const Entry& e)
-    { return e.universe != nullptr && !e.asleep && e.skippedMs + elapsedMs >= e.restMs; };
-    std::size_t ahead = 0;   // entries before it were looked at
-    std::size_t fetched = 0; // due universes fetched and not ticked yet
     // By index: a tick may add objects (the list then grows under the loop). Once the pool
     // changed under the walk the entries no longer match it, and everything left is ticked.
     const auto& objects = m_Pool->GetObjects();
@@ -119,22 +105,6 @@ void tsPoolTicker::Tick(long elapsedMs)
         Entry* entry = m_Pool->GetVersion() == m_Version && i < m_Entries.size()
                            ? &m_Entries[i]
                            : nullptr;
-        if (entry != nullptr)
-        {
-            if (i < ahead && fetched > 0 && due(*entry))
-            {
-                --fetched;
-            }
-            for (ahead = std::max(ahead, i + 1);
-                 fetched < TickFetchDepth && ahead < m_Entries.size(); ++ahead)
-            {
-                if (due(m_Entries[ahead]))
-                {
-                    m_Entries[ahead].universe->PrefetchTick();
-                    ++fetched;
-                }
-            }
-        }
         long ms = elapsedMs;
         if (entry != nullptr && entry->universe != nullptr)
         {

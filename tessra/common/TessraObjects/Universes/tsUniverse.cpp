@@ -1,7 +1,6 @@
 #include "TessraObjects/Universes/tsUniverse.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 #include <set>
 #include <string>
@@ -193,7 +192,6 @@ tsUniverse::~tsUniverse()
     }
     std::lock_guard lock(m_Lock);
     m_CurrentSender = nullptr;
-    m_RingHolds = nullptr;
     m_Senders.clear();
 }
 
@@ -425,7 +423,6 @@ bool tsUniverse::InitFrameRing()
     tsUniverseFrameRing old;
     {
         std::lock_guard lock(m_Lock);
-        StoreHeldData();
         m_Ring.Swap(old);
     }
     old.Allocate(1);
@@ -1035,38 +1032,6 @@ void tsUniverse::Log(const wxString& text, bool alert) const
 
 // ---- Receive path -------------------------------------------------------------------------
 
-tsUniverseSender tsUniverse::CopyOf(const tsUniverseSender& record) const
-{
-    tsUniverseSender copy = record;
-    copy.data = DataOf(record);
-    return copy;
-}
-
-void tsUniverse::StoreHeldData()
-{
-    if (m_RingHolds != nullptr)
-    {
-        m_RingHolds->data = m_Ring.Current().values;
-        m_RingHolds = nullptr;
-    }
-}
-
-void tsUniverse::LetGo(const tsUniverseSender* record)
-{
-    if (m_CurrentSender == record)
-    {
-        m_CurrentSender = nullptr;
-    }
-    if (m_RingHolds == record)
-    {
-        m_RingHolds = nullptr;
-    }
-    if (record->receiverEntry != nullptr)
-    {
-        record->receiverEntry->lastSender = 0;
-    }
-}
-
 tsUniverseSender* tsUniverse::FindRecord(std::uint32_t address)
 {
     for (auto& record : m_Senders)
@@ -1145,7 +1110,14 @@ void tsUniverse::EndSender(std::uint32_t sender)
     {
         return;
     }
-    LetGo(it->get());
+    if ((*it)->receiverEntry != nullptr)
+    {
+        (*it)->receiverEntry->lastSender = 0;
+    }
+    if (m_CurrentSender == it->get())
+    {
+        m_CurrentSender = nullptr;
+    }
     removed = std::move(*it);
     m_Senders.erase(it);
 }
@@ -1153,7 +1125,7 @@ void tsUniverse::EndSender(std::uint32_t sender)
 std::span<const std::byte> tsUniverse::ReceiveHotFields() const noexcept
 {
     const auto* first = reinterpret_cast<const std::byte*>(&m_Lock);
-    const auto* end = reinterpret_cast<const std::byte*>(&m_NextRecordBytes + 1);
+    const auto* end = reinterpret_cast<const std::byte*>(&m_NextFrame + 1);
     return {first, static_cast<std::size_t>(end - first)};
 }
 
@@ -1162,20 +1134,13 @@ void tsUniverse::PrefetchReceive() const noexcept
     // Written to next: the sender's record and the ring's frame.
     const auto fetch = [](const void* at, std::size_t bytes)
     {
-        if (at == nullptr || bytes == 0)
+        const auto* p = static_cast<const char*>(at);
+        for (std::size_t i = 0; p != nullptr && i < bytes; i += 64)
         {
-            return;
-        }
-        // Every line the bytes touch, wherever they start in the first.
-        const auto begin = reinterpret_cast<std::uintptr_t>(at);
-        const std::uintptr_t last = (begin + bytes - 1) & ~std::uintptr_t{63};
-        for (std::uintptr_t line = begin & ~std::uintptr_t{63}; line <= last; line += 64)
-        {
-            __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
+            __builtin_prefetch(p + i, 1);
         }
     };
-    fetch(m_NextRecord.load(std::memory_order_relaxed),
-          m_NextRecordBytes.load(std::memory_order_relaxed));
+    fetch(m_NextRecord.load(std::memory_order_relaxed), sizeof(tsUniverseSender));
     fetch(m_NextFrame.load(std::memory_order_relaxed), sizeof(tsUniverseFrame));
 }
 
@@ -1249,29 +1214,10 @@ void tsUniverse::ProcessData(std::span<const std::uint8_t> data, std::uint32_t a
     {
         return;
     }
-    if (m_RingHolds != nullptr && m_RingHolds != record)
-    {
-        // Another sender's frame is about to replace the values the holder keeps there.
-        StoreHeldData();
-    }
     m_Ring.Write(NowStamp(), data);
     m_NextFrame.store(m_Ring.Next(), std::memory_order_relaxed);
-    // An only sender's values are the frame just written: a second copy would double what
-    // every frame writes to memory.
-    tsUniverseSender* const holder = m_Senders.size() == 1 ? record : nullptr;
-    if (holder == nullptr)
-    {
-        std::memcpy(record->data.data(), data.data(), count);
-        std::memset(record->data.data() + count, 0, 512 - count);
-    }
-    if (holder != m_RingHolds)
-    {
-        m_RingHolds = holder;
-        m_NextRecordBytes.store(static_cast<std::uint32_t>(holder != nullptr
-                                                               ? offsetof(tsUniverseSender, data)
-                                                               : sizeof(tsUniverseSender)),
-                                std::memory_order_relaxed);
-    }
+    std::memcpy(record->data.data(), data.data(), count);
+    std::memset(record->data.data() + count, 0, 512 - count);
     if (m_ActivityTracking)
     {
         for (std::size_t i = 0; i < count; ++i)
@@ -1304,7 +1250,14 @@ void tsUniverse::RemoveSender(std::uint32_t address)
                 ++it;
                 continue;
             }
-            LetGo(it->get());
+            if ((*it)->receiverEntry != nullptr)
+            {
+                (*it)->receiverEntry->lastSender = 0;
+            }
+            if (m_CurrentSender == it->get())
+            {
+                m_CurrentSender = nullptr;
+            }
             removed.push_back(std::move(*it));
             it = m_Senders.erase(it);
         }
@@ -1342,7 +1295,7 @@ std::optional<tsUniverseSender> tsUniverse::GetActiveSender() const
     {
         return std::nullopt;
     }
-    return CopyOf(*record);
+    return *record;
 }
 
 std::vector<tsUniverseSender> tsUniverse::GetSenders() const
@@ -1352,7 +1305,7 @@ std::vector<tsUniverseSender> tsUniverse::GetSenders() const
     copies.reserve(m_Senders.size());
     for (const auto& record : m_Senders)
     {
-        copies.push_back(CopyOf(*record));
+        copies.push_back(*record);
     }
     return copies;
 }
@@ -1373,7 +1326,7 @@ int tsUniverse::GetChannelValue(int channel) const
     if (GetUniverseType() == tsUniverseTypes::Sacn)
     {
         const tsUniverseSender* record = ActiveRecord();
-        return record == nullptr ? 0 : DataOf(*record)[static_cast<std::size_t>(channel - 1)];
+        return record == nullptr ? 0 : record->data[static_cast<std::size_t>(channel - 1)];
     }
     return m_Ring.Current().values[static_cast<std::size_t>(channel - 1)];
 }
@@ -1527,7 +1480,7 @@ tsUniverseSnapshot tsUniverse::TakeSnapshot() const
     if (const tsUniverseSender* record = ActiveRecord())
     {
         s.hasActiveSender = true;
-        s.activeData = DataOf(*record);
+        s.activeData = record->data;
         s.activeAddress = record->address;
         s.activePriority = record->priority;
     }
@@ -1631,21 +1584,6 @@ long tsUniverse::TakeRest()
     return 1000 - m_TickAccumulator;
 }
 
-void tsUniverse::PrefetchTick() const noexcept
-{
-    // The lines of a cold 25 KB object that the step reads one after another: the virtual
-    // call's first line, the tick's fields, the receive fields, the properties it compares
-    // and what the last refresh showed.
-    const void* const lines[] = {
-        this,           &m_WarningsPending, &m_Lock, &m_Senders, &m_PacketCounter,
-        &m_Type,        &m_ExpectedSenders, &m_Info, &m_Status,  &m_InfoShown,
-        &m_SendersShown};
-    for (const void* line : lines)
-    {
-        __builtin_prefetch(line, 1);
-    }
-}
-
 void tsUniverse::OnTick(long elapsedMs)
 {
     // Ticked, it is awake, whoever ticks it.
@@ -1725,7 +1663,14 @@ void tsUniverse::OncePerSecond()
                 ++it;
                 continue;
             }
-            LetGo(record);
+            if (m_CurrentSender == record)
+            {
+                m_CurrentSender = nullptr;
+            }
+            if (record->receiverEntry != nullptr)
+            {
+                record->receiverEntry->lastSender = 0;
+            }
             expired.push_back(std::move(*it));
             it = m_Senders.erase(it);
         }

@@ -282,9 +282,6 @@ public:
     long TakeRest();
     /// Resting since TakeRest and not woken (tests).
     bool IsResting() const { return m_Resting.load(); }
-    /// Fetches into the cache what a tick with its once-a-second step reads, some universes
-    /// before the pool ticker reaches this one; only hints, nothing is read or written.
-    void PrefetchTick() const noexcept;
     /// The milliseconds of ticks skipped while asleep; user-interface thread, before the
     /// next OnTick.
     void CatchUp(long skippedMs);
@@ -348,20 +345,6 @@ private:
                      std::int32_t countdown, std::uint8_t sequence, std::int32_t priority);
     tsUniverseSender* FindRecord(std::uint32_t address);
     const tsUniverseSender* ActiveRecord() const;
-    /// The record's last values: its own, or the newest frame while it holds them there.
-    /// Under m_Lock.
-    const std::array<std::uint8_t, 512>& DataOf(const tsUniverseSender& record) const
-    {
-        return &record == m_RingHolds ? m_Ring.Current().values : record.data;
-    }
-    /// A copy of the record with its values. Under m_Lock.
-    tsUniverseSender CopyOf(const tsUniverseSender& record) const;
-    /// Copies the values the ring holds for its record into that record, before the ring
-    /// takes a frame of another sender or is replaced. Under m_Lock.
-    void StoreHeldData();
-    /// What a record that goes needs undone: it is no longer current, holds no frame and its
-    /// cache entry selects again. Under m_Lock, before the record is taken out.
-    void LetGo(const tsUniverseSender* record);
     void SelectSenderLocked(std::uint32_t sender, tsReceiverCacheEntry* entry, bool& refused);
     void OncePerSecond();
     /// Tells the ticker a sleeping or resting universe has work; under m_Lock or on the
@@ -410,9 +393,6 @@ private:
     std::vector<std::unique_ptr<tsUniverseSender>> m_Senders; ///< newest first
     tsUniverseSender* m_CurrentSender = nullptr;
     tsReceiverCacheEntry* m_LastEntry = nullptr;
-    /// The only sender's record, whose values are the ring's newest frame rather than a copy
-    /// of their own: with one sender a frame is stored once (DataOf).
-    tsUniverseSender* m_RingHolds = nullptr;
     std::int32_t m_PacketCounter = 0;
     std::int32_t m_LastFrameLength = 0;
     std::uint8_t m_LastSequence = 0;
@@ -423,9 +403,6 @@ private:
     // (maybe stale: only ever fetched, never dereferenced).
     std::atomic<const tsUniverseSender*> m_NextRecord{nullptr};
     std::atomic<const tsUniverseFrame*> m_NextFrame{nullptr};
-    /// How much of the next record a frame writes: its first line alone while it holds its
-    /// values in the ring, else all of it.
-    std::atomic<std::uint32_t> m_NextRecordBytes{sizeof(tsUniverseSender)};
     // What every tick of every universe reads, in one line of its own, apart from what every
     // frame writes.
     /// Set with every pending warning, so a tick locks only when there is one.

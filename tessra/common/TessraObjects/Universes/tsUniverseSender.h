@@ -20,10 +20,7 @@ struct tsUniverseSender
     std::uint32_t address = 0; ///< host order
     /// The receive thread's cache entry that selected the record; null for port reports.
     tsReceiverCacheEntry* receiverEntry = nullptr;
-    /// sACN priority of the last packet; -1 Art-Net and Veldcast, 0 port output reports.
-    /// Beside the fields above: a frame of a universe's only sender writes this first line alone.
-    std::int32_t priority = -1;
-    /// The last values. A universe's only sender leaves them in the universe's newest frame
-    /// while it stays the only one; the universe's readers and copies give them whole.
     std::array<std::uint8_t, 512> data{};
+    /// sACN priority of the last packet; -1 Art-Net and Veldcast, 0 port output reports.
+    std::int32_t priority = -1;
 };

@@ -389,9 +389,9 @@ TEST_F(UniverseReceive, AnEndedSourceGoesAtOnceAndMayComeBack)
     Second(*u);
     EXPECT_EQ(tsUniverse::StatusLost, u->GetStatus());
 }
-// A universe's only sender keeps its values in the newest frame instead of a copy of its own;
-// every reader and copy must still give each sender its last values, through every change of
-// the sender count, a replaced ring and frames without values.
+// Every reader and copy gives each sender its last values, through every change of the sender
+// count, a replaced ring and frames without values or too long: what a store that keeps fewer
+// copies of a frame must keep.
 TEST_F(UniverseReceive, EverySenderReadsItsLastValuesAloneOrBesideOthers)
 {
     struct Step
