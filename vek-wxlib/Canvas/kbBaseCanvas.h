@@ -190,6 +190,8 @@ public:
     const wxBitmap& GetTransitionBitmap() const { return m_TransitionBitmap; }
     /// How many times the cache was rendered (for tests and benchmarks).
     long GetCacheBuildCount() const { return m_CacheBuildCount; }
+    /// How many objects the layer passes drew (for tests and benchmarks).
+    std::size_t GetLayerDrawCount() const { return m_LayerDraws; }
 
     // Change-driven refresh.
     /// Compares the live stamps of the shown objects with those of the last tick and refreshes
@@ -281,6 +283,7 @@ protected:
     double m_TransitionHeight = 0.0;
     float m_TransitionZoom = 1.0F;
     long m_CacheBuildCount = 0;
+    std::size_t m_LayerDraws = 0;
     // What the cache shows, and whether anything but the view changed since.
     bool m_SceneChanged = true;
     bool m_CacheShifted = false;
@@ -298,6 +301,9 @@ protected:
 public:
     /// Pans reuse the cache (see RefreshCacheForView); off renders every pan in full.
     bool m_IncrementalPan = true;
+    /// Of a pile of objects of one box and one look only the top is drawn (the same pixels,
+    /// see kbCanvasObjectWithProperties::GetStackLook); off draws every object.
+    bool m_CollapseStacks = true;
     /// Canvas-unit margin, in pixels, around a strip within which objects are drawn into it
     /// (labels and lines may reach beyond an object's box).
     int m_StripMargin = 200;

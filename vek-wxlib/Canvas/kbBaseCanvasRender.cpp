@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include <wx/brush.h>
 #include <wx/dcmemory.h>
@@ -24,23 +25,60 @@ wxRect TruncatedRect(double left, double top, double right, double bottom)
     return wxRect(l, t, r - l + 1, b - t + 1);
 }
 
-// One layer pass: draw for each canvas object of list that is (or is not) being moved, each in
-// its own graphics state.
-template <class Draw>
-void DrawLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list, bool moving,
-               Draw draw)
+// A pile of objects of one box and one look (GetStackLook), drawn one over the other, shows
+// the pixels of its top kStackDepth: where a layer paints over all beneath nothing below shows,
+// and where it blends, each further layer of the same look moves an 8-bit channel the same one
+// way (blending is monotone), so after 255 of them it moves no more.
+constexpr std::size_t kStackDepth = 256;
+
+bool SameBox(const kbCanvasObjectWithProperties& a, const kbCanvasObjectWithProperties& b)
 {
+    return a.GetX() == b.GetX() && a.GetY() == b.GetY() && a.GetWidth() == b.GetWidth() &&
+           a.GetHeight() == b.GetHeight() && a.GetOffsetX() == b.GetOffsetX() &&
+           a.GetOffsetY() == b.GetOffsetY() && a.GetBorderWidth() == b.GetBorderWidth();
+}
+
+// One layer pass: draw for each canvas object of list that is (or is not) being moved, each in
+// its own graphics state; with collapse, of a run of neighbours in list of one box and one
+// look only the top kStackDepth.
+template <class Look, class Draw>
+std::size_t DrawLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list, bool moving,
+               bool collapse, Look look, Draw draw)
+{
+    std::vector<kbCanvasObjectWithProperties*> drawn;
+    drawn.reserve(list.size());
     for (kbObjectWithProperties* o : list)
     {
         auto* c = dynamic_cast<kbCanvasObjectWithProperties*>(o);
-        if (c == nullptr || c->m_Moving != moving)
+        if (c != nullptr && c->m_Moving == moving)
         {
-            continue;
+            drawn.push_back(c);
         }
-        gc->PushState();
-        draw(*c);
-        gc->PopState();
     }
+    std::size_t count = 0;
+    std::size_t first = 0;
+    while (first < drawn.size())
+    {
+        std::size_t end = first + 1;
+        if (collapse)
+        {
+            const std::uint64_t key = look(*drawn[first]);
+            while (key != kbCanvasObjectWithProperties::NoLook && end < drawn.size() &&
+                   SameBox(*drawn[first], *drawn[end]) && look(*drawn[end]) == key)
+            {
+                ++end;
+            }
+        }
+        for (std::size_t k = end - std::min(end - first, kStackDepth); k < end; ++k)
+        {
+            gc->PushState();
+            draw(*drawn[k]);
+            gc->PopState();
+        }
+        count += std::min(end - first, kStackDepth);
+        first = end;
+    }
+    return count;
 }
 } // namespace
 
@@ -344,33 +382,41 @@ void kbBaseCanvas::DrawCache(wxGraphicsContext* gc)
 void kbBaseCanvas::DrawObjectLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list,
                                    bool moving)
 {
-    DrawLayer(gc, list, moving,
-              [&](kbCanvasObjectWithProperties& c) { c.Draw(gc, m_Zoom.m_Current, true); });
+    const float zoom = m_Zoom.m_Current;
+    m_LayerDraws += DrawLayer(
+        gc, list, moving, m_CollapseStacks,
+        [&](kbCanvasObjectWithProperties& c) { return c.GetStackLook(zoom, false, m_DetailOption); },
+        [&](kbCanvasObjectWithProperties& c) { c.Draw(gc, zoom, true); });
 }
 
 void kbBaseCanvas::DrawPictureLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list,
                                     bool moving)
 {
-    DrawLayer(gc, list, moving,
-              [&](kbCanvasObjectWithProperties& c)
-              {
-                  if (!c.GetFrontSvg().empty() || !c.GetBackSvg().empty())
-                  {
-                      c.DrawPicture(gc, m_Zoom.m_Current);
-                  }
-                  else
-                  {
-                      c.Draw(gc, m_Zoom.m_Current, true);
-                  }
-              });
+    // Pictures are not piled: each is drawn.
+    m_LayerDraws += DrawLayer(
+        gc, list, moving, false,
+        [](kbCanvasObjectWithProperties&) { return kbCanvasObjectWithProperties::NoLook; },
+        [&](kbCanvasObjectWithProperties& c)
+        {
+            if (!c.GetFrontSvg().empty() || !c.GetBackSvg().empty())
+            {
+                c.DrawPicture(gc, m_Zoom.m_Current);
+            }
+            else
+            {
+                c.Draw(gc, m_Zoom.m_Current, true);
+            }
+        });
 }
 
 void kbBaseCanvas::DrawDetailLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list,
                                    bool moving)
 {
-    DrawLayer(gc, list, moving,
-              [&](kbCanvasObjectWithProperties& c)
-              { c.DrawDetails(gc, m_Zoom.m_Current, true, m_DetailOption); });
+    const float zoom = m_Zoom.m_Current;
+    m_LayerDraws += DrawLayer(
+        gc, list, moving, m_CollapseStacks,
+        [&](kbCanvasObjectWithProperties& c) { return c.GetStackLook(zoom, true, m_DetailOption); },
+        [&](kbCanvasObjectWithProperties& c) { c.DrawDetails(gc, zoom, true, m_DetailOption); });
 }
 
 void kbBaseCanvas::DrawDrawObjects(wxGraphicsContext* gc, const kbObjectWithPropertiesPool&,
