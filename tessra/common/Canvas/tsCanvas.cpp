@@ -903,7 +903,8 @@ void tsCanvas::PaintView(wxGraphicsContext* gc, float zoom)
     const bool animating = IsAnimating();
     const bool details = m_State.Has(tsPlanViewState::FlagDetails) && !animating;
     // A repaint of damaged areas draws the live layer of the objects there only.
-    const kbObjectWithPropertiesPool painted = GetObjectsToPaint(m_VisibleObjects);
+    const kbObjectWithPropertiesPool painted =
+        GetObjectsToPaint(details ? GetLiveLayerObjects() : m_VisibleObjects);
     gc->PushState();
     ApplyViewTransform(gc, zoom, size.x, size.y, GetViewX(), GetViewY());
     if (details)

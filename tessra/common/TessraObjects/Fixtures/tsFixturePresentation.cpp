@@ -604,7 +604,7 @@ std::uint64_t tsFixture::GetLiveStamp(float zoom, bool detail)
     return stamp;
 }
 
-std::uint64_t tsFixture::GetStackLook(float zoom, bool details, bool detail)
+std::uint64_t tsFixture::GetStackLook(float zoom, bool details, bool)
 {
     constexpr std::uint64_t kSymbol = 0x46495854; // the kind, apart from other kinds' looks
     const wxColour colour = m_Colour.GetValue();
@@ -624,8 +624,9 @@ std::uint64_t tsFixture::GetStackLook(float zoom, bool details, bool detail)
     {
         return NoLook;
     }
-    const std::uint64_t live = GetLiveStamp(zoom, detail);
-    return live == AlwaysLive ? NoLook : MixStamp(MixStamp(kSymbol, 3), live);
+    // The status frame, the preview colour and its pan and tilt are what the live stamp stands
+    // for.
+    return MixStamp(kSymbol, 3);
 }
 
 void tsFixture::DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail)
