@@ -23,24 +23,7 @@ die() { echo "FAIL: $*"; tail -n 30 "$work/tessra.log"; exit 1; }
 
 lab_up 1
 lab_display
-python3 - "$work/fixtures.tsl" <<'PY'
-import sys
-with open(sys.argv[1], "w") as f:
-    f.write('<?xml version="1.0" encoding="UTF-8"?>\n<Tessra version="4.0">\n  <Universes>\n')
-    for u in range(1, 5001):
-        f.write(f'    <Universe>\n      <Generic ID="{u}" Name="Stage {u}" Universe_Type="0" '
-                f'Description="Universe"/>\n      <Plan_view>\n        <Position x="{u % 200 * 20}.00" '
-                f'y="{u // 200 * 20}.00"/>\n      </Plan_view>\n    </Universe>\n')
-    f.write('  </Universes>\n  <Fixtures>\n')
-    for i in range(100000):
-        f.write(f'    <Fixture>\n      <Generic ID="{i + 1}" Name="Dimmer {i + 1}" '
-                'Manufacturer="Generic" Type="Dimmer 8 bit" Mode="" Description="Fixture"/>\n'
-                '      <Patch_Information>\n        <Patch>\n'
-                f'          <All Patch_Mode="0" Universe="{i // 20 + 1}" Universe_Type="0" '
-                f'Address="{i % 20 + 1}"/>\n        </Patch>\n      </Patch_Information>\n'
-                '    </Fixture>\n')
-    f.write('  </Fixtures>\n</Tessra>\n')
-PY
+python3 "$here/large_show_file.py" "$work/fixtures.tsl" 5000 100000
 
 mkdir -p "$home/.config/VEK lighting"
 printf 'LastShow=%s\n' "$work/fixtures.tsl" >"$home/.config/VEK lighting/Tessrav4.conf"

@@ -65,8 +65,8 @@ PileTops(const std::vector<kbCanvasObjectWithProperties*>& objects, Look look)
             ++end;
         }
         kept.insert(kept.end(),
-                    objects.begin() + static_cast<std::ptrdiff_t>(end - std::min(end - first,
-                                                                                  kStackDepth)),
+                    objects.begin() +
+                        static_cast<std::ptrdiff_t>(end - std::min(end - first, kStackDepth)),
                     objects.begin() + static_cast<std::ptrdiff_t>(end));
         first = end;
     }
@@ -112,8 +112,7 @@ void kbBaseCanvas::CollectObjectsInRect(kbObjectWithPropertiesPool& list, const 
 }
 
 void kbBaseCanvas::CollectObjectsInRect(kbObjectWithPropertiesPool& objects,
-                                        kbObjectWithPropertiesPool& drawObjects,
-                                        const wxRect& rect)
+                                        kbObjectWithPropertiesPool& drawObjects, const wxRect& rect)
 {
     objects.clear();
     drawObjects.clear();
@@ -422,7 +421,8 @@ void kbBaseCanvas::DrawObjectLayer(wxGraphicsContext* gc, const kbObjectWithProp
     const float zoom = m_Zoom.m_Current;
     m_LayerDraws += DrawLayer(
         gc, list, moving, m_CollapseStacks,
-        [&](kbCanvasObjectWithProperties& c) { return c.GetStackLook(zoom, false, m_DetailOption); },
+        [&](kbCanvasObjectWithProperties& c)
+        { return c.GetStackLook(zoom, false, m_DetailOption); },
         [&](kbCanvasObjectWithProperties& c) { c.Draw(gc, zoom, true); });
 }
 
@@ -448,7 +448,7 @@ const kbObjectWithPropertiesPool& kbBaseCanvas::GetLiveLayerObjects()
         return m_VisibleObjects;
     }
     PrepareStamps(zoom);
-    const LivePlanKey key{m_CacheBuildCount, m_StampChanges,           zoom,
+    const LivePlanKey key{m_CacheBuildCount, m_StampChanges,          zoom,
                           m_DetailOption,    m_VisibleObjects.size(), m_VisibleObjects.data()};
     if (m_LivePlanValid && key == m_LivePlanKey)
     {

@@ -701,7 +701,6 @@ TEST_F(BaseCanvasTest, TicksRepaintOnlyWhatChanged)
     };
     m_Canvas->Tick(); // takes up the stamps of the objects shown
     PumpEvents(100);
-    const int paints = m_Canvas->m_Paints;
     refreshes();
     PumpEvents(300); // six ticks of the real timer
     // What the canvas asks for: a busy X server may still send an exposure of its own, which
@@ -712,6 +711,7 @@ TEST_F(BaseCanvasTest, TicksRepaintOnlyWhatChanged)
     EXPECT_EQ(std::make_pair(0, std::size_t{0}), refreshes());
 
     // What B's details show changed: its area alone is refreshed, once.
+    const int paints = m_Canvas->m_Paints;
     m_B->m_Stamp = 7;
     m_Canvas->Tick();
     ASSERT_EQ(1U, m_Canvas->m_RefreshedRects.size());
@@ -725,9 +725,10 @@ TEST_F(BaseCanvasTest, TicksRepaintOnlyWhatChanged)
     m_Canvas->Tick();
     EXPECT_EQ(std::make_pair(0, std::size_t{0}), refreshes());
 
-    // The partial paint draws B's live layer and not A's.
-    ASSERT_TRUE(testing_support::PumpUntil([&] { return m_Canvas->m_Paints > paints; }, 3000));
-    EXPECT_TRUE(m_Canvas->m_LastPaintPartial);
+    // The partial paint draws B's live layer and not A's. (An exposure the X server sends of
+    // its own paints the whole window besides: the wait is for the partial paint.)
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] { return m_Canvas->m_Paints > paints && m_Canvas->m_LastPaintPartial; }, 3000));
     EXPECT_EQ(kbObjectWithPropertiesPool{m_B}, m_Canvas->m_LastPainted);
 
     // An object that cannot tell is refreshed on every tick.

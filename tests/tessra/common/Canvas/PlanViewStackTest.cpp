@@ -25,8 +25,7 @@
 namespace
 {
 // The first property of type T whose label is label (any label when empty).
-template <class T>
-T* PropertyOf(kbObjectWithProperties& object, const wxString& label)
+template <class T> T* PropertyOf(kbObjectWithProperties& object, const wxString& label)
 {
     for (kbProperty* p : object.GetProperties())
     {
@@ -188,8 +187,8 @@ TEST_F(PlanViewStack, APileShowsTheSamePixelsDrawnWholeOrAsItsTop)
          fixtures(1, 400, {kRed, true, 1}), 256 + 400},
         {"a pile on a pile of another colour",
          both(fixtures(1, 400, {kBlue}), fixtures(401, 400, {kRed})), 4 * 256},
-        {"selected on unselected",
-         both(fixtures(1, 400, {kRed}), fixtures(401, 400, {kRed, true})), 4 * 256},
+        {"selected on unselected", both(fixtures(1, 400, {kRed}), fixtures(401, 400, {kRed, true})),
+         4 * 256},
         {"colours taking turns (no pile)",
          [](PlanViewStack& t)
          {
