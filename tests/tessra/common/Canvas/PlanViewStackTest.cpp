@@ -18,7 +18,10 @@
 #include "Object/kbColorProperty.h"
 #include "Object/kbEnumProperty.h"
 #include "Object/kbPool.h"
+#include "TessraObjects/Consoles/tsMANetworkItem.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Tracking/tsPSNTracker.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "support/WxTest.h"
 
@@ -94,6 +97,18 @@ public:
         auto* universe = new tsUniverse();
         universe->SetUniverseNumber(id);
         Take(universe, look.selected);
+    }
+    void AddItem(tsNetworkItem* item, unsigned id, const Look& look)
+    {
+        item->SetId(id);
+        item->SetStatus(look.status);
+        Take(item, look.selected);
+    }
+    void AddTracker(std::uint32_t id, const Look& look)
+    {
+        auto* tracker = new tsPSNTracker(id);
+        tracker->SetStatus(static_cast<std::uint32_t>(look.status));
+        Take(tracker, look.selected);
     }
     void Take(kbCanvasObjectWithProperties* object, bool selected)
     {
@@ -220,6 +235,33 @@ TEST_F(PlanViewStack, APileShowsTheSamePixelsDrawnWholeOrAsItsTop)
              }
          },
          2 * 256 + 256 + 300},
+        {"network items, online and offline",
+         [](PlanViewStack& t)
+         {
+             for (unsigned k = 0; k < 600; ++k)
+             {
+                 t.AddItem(new tsNetworkItem(), k + 1, {wxColour(), k >= 300, k % 2 == 0 ? 1 : 3});
+             }
+         },
+         2 * 256 + 600},
+        {"consoles (a symbol of their own: no pile)",
+         [](PlanViewStack& t)
+         {
+             for (unsigned k = 0; k < 300; ++k)
+             {
+                 t.AddItem(new tsMANetworkItem(), k + 1, {});
+             }
+         },
+         2 * 300},
+        {"trackers (no pile)",
+         [](PlanViewStack& t)
+         {
+             for (unsigned k = 0; k < 300; ++k)
+             {
+                 t.AddTracker(k + 1, {wxColour(), k % 3 == 0, static_cast<int>(k % 2)});
+             }
+         },
+         2 * 300},
         {"fixtures side by side (no pile)",
          [](PlanViewStack& t)
          {
