@@ -116,6 +116,18 @@ public:
         object->SetSelected(selected, false);
         m_Shown.push_back(object);
     }
+    // The view's picture as it stands, nothing invalidated.
+    wxImage PaintAsItStands()
+    {
+        wxBitmap bitmap(400, 300, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+            m_View->PaintView(gc.get(), m_View->GetZoom());
+            dc.SelectObject(wxNullBitmap);
+        }
+        return bitmap.ConvertToImage();
+    }
     // The view's picture (cache and live layer) at that zoom, every object drawn or not.
     wxImage Paint(bool collapse, float zoom, std::size_t* drawn = nullptr)
     {
@@ -293,5 +305,28 @@ TEST_F(PlanViewStack, APileShowsTheSamePixelsDrawnWholeOrAsItsTop)
             }
         }
     }
+}
+// The bottom of a pile changes its status (a live value, no property event): the tick after
+// sees its stamp, and the live layer, which keeps its piles' tops between paints, shows its
+// frame as drawing every object does.
+TEST_F(PlanViewStack, AHiddenMembersNewStatusShowsAfterTheTick)
+{
+    for (unsigned k = 0; k < 600; ++k)
+    {
+        AddFixture(k + 1, {kRed});
+    }
+    const wxImage before = Paint(true, 1.0F);
+    m_View->RefreshChangedObjects(true);
+    const long builds = m_View->GetCacheBuildCount();
+    EXPECT_EQ(0, DifferentPixels(before, PaintAsItStands()));
+
+    kbEnumProperty* status = PropertyOf<kbEnumProperty>(*m_Shown.front(), "Status");
+    ASSERT_NE(nullptr, status);
+    status->SetValue(1);
+    EXPECT_TRUE(m_View->RefreshChangedObjects(false));
+    const wxImage seen = PaintAsItStands();
+    ASSERT_EQ(builds, m_View->GetCacheBuildCount()) << "the picture was rendered again";
+    EXPECT_GT(DifferentPixels(before, seen), 0) << "no frame";
+    EXPECT_EQ(0, DifferentPixels(Paint(false, 1.0F), seen));
 }
 } // namespace
