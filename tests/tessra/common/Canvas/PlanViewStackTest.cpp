@@ -137,18 +137,12 @@ public:
         m_View->m_ViewChanged = true;
         m_View->InvalidateCache();
         const std::size_t before = m_View->GetLayerDrawCount();
-        wxBitmap bitmap(400, 300, 24);
-        {
-            wxMemoryDC dc(bitmap);
-            std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
-            m_View->PaintView(gc.get(), zoom);
-            dc.SelectObject(wxNullBitmap);
-        }
+        wxImage image = PaintAsItStands();
         if (drawn != nullptr)
         {
             *drawn = m_View->GetLayerDrawCount() - before;
         }
-        return bitmap.ConvertToImage();
+        return image;
     }
 
     kbPool m_Pool;
