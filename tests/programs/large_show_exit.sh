@@ -23,30 +23,8 @@ limit=${TESSRA_EXIT_MS:-60000}
 
 lab_up 1
 lab_display
-python3 - "$work" <<'PY'
-import sys
-work = sys.argv[1]
-def universe(f, u):
-    f.write(f'    <Universe>\n      <Generic ID="{u}" Name="Stage {u}" Universe_Type="0" '
-            f'Description="Universe"/>\n      <Plan_view>\n        <Position x="{u % 200 * 20}.00" '
-            f'y="{u // 200 * 20}.00"/>\n      </Plan_view>\n    </Universe>\n')
-def show(name, universes, fixtures):
-    with open(f"{work}/{name}.tsl", "w") as f:
-        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<Tessra version="4.0">\n  <Universes>\n')
-        for u in range(1, universes + 1):
-            universe(f, u)
-        f.write('  </Universes>\n  <Fixtures>\n')
-        for i in range(fixtures):
-            f.write(f'    <Fixture>\n      <Generic ID="{i + 1}" Name="Dimmer {i + 1}" '
-                    'Manufacturer="Generic" Type="Dimmer 8 bit" Mode="" Description="Fixture"/>\n'
-                    '      <Patch_Information>\n        <Patch>\n'
-                    f'          <All Patch_Mode="0" Universe="{i // 20 + 1}" Universe_Type="0" '
-                    f'Address="{i % 20 + 1}"/>\n        </Patch>\n      </Patch_Information>\n'
-                    '    </Fixture>\n')
-        f.write('  </Fixtures>\n</Tessra>\n')
-show("universes", 16000, 0)
-show("fixtures", 5000, 100000)
-PY
+python3 "$here/large_show_file.py" "$work/universes.tsl" 16000 0
+python3 "$here/large_show_file.py" "$work/fixtures.tsl" 5000 100000
 sums=$(cd "$work" && md5sum universes.tsl fixtures.tsl)
 
 # end SHOW WAY: Tessrav4 with SHOW as its last show, ended by WAY (sigterm or close).

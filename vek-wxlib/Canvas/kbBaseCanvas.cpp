@@ -96,7 +96,7 @@ void kbBaseCanvas::AddNewObject(kbCanvasObjectWithProperties* object)
 {
     m_Objects.push_back(object);
     object->AddReference(this);
-    m_LiveStamps.erase(static_cast<const wxObject*>(object));
+    ForgetStamp(object);
     m_SceneChanged = true;
     if (object->IsSelected() && std::find(m_SelectedObjects.begin(), m_SelectedObjects.end(),
                                           object) == m_SelectedObjects.end())
@@ -113,7 +113,7 @@ void kbBaseCanvas::RemoveObject(kbCanvasObjectWithProperties* object)
         return;
     }
     object->RemoveReference(this);
-    m_LiveStamps.erase(static_cast<const wxObject*>(object));
+    ForgetStamp(object);
     m_SceneChanged = true;
     for (kbObjectWithPropertiesPool* list :
          {&m_Objects, &m_VisibleObjects, &m_VisibleDrawObjects, &m_SelectedObjects,
@@ -131,6 +131,13 @@ void kbBaseCanvas::RemoveObject(kbCanvasObjectWithProperties* object)
     }
     m_ViewChanged = true;
     m_ForceRefresh = true;
+}
+
+void kbBaseCanvas::ForgetStamp(const wxObject* object)
+{
+    m_LiveStamps.erase(object);
+    m_ListStamps.clear();
+    ++m_StampChanges;
 }
 
 // ---- Events of the objects -------------------------------------------------------------------
@@ -168,7 +175,7 @@ void kbBaseCanvas::OnObjectDeletedEvent(wxCommandEvent& event)
     m_SceneChanged = true;
     // The object is half destroyed: compare addresses only, never ask it anything.
     const wxObject* gone = event.GetEventObject();
-    m_LiveStamps.erase(gone);
+    ForgetStamp(gone);
     for (kbObjectWithPropertiesPool* list :
          {&m_Objects, &m_VisibleObjects, &m_VisibleDrawObjects, &m_SelectedObjects,
           &m_MovingObjects, &m_ObjectsToArrange})
@@ -224,30 +231,87 @@ bool kbBaseCanvas::RefreshChangedObjects(bool all)
 {
     const float zoom = m_Zoom.m_Current;
     bool changed = false;
-    for (const kbObjectWithPropertiesPool* list : {&m_VisibleObjects, &m_VisibleDrawObjects})
+    PrepareStamps(zoom);
+    const std::size_t shown = m_VisibleObjects.size();
+    const std::size_t total = shown + m_VisibleDrawObjects.size();
+    m_ListStamps.resize(total);
+    if (m_StampCursor >= total)
     {
-        for (kbObjectWithProperties* o : *list)
+        m_StampCursor = 0;
+    }
+    // A tick asks at most kStampsPerTick objects, the next ones where the last tick stopped:
+    // a view of 100,000 objects sees a change within a second, and no tick costs more.
+    const std::size_t count = std::min(total, kStampsPerTick);
+    for (std::size_t n = 0; n < count; ++n)
+    {
+        const std::size_t index = (m_StampCursor + n) % total;
+        // The visible lists hold canvas objects only.
+        auto* c = static_cast<kbCanvasObjectWithProperties*>(
+            index < shown ? m_VisibleObjects[index] : m_VisibleDrawObjects[index - shown]);
+        const std::uint64_t stamp = c->GetLiveStamp(zoom, m_DetailOption);
+        const wxObject* key = c;
+        bool same = false;
+        if (m_ListStamps[index].first == key)
         {
-            // The visible lists hold canvas objects only.
-            auto* c = static_cast<kbCanvasObjectWithProperties*>(o);
-            const std::uint64_t stamp = c->GetLiveStamp(zoom, m_DetailOption);
-            const auto [it, first] =
-                m_LiveStamps.try_emplace(static_cast<const wxObject*>(c), stamp);
-            if (!first && it->second == stamp &&
-                stamp != kbCanvasObjectWithProperties::AlwaysLive)
+            // The lists as at the last tick: no look-up by object.
+            std::uint64_t& last = m_ListStamps[index].second;
+            same = last == stamp;
+            if (!same)
             {
-                continue;
-            }
-            it->second = stamp;
-            changed = true;
-            if (!all)
-            {
-                ++m_PartialRefreshes;
-                RefreshRect(GetDamageRect(*c), false);
+                last = stamp;
+                m_LiveStamps[key] = stamp;
             }
         }
+        else
+        {
+            const auto [it, first] = m_LiveStamps.try_emplace(key, stamp);
+            same = !first && it->second == stamp;
+            it->second = stamp;
+            m_ListStamps[index] = {key, stamp};
+        }
+        if (!same)
+        {
+            ++m_StampChanges;
+        }
+        if (same && stamp != kbCanvasObjectWithProperties::AlwaysLive)
+        {
+            continue;
+        }
+        changed = true;
+        if (!all)
+        {
+            ++m_PartialRefreshes;
+            RefreshRect(GetDamageRect(*c), false);
+        }
     }
+    m_StampCursor = total > 0 ? (m_StampCursor + count) % total : 0;
     return changed;
+}
+
+void kbBaseCanvas::PrepareStamps(float zoom)
+{
+    if (zoom != m_StampZoom || m_DetailOption != m_StampDetail)
+    {
+        // Stamps stand for what is drawn at one zoom: those of another are no guide.
+        m_LiveStamps.clear();
+        m_ListStamps.clear();
+        m_StampZoom = zoom;
+        m_StampDetail = m_DetailOption;
+        ++m_StampChanges;
+    }
+}
+
+std::uint64_t kbBaseCanvas::GetKnownLiveStamp(kbCanvasObjectWithProperties& object, float zoom)
+{
+    if (zoom == m_StampZoom && m_DetailOption == m_StampDetail)
+    {
+        const auto it = m_LiveStamps.find(static_cast<const wxObject*>(&object));
+        if (it != m_LiveStamps.end())
+        {
+            return it->second;
+        }
+    }
+    return object.GetLiveStamp(zoom, m_DetailOption);
 }
 
 wxRect kbBaseCanvas::GetDamageRect(const kbCanvasObjectWithProperties& object) const

@@ -10,6 +10,8 @@
 // (AddReference) and paint through PaintView and RenderScene. User-interface thread only.
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/colour.h>
@@ -135,6 +137,11 @@ public:
     bool IsInView(kbCanvasObjectWithProperties& object);
     void CollectObjectsInRect(kbObjectWithPropertiesPool& list, const wxRect& rect,
                               bool drawObjects);
+    /// Both lists at once: the drawing objects and the others that meet rect.
+    void CollectObjectsInRect(kbObjectWithPropertiesPool& objects,
+                              kbObjectWithPropertiesPool& drawObjects, const wxRect& rect);
+    /// The visible lists for that view (GetObjectsInView of both kinds).
+    void CollectVisibleObjects(float zoom, double centreX, double centreY);
     /// Pass false: drawing objects neither on top nor moving; true: on top or moving.
     void DrawDrawObjects(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list, bool pass);
     void DrawArrangeGuides(wxGraphicsContext* gc);
@@ -190,12 +197,22 @@ public:
     const wxBitmap& GetTransitionBitmap() const { return m_TransitionBitmap; }
     /// How many times the cache was rendered (for tests and benchmarks).
     long GetCacheBuildCount() const { return m_CacheBuildCount; }
+    /// How many objects the layer passes drew (for tests and benchmarks).
+    std::size_t GetLayerDrawCount() const { return m_LayerDraws; }
 
     // Change-driven refresh.
     /// Compares the live stamps of the shown objects with those of the last tick and refreshes
     /// the damage rectangle of each that moved; with all the whole window is refreshed anyway
     /// and the stamps are only recorded. True when one moved.
+    /// A tick asks at most kStampsPerTick objects, going on where the last one stopped.
     bool RefreshChangedObjects(bool all);
+    static constexpr std::size_t kStampsPerTick = 5000;
+    /// The object's live stamp as the last tick or paint recorded it (asked now when none was).
+    std::uint64_t GetKnownLiveStamp(kbCanvasObjectWithProperties& object, float zoom);
+    /// The visible objects the live layer draws: of a pile of one detail look only its top
+    /// (all of them with m_CollapseStacks off). Kept until the picture, a live stamp, the
+    /// zoom or the list changes; what it asks of the objects' stamps the ticks compare with.
+    const kbObjectWithPropertiesPool& GetLiveLayerObjects();
     /// The client area an object's drawing may cover, in pixels: its box with a margin of its
     /// own size on every side (captions and labels reach beyond the box).
     wxRect GetDamageRect(const kbCanvasObjectWithProperties& object) const;
@@ -281,6 +298,7 @@ protected:
     double m_TransitionHeight = 0.0;
     float m_TransitionZoom = 1.0F;
     long m_CacheBuildCount = 0;
+    std::size_t m_LayerDraws = 0;
     // What the cache shows, and whether anything but the view changed since.
     bool m_SceneChanged = true;
     bool m_CacheShifted = false;
@@ -288,8 +306,35 @@ protected:
     double m_CacheCentreX = 0.0;
     double m_CacheCentreY = 0.0;
     wxGraphicsBitmap m_TransitionImage;
-    // The live stamps of the last tick, by object.
+    // The live stamps of the last tick, by object, and in the order of the visible lists then
+    // (a list unchanged since is compared without a look-up per object).
     std::unordered_map<const wxObject*, std::uint64_t> m_LiveStamps;
+    std::vector<std::pair<const wxObject*, std::uint64_t>> m_ListStamps;
+    std::size_t m_StampCursor = 0;
+    float m_StampZoom = 0.0F;
+    bool m_StampDetail = false;
+    // Counts changes of the recorded stamps (a new, changed or forgotten one).
+    std::uint64_t m_StampChanges = 0;
+    /// Drops the stamps when they were taken at another zoom or detail option.
+    void PrepareStamps(float zoom);
+    /// The detail layer's look of an object (GetStackLook with its live stamp).
+    std::uint64_t GetDetailLook(kbCanvasObjectWithProperties& object, float zoom);
+    // What GetLiveLayerObjects keeps, and what it was made for.
+    struct LivePlanKey
+    {
+        long cacheBuilds = 0;
+        std::uint64_t stampChanges = 0;
+        float zoom = 0.0F;
+        bool detail = false;
+        std::size_t size = 0;
+        const void* data = nullptr;
+        bool operator==(const LivePlanKey&) const = default;
+    };
+    kbObjectWithPropertiesPool m_LivePlan;
+    LivePlanKey m_LivePlanKey;
+    bool m_LivePlanValid = false;
+    /// Drops the object's stamp (it comes, goes or is deleted: its address may come back).
+    void ForgetStamp(const wxObject* object);
     long m_FullRefreshes = 0;
     long m_PartialRefreshes = 0;
     bool m_PartialPaint = false;
@@ -298,6 +343,9 @@ protected:
 public:
     /// Pans reuse the cache (see RefreshCacheForView); off renders every pan in full.
     bool m_IncrementalPan = true;
+    /// Of a pile of objects of one box and one look only the top is drawn (the same pixels,
+    /// see kbCanvasObjectWithProperties::GetStackLook); off draws every object.
+    bool m_CollapseStacks = true;
     /// Canvas-unit margin, in pixels, around a strip within which objects are drawn into it
     /// (labels and lines may reach beyond an object's box).
     int m_StripMargin = 200;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include <wx/brush.h>
 #include <wx/dcmemory.h>
@@ -24,36 +25,104 @@ wxRect TruncatedRect(double left, double top, double right, double bottom)
     return wxRect(l, t, r - l + 1, b - t + 1);
 }
 
-// One layer pass: draw for each canvas object of list that is (or is not) being moved, each in
-// its own graphics state.
-template <class Draw>
-void DrawLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list, bool moving,
-               Draw draw)
+// A pile of objects of one box and one look (GetStackLook), drawn one over the other, shows
+// the pixels of its top kStackDepth: where a layer paints over all beneath nothing below shows,
+// and where it blends, each further layer of the same look moves an 8-bit channel the same one
+// way (blending is monotone), so after 255 of them it moves no more.
+constexpr std::size_t kStackDepth = 256;
+
+// The canvas-unit rectangle a view of that pixel size shows.
+wxRect ViewRect(const wxSize& size, double zoom, double centreX, double centreY)
 {
+    const double hw = size.x * zoom / 2;
+    const double hh = size.y * zoom / 2;
+    return TruncatedRect(centreX - hw, centreY - hh, centreX + hw, centreY + hh);
+}
+
+bool SameBox(const kbCanvasObjectWithProperties& a, const kbCanvasObjectWithProperties& b)
+{
+    return a.GetX() == b.GetX() && a.GetY() == b.GetY() && a.GetWidth() == b.GetWidth() &&
+           a.GetHeight() == b.GetHeight() && a.GetOffsetX() == b.GetOffsetX() &&
+           a.GetOffsetY() == b.GetOffsetY() && a.GetBorderWidth() == b.GetBorderWidth();
+}
+
+// Of each run of neighbours in objects of one box and one look (look(index); NoLook never
+// joins a run) the top kStackDepth, in their order.
+template <class Look>
+std::vector<kbCanvasObjectWithProperties*>
+PileTops(const std::vector<kbCanvasObjectWithProperties*>& objects, Look look)
+{
+    std::vector<kbCanvasObjectWithProperties*> kept;
+    kept.reserve(std::min(objects.size(), std::size_t{4096}));
+    std::size_t first = 0;
+    while (first < objects.size())
+    {
+        std::size_t end = first + 1;
+        const std::uint64_t key = look(first);
+        while (key != kbCanvasObjectWithProperties::NoLook && end < objects.size() &&
+               SameBox(*objects[first], *objects[end]) && look(end) == key)
+        {
+            ++end;
+        }
+        kept.insert(kept.end(),
+                    objects.begin() +
+                        static_cast<std::ptrdiff_t>(end - std::min(end - first, kStackDepth)),
+                    objects.begin() + static_cast<std::ptrdiff_t>(end));
+        first = end;
+    }
+    return kept;
+}
+
+// One layer pass: draw for each canvas object of list that is (or is not) being moved, each in
+// its own graphics state; with collapse, of a pile only its top (PileTops). Returns how many
+// were drawn.
+template <class Look, class Draw>
+std::size_t DrawLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list, bool moving,
+                      bool collapse, Look look, Draw draw)
+{
+    std::vector<kbCanvasObjectWithProperties*> drawn;
+    drawn.reserve(list.size());
     for (kbObjectWithProperties* o : list)
     {
         auto* c = dynamic_cast<kbCanvasObjectWithProperties*>(o);
-        if (c == nullptr || c->m_Moving != moving)
+        if (c != nullptr && c->m_Moving == moving)
         {
-            continue;
+            drawn.push_back(c);
         }
+    }
+    if (collapse)
+    {
+        drawn = PileTops(drawn, [&](std::size_t k) { return look(*drawn[k]); });
+    }
+    for (kbCanvasObjectWithProperties* c : drawn)
+    {
         gc->PushState();
         draw(*c);
         gc->PopState();
     }
+    return drawn.size();
 }
 } // namespace
 
 void kbBaseCanvas::CollectObjectsInRect(kbObjectWithPropertiesPool& list, const wxRect& rect,
                                         bool drawObjects)
 {
-    list.clear();
+    kbObjectWithPropertiesPool others;
+    CollectObjectsInRect(drawObjects ? others : list, drawObjects ? list : others, rect);
+}
+
+void kbBaseCanvas::CollectObjectsInRect(kbObjectWithPropertiesPool& objects,
+                                        kbObjectWithPropertiesPool& drawObjects, const wxRect& rect)
+{
+    objects.clear();
+    drawObjects.clear();
+    // One walk for both lists: a show holds 100,000 objects.
     for (kbObjectWithProperties* o : m_Objects)
     {
         auto* c = dynamic_cast<kbCanvasObjectWithProperties*>(o);
-        if (c != nullptr && c->IsDrawObject() == drawObjects && c->IntersectsRect(rect, true))
+        if (c != nullptr && c->IntersectsRect(rect, true))
         {
-            list.push_back(c);
+            (c->IsDrawObject() ? drawObjects : objects).push_back(c);
         }
     }
 }
@@ -66,10 +135,18 @@ void kbBaseCanvas::GetObjectsInView(kbObjectWithPropertiesPool& list, float zoom
     {
         return;
     }
-    const double hw = size.x * static_cast<double>(zoom) / 2;
-    const double hh = size.y * static_cast<double>(zoom) / 2;
-    CollectObjectsInRect(
-        list, TruncatedRect(centreX - hw, centreY - hh, centreX + hw, centreY + hh), drawObjects);
+    CollectObjectsInRect(list, ViewRect(size, zoom, centreX, centreY), drawObjects);
+}
+
+void kbBaseCanvas::CollectVisibleObjects(float zoom, double centreX, double centreY)
+{
+    const wxSize size = GetClientSize();
+    if (size.x == 0 || size.y == 0)
+    {
+        return;
+    }
+    CollectObjectsInRect(m_VisibleObjects, m_VisibleDrawObjects,
+                         ViewRect(size, zoom, centreX, centreY));
 }
 
 bool kbBaseCanvas::IsInView(kbCanvasObjectWithProperties& object)
@@ -95,8 +172,7 @@ void kbBaseCanvas::RebuildCache()
     const double cy = m_ViewY.GetFinalValue();
     if (m_ViewChanged)
     {
-        GetObjectsInView(m_VisibleObjects, zoom, cx, cy, false);
-        GetObjectsInView(m_VisibleDrawObjects, zoom, cx, cy, true);
+        CollectVisibleObjects(zoom, cx, cy);
         m_ViewChanged = false;
     }
     m_ForceRefresh = true;
@@ -157,8 +233,7 @@ void kbBaseCanvas::RefreshCacheForView()
         RebuildCache();
         return;
     }
-    GetObjectsInView(m_VisibleObjects, zoom, cx, cy, false);
-    GetObjectsInView(m_VisibleDrawObjects, zoom, cx, cy, true);
+    CollectVisibleObjects(zoom, cx, cy);
     m_ViewChanged = false;
     m_ForceRefresh = true;
 
@@ -288,8 +363,7 @@ void kbBaseCanvas::RenderTransition()
     kbObjectWithPropertiesPool objects;
     kbObjectWithPropertiesPool drawObjects;
     const wxRect rect = TruncatedRect(left, top, right, bottom);
-    CollectObjectsInRect(objects, rect, false);
-    CollectObjectsInRect(drawObjects, rect, true);
+    CollectObjectsInRect(objects, drawObjects, rect);
 
     wxBitmap bitmap(static_cast<int>(pw), static_cast<int>(ph), wxBITMAP_SCREEN_DEPTH);
     if (!bitmap.IsOk())
@@ -344,33 +418,118 @@ void kbBaseCanvas::DrawCache(wxGraphicsContext* gc)
 void kbBaseCanvas::DrawObjectLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list,
                                    bool moving)
 {
-    DrawLayer(gc, list, moving,
-              [&](kbCanvasObjectWithProperties& c) { c.Draw(gc, m_Zoom.m_Current, true); });
+    const float zoom = m_Zoom.m_Current;
+    m_LayerDraws += DrawLayer(
+        gc, list, moving, m_CollapseStacks,
+        [&](kbCanvasObjectWithProperties& c)
+        { return c.GetStackLook(zoom, false, m_DetailOption); },
+        [&](kbCanvasObjectWithProperties& c) { c.Draw(gc, zoom, true); });
+}
+
+std::uint64_t kbBaseCanvas::GetDetailLook(kbCanvasObjectWithProperties& object, float zoom)
+{
+    // The look beyond the live values, and the live values as the last tick or paint saw them.
+    const std::uint64_t look = object.GetStackLook(zoom, true, m_DetailOption);
+    if (look == kbCanvasObjectWithProperties::NoLook)
+    {
+        return look;
+    }
+    const std::uint64_t live = GetKnownLiveStamp(object, zoom);
+    return live == kbCanvasObjectWithProperties::AlwaysLive
+               ? kbCanvasObjectWithProperties::NoLook
+               : kbCanvasObjectWithProperties::MixStamp(look, live);
+}
+
+const kbObjectWithPropertiesPool& kbBaseCanvas::GetLiveLayerObjects()
+{
+    const float zoom = m_Zoom.m_Current;
+    if (!m_CollapseStacks)
+    {
+        return m_VisibleObjects;
+    }
+    PrepareStamps(zoom);
+    const LivePlanKey key{m_CacheBuildCount, m_StampChanges,          zoom,
+                          m_DetailOption,    m_VisibleObjects.size(), m_VisibleObjects.data()};
+    if (m_LivePlanValid && key == m_LivePlanKey)
+    {
+        return m_LivePlan;
+    }
+    const std::size_t shown = m_VisibleObjects.size();
+    m_ListStamps.resize(shown + m_VisibleDrawObjects.size());
+    std::vector<kbCanvasObjectWithProperties*> objects;
+    objects.reserve(shown);
+    for (kbObjectWithProperties* o : m_VisibleObjects)
+    {
+        // The visible lists hold canvas objects only.
+        objects.push_back(static_cast<kbCanvasObjectWithProperties*>(o));
+    }
+    const auto look = [&](std::size_t index) -> std::uint64_t
+    {
+        kbCanvasObjectWithProperties& c = *objects[index];
+        // Moving objects are drawn by a pass of their own: each is kept.
+        if (c.m_Moving)
+        {
+            return kbCanvasObjectWithProperties::NoLook;
+        }
+        const std::uint64_t own = c.GetStackLook(zoom, true, m_DetailOption);
+        if (own == kbCanvasObjectWithProperties::NoLook)
+        {
+            return own;
+        }
+        // What this paint draws is what the next ticks compare with.
+        auto& record = m_ListStamps[index];
+        const wxObject* object = &c;
+        if (record.first != object)
+        {
+            const auto [it, first] = m_LiveStamps.try_emplace(object, 0);
+            if (first)
+            {
+                it->second = c.GetLiveStamp(zoom, m_DetailOption);
+            }
+            record = {object, it->second};
+        }
+        return record.second == kbCanvasObjectWithProperties::AlwaysLive
+                   ? kbCanvasObjectWithProperties::NoLook
+                   : kbCanvasObjectWithProperties::MixStamp(own, record.second);
+    };
+    m_LivePlan.clear();
+    for (kbCanvasObjectWithProperties* c : PileTops(objects, look))
+    {
+        m_LivePlan.push_back(c);
+    }
+    m_LivePlanKey = key;
+    m_LivePlanValid = true;
+    return m_LivePlan;
 }
 
 void kbBaseCanvas::DrawPictureLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list,
                                     bool moving)
 {
-    DrawLayer(gc, list, moving,
-              [&](kbCanvasObjectWithProperties& c)
-              {
-                  if (!c.GetFrontSvg().empty() || !c.GetBackSvg().empty())
-                  {
-                      c.DrawPicture(gc, m_Zoom.m_Current);
-                  }
-                  else
-                  {
-                      c.Draw(gc, m_Zoom.m_Current, true);
-                  }
-              });
+    // Pictures are not piled: each is drawn.
+    m_LayerDraws += DrawLayer(
+        gc, list, moving, false,
+        [](kbCanvasObjectWithProperties&) { return kbCanvasObjectWithProperties::NoLook; },
+        [&](kbCanvasObjectWithProperties& c)
+        {
+            if (!c.GetFrontSvg().empty() || !c.GetBackSvg().empty())
+            {
+                c.DrawPicture(gc, m_Zoom.m_Current);
+            }
+            else
+            {
+                c.Draw(gc, m_Zoom.m_Current, true);
+            }
+        });
 }
 
 void kbBaseCanvas::DrawDetailLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list,
                                    bool moving)
 {
-    DrawLayer(gc, list, moving,
-              [&](kbCanvasObjectWithProperties& c)
-              { c.DrawDetails(gc, m_Zoom.m_Current, true, m_DetailOption); });
+    const float zoom = m_Zoom.m_Current;
+    m_LayerDraws += DrawLayer(
+        gc, list, moving, m_CollapseStacks,
+        [&](kbCanvasObjectWithProperties& c) { return GetDetailLook(c, zoom); },
+        [&](kbCanvasObjectWithProperties& c) { c.DrawDetails(gc, zoom, true, m_DetailOption); });
 }
 
 void kbBaseCanvas::DrawDrawObjects(wxGraphicsContext* gc, const kbObjectWithPropertiesPool&,

@@ -129,6 +129,11 @@ std::uint64_t kbCanvasObjectWithProperties::GetLiveStamp(float, bool)
     return AlwaysLive;
 }
 
+std::uint64_t kbCanvasObjectWithProperties::GetStackLook(float, bool, bool)
+{
+    return NoLook;
+}
+
 void kbCanvasObjectWithProperties::DrawDetails(wxGraphicsContext* gc, float zoom, bool moveToObject,
                                                bool detail)
 {

@@ -48,6 +48,15 @@ public:
         stamp ^= value + 0x9E3779B97F4A7C15ULL + (stamp << 6) + (stamp >> 2);
         return stamp == AlwaysLive ? 0 : stamp;
     }
+    /// Stands for how the object's drawing at that zoom (details: its detail layer, with the
+    /// detail option, beyond what GetLiveStamp stands for, which the canvas adds) looks
+    /// wherever it leaves what lies beneath showing (its edges, the blend of its smooth
+    /// outline): two objects of the same box and the same look, drawn one over the other,
+    /// differ only where the later one paints over all beneath it. The canvas draws only the
+    /// top of a pile of such objects (see kbBaseCanvas::m_CollapseStacks). NoLook, the base's
+    /// answer, promises nothing: the object is always drawn.
+    virtual std::uint64_t GetStackLook(float zoom, bool details, bool detail);
+    static constexpr std::uint64_t NoLook = 0;
     /// Called before the canvas turns the object a quarter turn about the origin.
     virtual void RotateQuarter();
     /// Receives the pointer (canvas units) while the object drags one of its handles.

@@ -810,10 +810,11 @@ std::vector<tsPlanConnection> tsCanvas::CollectConnections() const
     std::vector<kbCanvasObjectWithProperties*> nodes;
     for (kbObjectWithProperties* object : m_Objects)
     {
-        auto* item = dynamic_cast<kbCanvasObjectWithProperties*>(object);
-        if (item != nullptr && !item->m_Moving && dynamic_cast<tsVEKNode*>(object) != nullptr)
+        // One cast an object: the view lists 100,000 of them, and this runs at every render.
+        auto* node = dynamic_cast<tsVEKNode*>(object);
+        if (node != nullptr && !node->m_Moving)
         {
-            nodes.push_back(item);
+            nodes.push_back(node);
         }
     }
     // A line needs its node or its universe selected: with neither, the thousands of
@@ -903,7 +904,8 @@ void tsCanvas::PaintView(wxGraphicsContext* gc, float zoom)
     const bool animating = IsAnimating();
     const bool details = m_State.Has(tsPlanViewState::FlagDetails) && !animating;
     // A repaint of damaged areas draws the live layer of the objects there only.
-    const kbObjectWithPropertiesPool painted = GetObjectsToPaint(m_VisibleObjects);
+    const kbObjectWithPropertiesPool painted =
+        GetObjectsToPaint(details ? GetLiveLayerObjects() : m_VisibleObjects);
     gc->PushState();
     ApplyViewTransform(gc, zoom, size.x, size.y, GetViewX(), GetViewY());
     if (details)

@@ -33,9 +33,14 @@ public:
     }
 
     void SetWidthHeight(float w, float h) { SetSize(w, h, false); }
-    std::uint64_t GetLiveStamp(float, bool) override { return m_Stamp; }
+    std::uint64_t GetLiveStamp(float, bool) override
+    {
+        ++m_StampsAsked;
+        return m_Stamp;
+    }
 
     int m_Draws = 0;
+    int m_StampsAsked = 0;
     std::uint64_t m_Stamp = 0; ///< what the test's details would show
     kbCategoryProperty m_PlanView;
     kbStringProperty m_Location; ///< added by tests that need it

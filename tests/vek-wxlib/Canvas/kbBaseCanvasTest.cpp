@@ -640,6 +640,52 @@ TEST_F(BaseCanvasTest, TicksOnTheLeadingBeatAsOnItsOwnTimer)
     EXPECT_TRUE(static_cast<wxTimer&>(m_Canvas->Timer()).IsRunning());
 }
 
+// A view of more objects than a tick asks for their stamps (a pile of a show without
+// positions) is asked a slice a tick, each object in turn: no tick asks more than its slice,
+// every object is asked within the ticks it takes to go round, and a change is refreshed once.
+TEST_F(BaseCanvasTest, TicksAskALargeViewForItsStampsASliceAtATime)
+{
+    const std::size_t slice = kbBaseCanvas::kStampsPerTick;
+    for (std::size_t k = 0; k < 2 * slice + 10; ++k)
+    {
+        Add(0, 0);
+    }
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] { return m_Canvas->m_Paints > 0 && !m_Canvas->IsPaintPending(); }, 5000));
+    const std::size_t shown = m_Canvas->GetVisibleObjects().size();
+    ASSERT_GE(shown, 2 * slice + 10);
+    const std::size_t rounds = (shown + slice - 1) / slice;
+    const auto asked = [&]
+    {
+        std::size_t total = 0;
+        for (const auto& o : m_Objects)
+        {
+            total += static_cast<std::size_t>(o->m_StampsAsked);
+            o->m_StampsAsked = 0;
+        }
+        return total;
+    };
+    asked();
+    for (std::size_t r = 0; r < rounds; ++r)
+    {
+        m_Canvas->Tick();
+    }
+    for (const auto& o : m_Objects)
+    {
+        ASSERT_GE(o->m_StampsAsked, 1) << "an object left out of a round";
+    }
+    EXPECT_LE(asked(), rounds * slice);
+    m_Canvas->m_RefreshedRects.clear();
+
+    m_Objects.back()->m_Stamp = 9;
+    for (std::size_t r = 0; r < rounds; ++r)
+    {
+        m_Canvas->Tick();
+        EXPECT_LE(asked(), slice);
+    }
+    EXPECT_EQ(1U, m_Canvas->m_RefreshedRects.size()) << "the change refreshed once";
+}
+
 // The canvas repaints what changed since the last tick, and nothing for a still scene.
 TEST_F(BaseCanvasTest, TicksRepaintOnlyWhatChanged)
 {
@@ -655,7 +701,6 @@ TEST_F(BaseCanvasTest, TicksRepaintOnlyWhatChanged)
     };
     m_Canvas->Tick(); // takes up the stamps of the objects shown
     PumpEvents(100);
-    const int paints = m_Canvas->m_Paints;
     refreshes();
     PumpEvents(300); // six ticks of the real timer
     // What the canvas asks for: a busy X server may still send an exposure of its own, which
@@ -666,6 +711,7 @@ TEST_F(BaseCanvasTest, TicksRepaintOnlyWhatChanged)
     EXPECT_EQ(std::make_pair(0, std::size_t{0}), refreshes());
 
     // What B's details show changed: its area alone is refreshed, once.
+    const int paints = m_Canvas->m_Paints;
     m_B->m_Stamp = 7;
     m_Canvas->Tick();
     ASSERT_EQ(1U, m_Canvas->m_RefreshedRects.size());
@@ -679,9 +725,10 @@ TEST_F(BaseCanvasTest, TicksRepaintOnlyWhatChanged)
     m_Canvas->Tick();
     EXPECT_EQ(std::make_pair(0, std::size_t{0}), refreshes());
 
-    // The partial paint draws B's live layer and not A's.
-    ASSERT_TRUE(testing_support::PumpUntil([&] { return m_Canvas->m_Paints > paints; }, 3000));
-    EXPECT_TRUE(m_Canvas->m_LastPaintPartial);
+    // The partial paint draws B's live layer and not A's. (An exposure the X server sends of
+    // its own paints the whole window besides: the wait is for the partial paint.)
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] { return m_Canvas->m_Paints > paints && m_Canvas->m_LastPaintPartial; }, 3000));
     EXPECT_EQ(kbObjectWithPropertiesPool{m_B}, m_Canvas->m_LastPainted);
 
     // An object that cannot tell is refreshed on every tick.

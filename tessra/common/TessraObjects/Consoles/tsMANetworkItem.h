@@ -47,6 +47,8 @@ public:
     int GetTreeImage(int kind) override;
 
     void DrawObject(wxGraphicsContext* gc, float zoom) override;
+    /// None: its symbol is its own, not the network item's.
+    std::uint64_t GetStackLook(float, bool, bool) override { return NoLook; }
     void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
     /// Its details follow state of its own: repainted on every tick.
     std::uint64_t GetLiveStamp(float, bool) override { return AlwaysLive; }

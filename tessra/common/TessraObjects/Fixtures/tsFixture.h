@@ -255,6 +255,9 @@ public:
     /// The status, the preview colour and the pan and tilt offset; the close details and the
     /// matrix cells count as always live.
     std::uint64_t GetLiveStamp(float zoom, bool detail) override;
+    /// The symbol: its colour and selection (the ID lies on the opaque box); the details: one
+    /// look where no text of the fixture's own is drawn (the rest is its live stamp), else none.
+    std::uint64_t GetStackLook(float zoom, bool details, bool detail) override;
     /// The group header of the fixture view: title row, then "ID" and the parameter names from
     /// index first on (at most columns of them; -1 all).
     void DrawLibraryParameters(tsScaledGraphics& g, int first, int columns = -1);

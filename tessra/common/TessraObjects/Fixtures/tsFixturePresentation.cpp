@@ -604,6 +604,31 @@ std::uint64_t tsFixture::GetLiveStamp(float zoom, bool detail)
     return stamp;
 }
 
+std::uint64_t tsFixture::GetStackLook(float zoom, bool details, bool)
+{
+    constexpr std::uint64_t kSymbol = 0x46495854; // the kind, apart from other kinds' looks
+    const wxColour colour = m_Colour.GetValue();
+    if (!details)
+    {
+        // A see-through box would show the IDs beneath.
+        if (!colour.IsOk() || colour.Alpha() != wxALPHA_OPAQUE)
+        {
+            return NoLook;
+        }
+        return MixStamp(MixStamp(kSymbol, colour.GetRGBA()), IsSelected() ? 2 : 1);
+    }
+    const double s = DisplayScale();
+    const double z = zoom;
+    // The close details, the caption and the red ID of a selected fixture are its own texts.
+    if ((m_Status.GetValue() != 0 && IsSelected()) || z <= 0.05 / s + 0.002 || z < 0.3 / s)
+    {
+        return NoLook;
+    }
+    // The status frame, the preview colour and its pan and tilt are what the live stamp stands
+    // for.
+    return MixStamp(kSymbol, 3);
+}
+
 void tsFixture::DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail)
 {
     if (gc == nullptr)

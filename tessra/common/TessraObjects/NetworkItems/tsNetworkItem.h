@@ -261,6 +261,9 @@ public:
 
     // Plan view: the symbol, and the status dot with the caption or the detail card.
     void DrawObject(wxGraphicsContext* gc, float zoom) override;
+    /// The symbol: its colour and selection (the ID lies on the opaque box), or nothing for a
+    /// linked fixture's item; the details: none.
+    std::uint64_t GetStackLook(float zoom, bool details, bool detail) override;
     void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
     /// The status dot; the closest zoom's information counts as always live.
     std::uint64_t GetLiveStamp(float zoom, bool detail) override;

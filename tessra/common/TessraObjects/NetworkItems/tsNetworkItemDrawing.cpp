@@ -60,6 +60,25 @@ void tsNetworkItem::DrawObject(wxGraphicsContext* gc, float)
     DrawScaledText(gc, id, 2.0, -1.0);
 }
 
+std::uint64_t tsNetworkItem::GetStackLook(float, bool details, bool)
+{
+    constexpr std::uint64_t kSymbol = 0x4E455449; // the kind, apart from other kinds' looks
+    if (details)
+    {
+        return NoLook;
+    }
+    if (m_Partner != nullptr)
+    {
+        return MixStamp(kSymbol, 0); // draws nothing
+    }
+    const wxColour colour = m_ColourProperty.GetValue();
+    if (!colour.IsOk() || colour.Alpha() != wxALPHA_OPAQUE)
+    {
+        return NoLook;
+    }
+    return MixStamp(MixStamp(kSymbol, colour.GetRGBA()), IsSelected() ? 2 : 1);
+}
+
 // Follows the branches of DrawObjectDetails: what is drawn there at that zoom goes in.
 std::uint64_t tsNetworkItem::GetLiveStamp(float zoom, bool)
 {

@@ -303,6 +303,9 @@ public:
     /// The status and the overrides; at the closest zoom also every stored frame and the
     /// once-a-second refresh (senders, "Info").
     std::uint64_t GetLiveStamp(float zoom, bool detail) override;
+    /// The symbol: its colour and selection (caption and tag lie on the opaque box); the
+    /// details: none.
+    std::uint64_t GetStackLook(float zoom, bool details, bool detail) override;
     void HandOffOverrides();
 
     // Tree, lists, report, menu and view

@@ -82,6 +82,17 @@ std::uint64_t tsUniverse::GetLiveStamp(float zoom, bool)
     return stamp;
 }
 
+std::uint64_t tsUniverse::GetStackLook(float, bool details, bool)
+{
+    constexpr std::uint64_t kSymbol = 0x554E4956; // the kind, apart from other kinds' looks
+    const wxColour fill = m_PlanColour.GetValue();
+    if (details || !fill.IsOk() || fill.Alpha() != wxALPHA_OPAQUE)
+    {
+        return NoLook;
+    }
+    return MixStamp(MixStamp(kSymbol, fill.GetRGBA()), IsSelected() ? 2 : 1);
+}
+
 void tsUniverse::DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool)
 {
     if (gc == nullptr)
