@@ -128,5 +128,24 @@ TEST_F(MakerReplyRigTest, AfterAnyInputTheNextFindsItAsANewOne)
 {
     rig_checks::ExpectAFinishedRigAnswersAsANewOne<Rig>(Inputs(), Snapshot);
 }
+
+// The snapshots above prove the switches' restore only where switches are reused: each one
+// made once, then taken back after the input and handed out again.
+TEST_F(MakerReplyRigTest, SwitchesOfReportsAreMadeOnceAndThenTakenBack)
+{
+    int withSwitches = 0;
+    for (const Input& input : Inputs())
+    {
+        Rig rig(true);
+        rig.Run(input.bytes.data(), input.bytes.size());
+        rig.Finish();
+        const int made = rig.SwitchesMade();
+        withSwitches += made > 0 ? 1 : 0;
+        rig.Run(input.bytes.data(), input.bytes.size());
+        rig.Finish();
+        EXPECT_EQ(rig.SwitchesMade(), made) << input.name;
+    }
+    EXPECT_GT(withSwitches, 0);
+}
 } // namespace
 } // namespace objects_maker_reply_rig_test
