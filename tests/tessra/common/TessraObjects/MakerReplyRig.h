@@ -74,6 +74,19 @@ public:
     int Remakes() const { return m_Remakes; }
     /// Switches made for reports so far, twins left out.
     int SwitchesMade() const { return m_SwitchesMade; }
+    /// Each kept switch out of the pool, with the untouched twin of its class.
+    std::vector<std::pair<const tsVEKNode*, const tsVEKNode*>> Spares() const
+    {
+        std::vector<std::pair<const tsVEKNode*, const tsVEKNode*>> spares;
+        for (const auto& [className, kept] : m_Switches)
+        {
+            for (const auto& spare : kept.spare)
+            {
+                spares.emplace_back(spare.get(), kept.twin.get());
+            }
+        }
+        return spares;
+    }
 
     /// One input's steps; the pool keeps what they made until Finish. Aborts when the pool
     /// holds more than one item per sender beside the known devices.
