@@ -52,7 +52,8 @@ public:
             m_Twins[pick].reset(Make(pick));
             m_Devices[pick].reset(Make(pick));
         }
-        m_Dispatcher.SetSwitchMaker([this](const wxString& className) { return HandOut(className); });
+        m_Dispatcher.SetSwitchMaker([this](const wxString& className)
+                                    { return HandOut(className); });
     }
     ~Rig()
     {
