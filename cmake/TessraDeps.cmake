@@ -75,7 +75,12 @@ if(TESSRA_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "TESSRA_FUZZ needs clang (CC=clang CXX=clang++)")
     endif()
+    # ccache hashes the command line, not the list: the list's copy is named after its content.
+    set(coverage_list ${CMAKE_SOURCE_DIR}/cmake/fuzz-coverage-ignorelist.txt)
+    file(MD5 ${coverage_list} coverage_list_md5)
+    set(coverage_list_copy ${CMAKE_BINARY_DIR}/coverage-ignorelist-${coverage_list_md5}.txt)
+    configure_file(${coverage_list} ${coverage_list_copy} COPYONLY)
     target_compile_options(tessra_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-        -fno-sanitize-recover=undefined)
+        -fno-sanitize-recover=undefined -fsanitize-coverage-ignorelist=${coverage_list_copy})
     target_link_options(tessra_options INTERFACE -fsanitize=address,undefined)
 endif()

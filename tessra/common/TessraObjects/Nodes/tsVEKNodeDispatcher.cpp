@@ -406,7 +406,8 @@ void tsVEKNodeDispatcher::CreateSwitch(const Packet& p)
     {
         return;
     }
-    tsVEKNode* item = tsNetworkItemFactory::CreateByClassName(className);
+    tsVEKNode* item = m_SwitchMaker ? m_SwitchMaker(className)
+                                    : tsNetworkItemFactory::CreateByClassName(className);
     if (item == nullptr)
     {
         return;

@@ -4,11 +4,14 @@
 // reports' IDs, model tags and port counts), creates switches from their first port report,
 // and hands the datagram to the device's request engine. User-interface thread only.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/event.h>
+#include <wx/string.h>
 
 #include "Object/kbPoolTypeIndex.h"
 #include "Protocol/tsVeknetCodec.h"
@@ -40,6 +43,12 @@ public:
     /// the gigabit switches, "SwitchZel" a gigabit switch.
     static bool MatchesSwitchTag(const std::string& tag, const tsNetworkItem* item);
 
+    /// Makes the item for a switch's first report from its class name (the factory's by
+    /// default; a rig that keeps its switches between runs hands out its own). The item joins
+    /// the pool, and is deleted when the pool has no room for it.
+    using SwitchMaker = std::function<tsVEKNode*(const wxString& className)>;
+    void SetSwitchMaker(SwitchMaker maker) { m_SwitchMaker = std::move(maker); }
+
 private:
     struct Packet
     {
@@ -65,4 +74,5 @@ private:
     /// whole pool per datagram grew with every RDM device and fixture of the show.
     kbPoolTypeIndex<tsVEKNode> m_PooledNodes;
     bool m_PoolUpdate = false;
+    SwitchMaker m_SwitchMaker;
 };

@@ -2,15 +2,20 @@
 // The maker's protocol replies (UDP 6517) as the socket routes them, for the maker reply fuzz
 // target and its test: a few known devices, each made once and joining the pool with its
 // first reply (as discovery adds it), restored after every input (device_twin), and strangers,
-// whose switch reports make switches that go with the input. An input is a series of steps:
+// whose switch reports make switches: the dispatcher takes them from the rig, which keeps each
+// one after the input, restored from an untouched twin of its class, for the next report that
+// makes one of that class (making and deleting them was a fifth of an input's time). An input
+// is a series of steps:
 // a sender byte, a 2-byte opcode, a 2-byte body length, the body, then a byte whose value
 // modulo 8 of 0 ticks every item of the pool.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "DeviceTwin.h"
@@ -47,6 +52,8 @@ public:
             m_Twins[pick].reset(Make(pick));
             m_Devices[pick].reset(Make(pick));
         }
+        m_Dispatcher.SetSwitchMaker([this](const wxString& className)
+                                    { return HandOut(className); });
     }
     ~Rig()
     {
@@ -56,6 +63,7 @@ public:
             m_Devices[pick].reset();
             m_Twins[pick].reset();
         }
+        m_Switches.clear();
     }
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
@@ -65,6 +73,21 @@ public:
     tsVEKNode* Device(std::size_t pick) const { return m_Devices[pick].get(); }
     std::vector<std::vector<std::uint8_t>>& Sent() { return m_Services.Sent(); }
     int Remakes() const { return m_Remakes; }
+    /// Switches made for reports so far, twins left out.
+    int SwitchesMade() const { return m_SwitchesMade; }
+    /// Each kept switch out of the pool, with the untouched twin of its class.
+    std::vector<std::pair<const tsVEKNode*, const tsVEKNode*>> Spares() const
+    {
+        std::vector<std::pair<const tsVEKNode*, const tsVEKNode*>> spares;
+        for (const auto& [className, kept] : m_Switches)
+        {
+            for (const auto& spare : kept.spare)
+            {
+                spares.emplace_back(spare.get(), kept.twin.get());
+            }
+        }
+        return spares;
+    }
 
     /// One input's steps; the pool keeps what they made until Finish. Aborts when the pool
     /// holds more than one item per sender beside the known devices.
@@ -98,7 +121,8 @@ public:
         }
     }
 
-    /// The input's items deleted, the known devices out of the pool and as just made.
+    /// The input's items deleted; the known devices and the switches handed out taken out of
+    /// the pool first and brought back to the state of new ones.
     void Finish()
     {
         m_Dispatcher.Detach();
@@ -109,7 +133,23 @@ public:
                 m_Pool.Remove(m_Devices[pick].get(), false);
             }
         }
+        for (const auto& [className, item] : m_HandedOut)
+        {
+            m_Pool.Remove(item, false);
+        }
         m_Pool.Clear(false, true);
+        for (const auto& [className, item] : m_HandedOut)
+        {
+            Kept& kept = m_Switches[className];
+            std::unique_ptr<tsVEKNode> owned(item);
+            if (device_twin::Restore(*owned, *kept.twin))
+            {
+                // Not part of the restore: a new item's address is set as it is made.
+                owned->SetIpAddress(kept.twin->GetIpAddress());
+                kept.spare.push_back(std::move(owned));
+            }
+        }
+        m_HandedOut.clear();
         for (std::size_t pick = 0; pick < Known; ++pick)
         {
             if (m_Joined[pick] && !device_twin::Restore(*m_Devices[pick], *m_Twins[pick]))
@@ -133,6 +173,32 @@ private:
         node->SetIpAddress(static_cast<std::uint32_t>(Base + pick));
         return node;
     }
+    /// A kept switch of the class, or a new one; null for a class of no model.
+    tsVEKNode* HandOut(const wxString& className)
+    {
+        Kept& kept = m_Switches[className];
+        if (!kept.twin)
+        {
+            kept.twin.reset(tsNetworkItemFactory::CreateByClassName(className));
+            if (!kept.twin)
+            {
+                return nullptr;
+            }
+        }
+        tsVEKNode* item = nullptr;
+        if (kept.spare.empty())
+        {
+            item = tsNetworkItemFactory::CreateByClassName(className);
+            ++m_SwitchesMade;
+        }
+        else
+        {
+            item = kept.spare.back().release();
+            kept.spare.pop_back();
+        }
+        m_HandedOut.emplace_back(className, item);
+        return item;
+    }
     void Join(std::size_t pick)
     {
         if (pick < Known && !m_Joined[pick])
@@ -150,5 +216,15 @@ private:
     std::array<std::unique_ptr<tsVEKNode>, Known> m_Devices;
     std::array<bool, Known> m_Joined{};
     int m_Remakes = 0;
+    /// Switches of one class: an untouched twin and the ones restored from it.
+    struct Kept
+    {
+        std::unique_ptr<tsVEKNode> twin;
+        std::vector<std::unique_ptr<tsVEKNode>> spare;
+    };
+    std::map<wxString, Kept> m_Switches;
+    /// This input's switches, in the pool until Finish.
+    std::vector<std::pair<wxString, tsVEKNode*>> m_HandedOut;
+    int m_SwitchesMade = 0;
 };
 } // namespace maker_reply_rig

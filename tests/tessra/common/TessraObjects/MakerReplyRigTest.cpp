@@ -128,5 +128,30 @@ TEST_F(MakerReplyRigTest, AfterAnyInputTheNextFindsItAsANewOne)
 {
     rig_checks::ExpectAFinishedRigAnswersAsANewOne<Rig>(Inputs(), Snapshot);
 }
+
+// The snapshots above prove the switches' restore only where an input leaves a switch unlike
+// a new one; here every switch taken back after an input is compared with an untouched one,
+// and handed out again rather than made anew.
+TEST_F(MakerReplyRigTest, SwitchesOfReportsAreTakenBackAsNewOnesAndHandedOutAgain)
+{
+    int withSwitches = 0;
+    for (const Input& input : Inputs())
+    {
+        Rig rig(true);
+        rig.Run(input.bytes.data(), input.bytes.size());
+        rig.Finish();
+        const int made = rig.SwitchesMade();
+        withSwitches += made > 0 ? 1 : 0;
+        ASSERT_EQ(rig.Spares().size(), static_cast<std::size_t>(made)) << input.name;
+        for (const auto& [spare, twin] : rig.Spares())
+        {
+            EXPECT_EQ(device_twin::Describe(*spare), device_twin::Describe(*twin)) << input.name;
+        }
+        rig.Run(input.bytes.data(), input.bytes.size());
+        rig.Finish();
+        EXPECT_EQ(rig.SwitchesMade(), made) << input.name;
+    }
+    EXPECT_GT(withSwitches, 0);
+}
 } // namespace
 } // namespace objects_maker_reply_rig_test
