@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,15 @@ wxXmlDocument SaveOne(kbObjectWithProperties& object)
     object.SaveToXml(root);
     return doc;
 }
+
+// An item whose writing touches nothing shared: long lists of them are written by several
+// threads at once.
+class AloneItem : public objtest::Item
+{
+public:
+    using Item::Item;
+    bool SavesToXmlAlone() const override { return true; }
+};
 } // namespace
 
 TEST_F(ObjectXmlTest, EveryKindRoundTripsAndAStrictParserAcceptsTheFile)
@@ -290,6 +300,22 @@ TEST_F(ObjectXmlTest, DigestSinkGivesTheDigestOfTheSectionWrittenWhole)
     { s.AddChild(new wxXmlNode(wxXML_ELEMENT_NODE, "Appended")); };
     const Step inFront = [](wxXmlNode& s)
     { s.InsertChild(new wxXmlNode(wxXML_ELEMENT_NODE, "InFront"), s.GetChildren()); };
+    // More objects than one thread takes, not a whole number of its runs, each different;
+    // and the same list with one object that must be written alone.
+    std::vector<std::unique_ptr<AloneItem>> many;
+    for (unsigned id = 1; id <= 3 * 2048 + 37; ++id)
+    {
+        many.push_back(std::make_unique<AloneItem>("Fixture", id, wxString::Format("F%u", id)));
+    }
+    kbObjectWithPropertiesPool longList;
+    for (const auto& item : many)
+    {
+        longList.push_back(item.get());
+    }
+    kbObjectWithPropertiesPool mixed = longList;
+    mixed[mixed.size() / 2] = &c;
+    const Step split = [&](wxXmlNode& s) { SaveObjectsToXml(&s, longList); };
+    const Step unsplit = [&](wxXmlNode& s) { SaveObjectsToXml(&s, mixed); };
     const Step nested = [&](wxXmlNode& s)
     {
         auto* inner = new wxXmlNode(wxXML_ELEMENT_NODE, "Inner");
@@ -310,6 +336,8 @@ TEST_F(ObjectXmlTest, DigestSinkGivesTheDigestOfTheSectionWrittenWhole)
         {"put in front after the objects", {first, inFront, second}},
         {"objects of a child element", {nested, first}},
         {"nothing", {}},
+        {"a long list split over threads", {first, split, appended}},
+        {"a long list with an object written alone", {unsplit}},
     };
     for (const auto& tc : cases)
     {
