@@ -11,6 +11,7 @@
 #include <wx/xml/xml.h>
 
 #include "AllKindsObject.h"
+#include "Object/kbSortedPool.h"
 #include "ObjectTestKit.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
@@ -440,6 +441,60 @@ TEST_F(ObjectXmlTest, DigestTellsTreesThatWouldBeWrittenDifferently)
         for (std::size_t j = i + 1; j < digests.size(); ++j)
         {
             EXPECT_NE(digests[i], digests[j]) << i << " and " << j;
+        }
+    }
+}
+
+// Sorted sections are written in the order a sorted pool of their grouping gives, whether
+// sorted directly or through the pool: in order, reversed, one object out of place, equal
+// IDs (kept in list order), and groupings the direct sort leaves to the pool.
+TEST_F(ObjectXmlTest, SortedObjectsAreWrittenInTheSortedPoolsOrder)
+{
+    using Spec = std::vector<std::pair<const char*, unsigned>>;
+    const struct
+    {
+        const char* name;
+        Spec objects;
+        const char* grouping;
+    } cases[] = {
+        {"in order", {{"Fixture", 1}, {"Fixture", 2}, {"Fixture", 3}}, "GenericDescription,GenericID"},
+        {"reversed", {{"Fixture", 9}, {"Fixture", 4}, {"Fixture", 1}}, "GenericDescription,GenericID"},
+        {"a late ID early",
+         {{"Fixture", 1}, {"Fixture", 90}, {"Fixture", 2}, {"Fixture", 3}, {"Fixture", 4}},
+         "GenericDescription,GenericID"},
+        {"equal IDs", {{"Fixture", 2}, {"Fixture", 1}, {"Fixture", 2}, {"Fixture", 1}},
+         "GenericDescription,GenericID"},
+        {"two descriptions", {{"Group", 2}, {"Fixture", 3}, {"Group", 1}, {"Fixture", 1}},
+         "GenericDescription,GenericID"},
+        {"by ID alone", {{"Group", 5}, {"Fixture", 3}, {"Group", 1}}, "GenericID"},
+        {"by names", {{"Fixture", 3}, {"Fixture", 1}, {"Fixture", 2}}, "GenericName"},
+        {"three levels", {{"Fixture", 3}, {"Fixture", 1}, {"Fixture", 2}},
+         "GenericDescription,GenericName,GenericID"},
+    };
+    for (const auto& tc : cases)
+    {
+        SCOPED_TRACE(tc.name);
+        std::vector<std::unique_ptr<objtest::Item>> items;
+        kbObjectWithPropertiesPool list;
+        for (const auto& [description, id] : tc.objects)
+        {
+            // Each object told apart by its place in the list.
+            items.push_back(std::make_unique<objtest::Item>(
+                description, id, wxString::Format("N%zu", tc.objects.size() - items.size())));
+            list.push_back(items.back().get());
+        }
+        for (const bool hint : {true, false})
+        {
+            kbSortedPool pool(tc.grouping, kbPool::kUnlimited);
+            for (kbObjectWithProperties* o : list)
+            {
+                pool.Add(o, false, false, hint);
+            }
+            wxXmlNode expected(wxXML_ELEMENT_NODE, "Section");
+            SaveObjectsToXml(&expected, pool.GetObjects());
+            wxXmlNode written(wxXML_ELEMENT_NODE, "Section");
+            SaveObjectsSortedToXml(&written, list, tc.grouping, hint);
+            EXPECT_EQ(kbXmlDigest::Of(written), kbXmlDigest::Of(expected)) << "hint " << hint;
         }
     }
 }
