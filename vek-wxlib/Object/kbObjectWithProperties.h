@@ -49,6 +49,10 @@ public:
     virtual kbObjectWithProperties* Create(void* arg = nullptr);
     /// Writes the object as one child element of parent (placed in front of its children).
     virtual void SaveToXml(wxXmlNode* parent);
+    /// True when SaveToXml reads only this object and its own properties and changes nothing:
+    /// a comparison with the saved file then writes several such objects at once, each on
+    /// its own thread. Only for a class whose whole writing path was checked for that.
+    virtual bool SavesToXmlAlone() const { return false; }
     virtual void SaveChildrenToXml(wxXmlNode* element);
     virtual void LoadFromXml(wxXmlNode* element);
     virtual void LoadChildrenFromXml(wxXmlNode* element);

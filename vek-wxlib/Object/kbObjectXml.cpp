@@ -1,11 +1,22 @@
 #include "Object/kbObjectXml.h"
 
+#include <sched.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <optional>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
+#include <wx/tokenzr.h>
 #include <wx/xml/xml.h>
 
 #include "Object/kbObjectWithProperties.h"
+#include "Object/kbProperty.h"
 #include "Object/kbSortedPool.h"
 
 namespace
@@ -27,11 +38,99 @@ void SaveObjectsToXml(wxXmlNode* parent, const kbObjectWithPropertiesPool& objec
     }
 }
 
+namespace
+{
+// The order a kbSortedPool of the grouping gives, by a stable sort, when every grouping
+// property is found on every object and gives either numbers (none unordered) on all of them or
+// one same text on all: the pool's comparison is then a strict weak order, under which its
+// insertions place each object after all that do not sort after it, as a stable sort does.
+// The pool takes a pass over the list for each object that arrives after a later one (a
+// fixture given a higher ID): minutes for a large show. Empty when the grouping is another.
+std::optional<kbObjectWithPropertiesPool> StableSorted(const kbObjectWithPropertiesPool& objects,
+                                                       const wxString& grouping)
+{
+    wxArrayString names;
+    wxStringTokenizer parts(grouping, ",", wxTOKEN_RET_EMPTY_ALL);
+    while (parts.HasMoreTokens())
+    {
+        wxString part = parts.GetNextToken();
+        names.Add(part.Trim(true).Trim(false));
+    }
+    // Deeper groupings keep markers with their own starts.
+    if (names.empty() || names.size() > 2)
+    {
+        return std::nullopt;
+    }
+    const std::size_t levels = names.size();
+    std::vector<double> keys(objects.size() * levels, 0.0);
+    for (std::size_t level = 0; level < levels; ++level)
+    {
+        if (names[level].find('.') != wxString::npos)
+        {
+            return std::nullopt;
+        }
+        const kbProperty* first = objects.front()->FindProperty(names[level]);
+        if (first == nullptr)
+        {
+            return std::nullopt;
+        }
+        const bool numeric = first->IsNumeric();
+        const wxString text = numeric ? wxString() : first->GetValueText(kbVALUE_TEXT_CLEAR);
+        for (std::size_t i = 0; i < objects.size(); ++i)
+        {
+            const kbProperty* p = objects[i]->FindProperty(names[level]);
+            if (p == nullptr || p->IsNumeric() != numeric)
+            {
+                return std::nullopt;
+            }
+            if (!numeric)
+            {
+                if (p->GetValueText(kbVALUE_TEXT_CLEAR) != text)
+                {
+                    return std::nullopt;
+                }
+                continue;
+            }
+            const double key = p->GetDouble();
+            if (std::isnan(key))
+            {
+                return std::nullopt;
+            }
+            keys[i * levels + level] = key;
+        }
+    }
+    std::vector<std::size_t> order(objects.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys, levels](std::size_t a, std::size_t b)
+                     {
+                         return std::lexicographical_compare(
+                             keys.begin() + static_cast<std::ptrdiff_t>(a * levels),
+                             keys.begin() + static_cast<std::ptrdiff_t>((a + 1) * levels),
+                             keys.begin() + static_cast<std::ptrdiff_t>(b * levels),
+                             keys.begin() + static_cast<std::ptrdiff_t>((b + 1) * levels));
+                     });
+    kbObjectWithPropertiesPool sorted;
+    sorted.reserve(objects.size());
+    for (const std::size_t i : order)
+    {
+        sorted.push_back(objects[i]);
+    }
+    return sorted;
+}
+} // namespace
+
 void SaveObjectsSortedToXml(wxXmlNode* parent, const kbObjectWithPropertiesPool& objects,
                             const wxString& grouping, bool appendHint)
 {
     if (objects.empty())
     {
+        return;
+    }
+    // With or without the hint the pool inserts where its own scan from the start would.
+    if (const std::optional<kbObjectWithPropertiesPool> sorted = StableSorted(objects, grouping))
+    {
+        SaveObjectsToXml(parent, *sorted);
         return;
     }
     kbSortedPool pool(grouping, kbPool::kUnlimited);
@@ -130,6 +229,59 @@ kbXmlDigestSink* kbXmlDigestSink::Of(const wxXmlNode* parent)
     return nullptr;
 }
 
+namespace
+{
+// Below this many objects a list is written on the calling thread: starting workers costs
+// more than they save.
+constexpr std::size_t kPerWorker = 2048;
+constexpr std::size_t kMaxWorkers = 8;
+constexpr std::size_t kPerRun = 512;
+
+// The numbers of the elements objects [begin, end) write, in order, appended to digests.
+void DigestObjects(const kbObjectWithPropertiesPool& objects, std::size_t begin, std::size_t end,
+                   std::vector<std::size_t>& digests)
+{
+    wxXmlNode scratch(wxXML_ELEMENT_NODE, wxString());
+    for (std::size_t i = begin; i < end; ++i)
+    {
+        objects[i]->SaveToXml(&scratch);
+        // What one object wrote, in the order the section would hold it.
+        while (wxXmlNode* written = scratch.GetChildren())
+        {
+            digests.push_back(kbXmlDigest::Of(*written));
+            scratch.RemoveChild(written);
+            delete written;
+        }
+    }
+}
+
+// The cores this process may run on, at least 1.
+std::size_t UsableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+    {
+        return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
+    }
+    return std::max(1U, std::thread::hardware_concurrency());
+}
+
+// How many threads write objects: one when any object may touch what others share.
+std::size_t WorkersFor(const kbObjectWithPropertiesPool& objects)
+{
+    const std::size_t wanted = std::min({objects.size() / kPerWorker, kMaxWorkers, UsableCores()});
+    if (wanted < 2)
+    {
+        return 1;
+    }
+    const bool alone = std::all_of(objects.begin(), objects.end(),
+                                   [](const kbObjectWithProperties* o)
+                                   { return o->SavesToXmlAlone(); });
+    return alone ? wanted : 1;
+}
+} // namespace
+
 void kbXmlDigestSink::Take(const kbObjectWithPropertiesPool& objects)
 {
     // The stand-in goes where the first element would: in front of the children there.
@@ -137,16 +289,47 @@ void kbXmlDigestSink::Take(const kbObjectWithPropertiesPool& objects)
     m_Section.InsertChild(standIn, m_Section.GetChildren());
     std::vector<std::size_t>& digests = m_StandIns[standIn];
     digests.reserve(objects.size());
-    wxXmlNode scratch(wxXML_ELEMENT_NODE, wxString());
-    for (kbObjectWithProperties* object : objects)
+    const std::size_t workers = WorkersFor(objects);
+    if (workers == 1)
     {
-        object->SaveToXml(&scratch);
-        while (wxXmlNode* written = scratch.GetChildren())
+        DigestObjects(objects, 0, objects.size(), digests);
+        return;
+    }
+    // Runs of consecutive objects taken by whichever thread is free (a thread of a busy
+    // machine may wait its turn) and joined in order: the same numbers as one thread's.
+    // This thread takes runs too; one that cannot be started leaves its share to the others.
+    const std::size_t count = (objects.size() + kPerRun - 1) / kPerRun;
+    std::vector<std::vector<std::size_t>> runs(count);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&objects, &runs, &next, count]
+    {
+        for (std::size_t r = next++; r < count; r = next++)
         {
-            digests.push_back(kbXmlDigest::Of(*written));
-            scratch.RemoveChild(written);
-            delete written;
+            const std::size_t begin = r * kPerRun;
+            runs[r].reserve(kPerRun);
+            DigestObjects(objects, begin, std::min(begin + kPerRun, objects.size()), runs[r]);
         }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(workers - 1);
+    try
+    {
+        while (threads.size() + 1 < workers)
+        {
+            threads.emplace_back(work);
+        }
+    }
+    catch (const std::system_error&)
+    {
+    }
+    work();
+    for (std::thread& t : threads)
+    {
+        t.join();
+    }
+    for (const std::vector<std::size_t>& run : runs)
+    {
+        digests.insert(digests.end(), run.begin(), run.end());
     }
 }
 

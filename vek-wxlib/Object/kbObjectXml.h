@@ -43,6 +43,8 @@ private:
 /// gives for the section written without the sink, so a comparison of a large show with its
 /// saved state never holds the whole tree. One object's SaveToXml writes its nodes in front
 /// of the parent's children, as kbObjectWithProperties::SaveToXml does.
+/// A long list of objects that each write alone (kbObjectWithProperties::SavesToXmlAlone) is
+/// written by several threads at once, with the same numbers as one thread gives.
 /// User-interface thread only; sinks nest (the innermost one of a section takes its objects).
 class kbXmlDigestSink
 {

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <wx/xml/xml.h>
 
 #include "AllKindsObject.h"
+#include "Object/kbSortedPool.h"
 #include "ObjectTestKit.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
@@ -47,6 +49,15 @@ wxXmlDocument SaveOne(kbObjectWithProperties& object)
     object.SaveToXml(root);
     return doc;
 }
+
+// An item whose writing touches nothing shared: long lists of them are written by several
+// threads at once.
+class AloneItem : public objtest::Item
+{
+public:
+    using Item::Item;
+    bool SavesToXmlAlone() const override { return true; }
+};
 } // namespace
 
 TEST_F(ObjectXmlTest, EveryKindRoundTripsAndAStrictParserAcceptsTheFile)
@@ -290,6 +301,22 @@ TEST_F(ObjectXmlTest, DigestSinkGivesTheDigestOfTheSectionWrittenWhole)
     { s.AddChild(new wxXmlNode(wxXML_ELEMENT_NODE, "Appended")); };
     const Step inFront = [](wxXmlNode& s)
     { s.InsertChild(new wxXmlNode(wxXML_ELEMENT_NODE, "InFront"), s.GetChildren()); };
+    // More objects than one thread takes, not a whole number of its runs, each different;
+    // and the same list with one object that must be written alone.
+    std::vector<std::unique_ptr<AloneItem>> many;
+    for (unsigned id = 1; id <= 3 * 2048 + 37; ++id)
+    {
+        many.push_back(std::make_unique<AloneItem>("Fixture", id, wxString::Format("F%u", id)));
+    }
+    kbObjectWithPropertiesPool longList;
+    for (const auto& item : many)
+    {
+        longList.push_back(item.get());
+    }
+    kbObjectWithPropertiesPool mixed = longList;
+    mixed[mixed.size() / 2] = &c;
+    const Step split = [&](wxXmlNode& s) { SaveObjectsToXml(&s, longList); };
+    const Step unsplit = [&](wxXmlNode& s) { SaveObjectsToXml(&s, mixed); };
     const Step nested = [&](wxXmlNode& s)
     {
         auto* inner = new wxXmlNode(wxXML_ELEMENT_NODE, "Inner");
@@ -310,6 +337,8 @@ TEST_F(ObjectXmlTest, DigestSinkGivesTheDigestOfTheSectionWrittenWhole)
         {"put in front after the objects", {first, inFront, second}},
         {"objects of a child element", {nested, first}},
         {"nothing", {}},
+        {"a long list split over threads", {first, split, appended}},
+        {"a long list with an object written alone", {unsplit}},
     };
     for (const auto& tc : cases)
     {
@@ -412,6 +441,60 @@ TEST_F(ObjectXmlTest, DigestTellsTreesThatWouldBeWrittenDifferently)
         for (std::size_t j = i + 1; j < digests.size(); ++j)
         {
             EXPECT_NE(digests[i], digests[j]) << i << " and " << j;
+        }
+    }
+}
+
+// Sorted sections are written in the order a sorted pool of their grouping gives, whether
+// sorted directly or through the pool: in order, reversed, one object out of place, equal
+// IDs (kept in list order), and groupings the direct sort leaves to the pool.
+TEST_F(ObjectXmlTest, SortedObjectsAreWrittenInTheSortedPoolsOrder)
+{
+    using Spec = std::vector<std::pair<const char*, unsigned>>;
+    const struct
+    {
+        const char* name;
+        Spec objects;
+        const char* grouping;
+    } cases[] = {
+        {"in order", {{"Fixture", 1}, {"Fixture", 2}, {"Fixture", 3}}, "GenericDescription,GenericID"},
+        {"reversed", {{"Fixture", 9}, {"Fixture", 4}, {"Fixture", 1}}, "GenericDescription,GenericID"},
+        {"a late ID early",
+         {{"Fixture", 1}, {"Fixture", 90}, {"Fixture", 2}, {"Fixture", 3}, {"Fixture", 4}},
+         "GenericDescription,GenericID"},
+        {"equal IDs", {{"Fixture", 2}, {"Fixture", 1}, {"Fixture", 2}, {"Fixture", 1}},
+         "GenericDescription,GenericID"},
+        {"two descriptions", {{"Group", 2}, {"Fixture", 3}, {"Group", 1}, {"Fixture", 1}},
+         "GenericDescription,GenericID"},
+        {"by ID alone", {{"Group", 5}, {"Fixture", 3}, {"Group", 1}}, "GenericID"},
+        {"by names", {{"Fixture", 3}, {"Fixture", 1}, {"Fixture", 2}}, "GenericName"},
+        {"three levels", {{"Fixture", 3}, {"Fixture", 1}, {"Fixture", 2}},
+         "GenericDescription,GenericName,GenericID"},
+    };
+    for (const auto& tc : cases)
+    {
+        SCOPED_TRACE(tc.name);
+        std::vector<std::unique_ptr<objtest::Item>> items;
+        kbObjectWithPropertiesPool list;
+        for (const auto& [description, id] : tc.objects)
+        {
+            // Each object told apart by its place in the list.
+            items.push_back(std::make_unique<objtest::Item>(
+                description, id, wxString::Format("N%zu", tc.objects.size() - items.size())));
+            list.push_back(items.back().get());
+        }
+        for (const bool hint : {true, false})
+        {
+            kbSortedPool pool(tc.grouping, kbPool::kUnlimited);
+            for (kbObjectWithProperties* o : list)
+            {
+                pool.Add(o, false, false, hint);
+            }
+            wxXmlNode expected(wxXML_ELEMENT_NODE, "Section");
+            SaveObjectsToXml(&expected, pool.GetObjects());
+            wxXmlNode written(wxXML_ELEMENT_NODE, "Section");
+            SaveObjectsSortedToXml(&written, list, tc.grouping, hint);
+            EXPECT_EQ(kbXmlDigest::Of(written), kbXmlDigest::Of(expected)) << "hint " << hint;
         }
     }
 }

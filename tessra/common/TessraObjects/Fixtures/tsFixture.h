@@ -102,6 +102,8 @@ public:
     /// makes many fixtures of one type works them out once.
     tsFixture(kbLibFixture* libraryFixture, const Parts& parts);
     ~tsFixture() override;
+    /// Written from its own properties alone: generic texts, colour, plan position, patch.
+    bool SavesToXmlAlone() const override { return true; }
     /// The texts and ids every fixture's properties take, recorded from the first fixture.
     static kbPropertyLayout& GetPropertyLayout();
 

@@ -143,6 +143,8 @@ public:
     void OnPropertyChanged(const wxString& name) override;
     void OnTick(long elapsedMs) override;
     void LoadFromXml(wxXmlNode* element) override;
+    /// Written from its own properties alone (generic ones and the plan position).
+    bool SavesToXmlAlone() const override { return true; }
     wxString GetValueString(const wxString& name) override;
     wxArrayString GetColumnNames() override;
     int GetTreeImage(int kind) override;

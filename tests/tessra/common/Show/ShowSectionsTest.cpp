@@ -1,6 +1,7 @@
 // The standard section table: every landed kind written and read through its own load and
 // save, trackers kept whatever the reception, sections without a reader kept as the file had
 // them, and subsystems joining the table from outside.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -436,4 +437,87 @@ TEST_F(ShowSectionsTest, VlansAndTheSwitchPortsLinkingThemComeBackAsTheyWere)
     EXPECT_NE(items.Find("<Port_3 Mode=\"Normal\" VLAN=\"12\" Type=\"0\"/>"), wxNOT_FOUND) << items;
     EXPECT_NE(items.Find("<Universe ID=\"3\" UniverseType=\"Art-Net\"/>"), wxNOT_FOUND) << items;
     EXPECT_NE(items.Find("<MA-Net Filter=\"Blocked\"/>"), wxNOT_FOUND) << items;
+}
+
+// The comparison with the saved file writes a long list of fixtures or universes on several
+// threads at once. With the program's own kinds it must give the number of the show as built
+// whole, stay the same for a show read back from its own file (the same bytes) and for an
+// edit undone, and change with every edit the file would show, wherever in the list it is.
+TEST_F(ShowSectionsTest, ALargeShowsDigestIsTheDigestOfItsBuiltFile)
+{
+    gFixtureLibrary = &m_Saved.library;
+    kbLibFixture* bar = m_Saved.library.FindFixture("Test", "Bar", "3 Cells");
+    ASSERT_NE(bar, nullptr);
+    // More than two threads' worth of each kind, not a whole number of the runs they take.
+    constexpr unsigned kCount = 2 * 2048 + 300;
+    std::vector<tsUniverse*> universes;
+    std::vector<tsFixture*> fixtures;
+    for (unsigned n = 1; n <= kCount; ++n)
+    {
+        auto* universe = new tsUniverse();
+        universe->SetUniverseNumber(n);
+        universe->SetName(wxString::Format("Stage %u", n));
+        m_Saved.pool.Add(universe, false);
+        universes.push_back(universe);
+        auto* fixture = new tsFixture();
+        fixture->SetLibraryFixture(bar);
+        fixture->SetId(n);
+        fixture->SetFixtureName(wxString::Format("Bar %u", n));
+        fixture->GetPatch().PatchPartToUniverse(0, *universe, wxString::Format("%u", n % 500 + 1));
+        m_Saved.pool.Add(fixture, false);
+        fixtures.push_back(fixture);
+    }
+    const tsShowSections sections = tsShowSections::Standard();
+    tsShowContext& context = m_Saved.context;
+    const auto built = [&] { return tsShowFile::DigestOf(*tsShowFile::Build(sections, context)); };
+    const std::size_t saved = tsShowFile::Digest(sections, context);
+    EXPECT_EQ(saved, built());
+
+    const std::string first = m_Saved.Save(sections, m_Dir.File("first.tsl"));
+    m_Loaded.Load(sections, m_Dir.File("first.tsl"));
+    ASSERT_EQ(m_Loaded.Save(sections, m_Dir.File("second.tsl")), first);
+    EXPECT_EQ(tsShowFile::Digest(sections, m_Loaded.context), saved);
+    gFixtureLibrary = &m_Saved.library;
+
+    tsFixture* early = fixtures[5];
+    tsFixture* late = fixtures[kCount - 2];
+    const struct
+    {
+        const char* name;
+        std::function<void()> edit;
+        std::function<void()> undo;
+    } edits[] = {
+        {"the last fixture's name", [&] { fixtures.back()->SetFixtureName("Renamed"); },
+         [&] { fixtures.back()->SetFixtureName(wxString::Format("Bar %u", kCount)); }},
+        {"a fixture's address in the middle",
+         [&] { fixtures[kCount / 2]->GetPatch().PatchPartToUniverse(0, *universes[0], "511"); },
+         [&]
+         {
+             fixtures[kCount / 2]->GetPatch().PatchPartToUniverse(
+                 0, *universes[kCount / 2], wxString::Format("%u", (kCount / 2 + 1) % 500 + 1));
+         }},
+        {"the IDs of an early and a late fixture swapped",
+         [&]
+         {
+             early->SetId(kCount - 1);
+             late->SetId(6);
+         },
+         [&]
+         {
+             late->SetId(kCount - 1);
+             early->SetId(6);
+         }},
+        {"a late universe's name", [&] { universes[kCount - 3]->SetName("Moved"); },
+         [&] { universes[kCount - 3]->SetName(wxString::Format("Stage %u", kCount - 2)); }},
+    };
+    for (const auto& e : edits)
+    {
+        SCOPED_TRACE(e.name);
+        e.edit();
+        const std::size_t edited = tsShowFile::Digest(sections, context);
+        EXPECT_NE(edited, saved);
+        EXPECT_EQ(edited, built());
+        e.undo();
+        EXPECT_EQ(tsShowFile::Digest(sections, context), saved);
+    }
 }
