@@ -275,9 +275,9 @@ std::size_t WorkersFor(const kbObjectWithPropertiesPool& objects)
     {
         return 1;
     }
-    const bool alone = std::all_of(objects.begin(), objects.end(),
-                                   [](const kbObjectWithProperties* o)
-                                   { return o->SavesToXmlAlone(); });
+    const bool alone =
+        std::all_of(objects.begin(), objects.end(),
+                    [](const kbObjectWithProperties* o) { return o->SavesToXmlAlone(); });
     return alone ? wanted : 1;
 }
 } // namespace

@@ -457,18 +457,25 @@ TEST_F(ObjectXmlTest, SortedObjectsAreWrittenInTheSortedPoolsOrder)
         Spec objects;
         const char* grouping;
     } cases[] = {
-        {"in order", {{"Fixture", 1}, {"Fixture", 2}, {"Fixture", 3}}, "GenericDescription,GenericID"},
-        {"reversed", {{"Fixture", 9}, {"Fixture", 4}, {"Fixture", 1}}, "GenericDescription,GenericID"},
+        {"in order",
+         {{"Fixture", 1}, {"Fixture", 2}, {"Fixture", 3}},
+         "GenericDescription,GenericID"},
+        {"reversed",
+         {{"Fixture", 9}, {"Fixture", 4}, {"Fixture", 1}},
+         "GenericDescription,GenericID"},
         {"a late ID early",
          {{"Fixture", 1}, {"Fixture", 90}, {"Fixture", 2}, {"Fixture", 3}, {"Fixture", 4}},
          "GenericDescription,GenericID"},
-        {"equal IDs", {{"Fixture", 2}, {"Fixture", 1}, {"Fixture", 2}, {"Fixture", 1}},
+        {"equal IDs",
+         {{"Fixture", 2}, {"Fixture", 1}, {"Fixture", 2}, {"Fixture", 1}},
          "GenericDescription,GenericID"},
-        {"two descriptions", {{"Group", 2}, {"Fixture", 3}, {"Group", 1}, {"Fixture", 1}},
+        {"two descriptions",
+         {{"Group", 2}, {"Fixture", 3}, {"Group", 1}, {"Fixture", 1}},
          "GenericDescription,GenericID"},
         {"by ID alone", {{"Group", 5}, {"Fixture", 3}, {"Group", 1}}, "GenericID"},
         {"by names", {{"Fixture", 3}, {"Fixture", 1}, {"Fixture", 2}}, "GenericName"},
-        {"three levels", {{"Fixture", 3}, {"Fixture", 1}, {"Fixture", 2}},
+        {"three levels",
+         {{"Fixture", 3}, {"Fixture", 1}, {"Fixture", 2}},
          "GenericDescription,GenericName,GenericID"},
     };
     for (const auto& tc : cases)
