@@ -1,6 +1,8 @@
 #include "Object/kbObjectWithProperties.h"
 
 #include <algorithm>
+#include <mutex>
+#include <utility>
 
 #include <wx/listbase.h>
 #include <wx/treebase.h>
@@ -420,7 +422,37 @@ void kbObjectWithProperties::OffsetCopy(int) {}
 void kbObjectWithProperties::OnMenuCommand(wxCommandEvent&, void*) {}
 void kbObjectWithProperties::UpdateChoices(kbProperty*, wxPGChoices&) {}
 void kbObjectWithProperties::OnPropertyChanged(const wxString&) {}
-void kbObjectWithProperties::OnTick(long) {}
+namespace
+{
+thread_local bool tEmptyTick = false;
+std::mutex gTickWakerMutex;
+kbObjectWithProperties::TickWaker gTickWaker;
+} // namespace
+
+void kbObjectWithProperties::OnTick(long)
+{
+    tEmptyTick = true;
+}
+
+bool kbObjectWithProperties::TookEmptyTick()
+{
+    return std::exchange(tEmptyTick, false);
+}
+
+void kbObjectWithProperties::SetTickWaker(TickWaker waker)
+{
+    std::lock_guard lock(gTickWakerMutex);
+    gTickWaker = std::move(waker);
+}
+
+void kbObjectWithProperties::AskForTicks()
+{
+    std::lock_guard lock(gTickWakerMutex);
+    if (gTickWaker)
+    {
+        gTickWaker(this);
+    }
+}
 void kbObjectWithProperties::GroupHook(void*) {}
 void kbObjectWithProperties::OpenView() {}
 int kbObjectWithProperties::GetTreeImage(int)

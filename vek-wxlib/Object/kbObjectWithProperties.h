@@ -3,6 +3,7 @@
 // (the properties are owned by the concrete class, the list only refers to them), lookups by
 // name, selection and modified state, XML and TLV forms, list columns and view hooks.
 // Use from the user-interface thread only.
+#include <functional>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -65,7 +66,18 @@ public:
     virtual void OnMenuCommand(wxCommandEvent& event, void* arg);
     virtual void UpdateChoices(kbProperty* property, wxPGChoices& choices);
     virtual void OnPropertyChanged(const wxString& name);
+    /// The base's has no work: it marks the tick empty (TookEmptyTick), and the main timer
+    /// then leaves the object out until AskForTicks. An override never calls it.
     virtual void OnTick(long elapsedMs);
+    /// False while OnTick would have nothing to do: the main timer then leaves the object
+    /// out until AskForTicks. A class overriding OnTick without knowing keeps true.
+    virtual bool HasTickWork() const { return true; }
+    /// Work for OnTick started (any thread): through the waker the main timer set.
+    void AskForTicks();
+    using TickWaker = std::function<void(kbObjectWithProperties*)>;
+    static void SetTickWaker(TickWaker waker);
+    /// True once the base's OnTick ran on this thread since the last call; clears it.
+    static bool TookEmptyTick();
     virtual void GroupHook(void* arg);
     virtual void OpenView();
     virtual wxString GetColumnValue(int index);

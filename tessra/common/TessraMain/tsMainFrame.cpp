@@ -585,6 +585,8 @@ void tsMainFrame::InstallUniverseServices()
         }
     };
     tsUniverse::SetServices(std::move(services));
+    kbObjectWithProperties::SetTickWaker([this](kbObjectWithProperties* object)
+                                         { m_PoolTicker.WakeObject(object); });
 }
 
 void tsMainFrame::ReleaseObjectLists()
@@ -597,6 +599,7 @@ void tsMainFrame::ReleaseObjectLists()
     ClearUniversePresentation();
     tsFixtureContext::Install(nullptr);
     tsUniverse::SetServices({});
+    kbObjectWithProperties::SetTickWaker({});
     tsUniverse::SetShowUniverses(nullptr);
     tsNetworkItem::Services() = {};
     tsNetworkItemLookup::SetPlacement({});

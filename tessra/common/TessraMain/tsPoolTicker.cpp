@@ -1,5 +1,7 @@
 #include "TessraMain/tsPoolTicker.h"
 
+#include <algorithm>
+
 #include "Object/kbPool.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 
@@ -18,12 +20,19 @@ void tsPoolTicker::Wake(tsUniverse* universe)
     m_Wakes.push_back(universe);
 }
 
+void tsPoolTicker::WakeObject(kbObjectWithProperties* object)
+{
+    std::lock_guard lock(m_WakeMutex);
+    m_ObjectWakes.push_back(object);
+    m_ObjectWakesPending.store(true, std::memory_order_release);
+}
+
 void tsPoolTicker::Rebuild()
 {
     bool afresh = false;
     const std::size_t from = m_Follow.ReadFrom(*m_Pool, afresh);
     std::vector<Entry> old;
-    std::unordered_map<const tsUniverse*, std::size_t> oldIndex;
+    std::unordered_map<const kbObjectWithProperties*, std::size_t> oldIndex;
     if (afresh)
     {
         old.swap(m_Entries);
@@ -33,7 +42,16 @@ void tsPoolTicker::Rebuild()
     m_Entries.resize(objects.size());
     for (std::size_t i = from; i < objects.size(); ++i)
     {
-        if (auto* universe = dynamic_cast<tsUniverse*>(objects[i]))
+        m_IndexOf[objects[i]] = i;
+        auto* universe = dynamic_cast<tsUniverse*>(objects[i]);
+        if (universe == nullptr)
+        {
+            // Ticked once to learn whether its OnTick is the base's empty one.
+            const auto found = oldIndex.find(objects[i]);
+            m_Entries[i].idle = found != oldIndex.end() && found->second < old.size() &&
+                                old[found->second].idle && !objects[i]->HasTickWork();
+        }
+        else
         {
             Entry& entry = m_Entries[i];
             entry.universe = universe;
@@ -50,7 +68,29 @@ void tsPoolTicker::Rebuild()
                 }
                 entry.restMs = !entry.asleep && universe->IsResting() ? was.restMs : 0;
             }
-            m_IndexOf[universe] = i;
+        }
+    }
+    if (afresh)
+    {
+        m_Walk.clear();
+        for (std::size_t i = 0; i < m_Entries.size(); ++i)
+        {
+            if (!m_Entries[i].idle)
+            {
+                m_Walk.push_back(i);
+            }
+        }
+    }
+    else
+    {
+        // Appended objects are all walked (none is idle yet), behind the others.
+        while (!m_Walk.empty() && m_Walk.back() >= from)
+        {
+            m_Walk.pop_back();
+        }
+        for (std::size_t i = from; i < m_Entries.size(); ++i)
+        {
+            m_Walk.push_back(i);
         }
     }
     m_Version = m_Pool->GetVersion();
@@ -84,6 +124,38 @@ void tsPoolTicker::TakeWakes()
     }
 }
 
+void tsPoolTicker::TakeObjectWakes(std::size_t& walkPos)
+{
+    m_ObjectsTaken.clear();
+    {
+        std::lock_guard lock(m_WakeMutex);
+        m_ObjectsTaken.swap(m_ObjectWakes);
+        m_ObjectWakesPending.store(false, std::memory_order_relaxed);
+    }
+    for (kbObjectWithProperties* object : m_ObjectsTaken)
+    {
+        // One deleted since it asked is not in the index any more.
+        const auto found = m_IndexOf.find(object);
+        if (found == m_IndexOf.end() || found->second >= m_Entries.size() ||
+            !m_Entries[found->second].idle)
+        {
+            continue;
+        }
+        m_Entries[found->second].idle = false;
+        const auto at = std::lower_bound(m_Walk.begin(), m_Walk.end(), found->second);
+        if (at != m_Walk.end() && *at == found->second)
+        {
+            continue; // went idle in this walk: still in it
+        }
+        // Behind the walk's place it is walked next time; in front of it, in this walk.
+        if (static_cast<std::size_t>(at - m_Walk.begin()) <= walkPos)
+        {
+            ++walkPos;
+        }
+        m_Walk.insert(at, found->second);
+    }
+}
+
 void tsPoolTicker::Tick(long elapsedMs)
 {
     m_LastTicked = 0;
@@ -97,34 +169,70 @@ void tsPoolTicker::Tick(long elapsedMs)
         Rebuild();
     }
     TakeWakes();
-    // By index: a tick may add objects (the list then grows under the loop). Once the pool
-    // changed under the walk the entries no longer match it, and everything left is ticked.
+    std::size_t pos = 0;
+    std::size_t notWalked = 0; // nothing is behind the walk yet
+    TakeObjectWakes(notWalked);
+    // The walk visits the entries that are not idle, in pool order. Once the pool changed
+    // under it (a tick may add objects, the list then grows) the entries no longer match the
+    // pool, and every object behind the last one walked is ticked.
     const auto& objects = m_Pool->GetObjects();
-    for (std::size_t i = 0; i < objects.size(); ++i)
+    std::size_t next = 0;
+    bool inStep = true;
+    for (; pos < m_Walk.size(); ++pos)
     {
-        Entry* entry = m_Pool->GetVersion() == m_Version && i < m_Entries.size()
-                           ? &m_Entries[i]
-                           : nullptr;
-        long ms = elapsedMs;
-        if (entry != nullptr && entry->universe != nullptr)
+        if (m_Pool->GetVersion() != m_Version)
         {
-            if (entry->asleep || entry->skippedMs + elapsedMs < entry->restMs)
+            inStep = false;
+            break;
+        }
+        const std::size_t i = m_Walk[pos];
+        Entry& entry = m_Entries[i];
+        next = i + 1;
+        long ms = elapsedMs;
+        if (entry.universe != nullptr)
+        {
+            if (entry.asleep || entry.skippedMs + elapsedMs < entry.restMs)
             {
-                entry->skippedMs += elapsedMs;
+                entry.skippedMs += elapsedMs;
                 ++m_LastSkipped;
                 continue;
             }
-            ms += entry->skippedMs;
-            entry->skippedMs = 0;
-            entry->restMs = 0;
+            ms += entry.skippedMs;
+            entry.skippedMs = 0;
+            entry.restMs = 0;
         }
+        kbObjectWithProperties::TookEmptyTick();
         objects[i]->OnTick(ms);
         ++m_LastTicked;
-        if (entry != nullptr && entry->universe != nullptr &&
-            m_Pool->GetVersion() == m_Version)
+        const bool empty = kbObjectWithProperties::TookEmptyTick();
+        if (m_Pool->GetVersion() != m_Version)
         {
-            entry->asleep = entry->universe->IsAsleep();
-            entry->restMs = entry->asleep ? 0 : entry->universe->TakeRest();
+            continue; // the check at the top ends the walk
+        }
+        if (entry.universe != nullptr)
+        {
+            entry.asleep = entry.universe->IsAsleep();
+            entry.restMs = entry.asleep ? 0 : entry.universe->TakeRest();
+        }
+        else
+        {
+            entry.idle = empty || !objects[i]->HasTickWork();
+        }
+        // What this tick woke is ticked later in this walk, as when all were ticked.
+        if (m_ObjectWakesPending.load(std::memory_order_acquire))
+        {
+            TakeObjectWakes(pos);
         }
     }
+    if (!inStep || m_Pool->GetVersion() != m_Version)
+    {
+        for (std::size_t i = next; i < objects.size(); ++i)
+        {
+            objects[i]->OnTick(elapsedMs);
+            ++m_LastTicked;
+        }
+        return;
+    }
+    m_LastSkipped += m_Entries.size() - m_Walk.size();
+    std::erase_if(m_Walk, [this](std::size_t i) { return m_Entries[i].idle; });
 }

@@ -8,15 +8,21 @@
 // universes cost nothing per tick. A receiving universe with nothing pending rests until its
 // once-a-second step (tsUniverse::TakeRest) and is then ticked with the time it rested, so
 // thousands of receiving ones cost one tick a second each. Tick is for the user-interface
-// thread; Wake for any thread.
+// thread; Wake for any thread. Any other object with nothing to do (HasTickWork false, or
+// the base's empty OnTick) is left out until it asks again (WakeObject, through
+// kbObjectWithProperties::AskForTicks) and then gets each tick's time as before; one woken
+// by a tick is ticked later in the same walk, as when it was ticked every time. The walk
+// visits only the objects that are not idle, so idle ones cost nothing per tick.
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
 #include "Object/kbPoolFollower.h"
 
+class kbObjectWithProperties;
 class kbPool;
 class tsUniverse;
 
@@ -32,6 +38,8 @@ public:
     void Tick(long elapsedMs);
     /// A sleeping universe has work again.
     void Wake(tsUniverse* universe);
+    /// An idle object has tick work again.
+    void WakeObject(kbObjectWithProperties* object);
 
     /// Objects ticked and skipped by the last Tick (tests, benchmarks).
     std::size_t LastTicked() const { return m_LastTicked; }
@@ -42,6 +50,8 @@ private:
     {
         tsUniverse* universe = nullptr; ///< null for objects that are not universes
         bool asleep = false;
+        /// Not a universe and nothing to do on a tick until woken.
+        bool idle = false;
         /// Resting until skippedMs reaches it (tsUniverse::TakeRest); 0 when ticked on.
         long restMs = 0;
         /// Time not yet given to the universe: a sleeper's for CatchUp, else the next OnTick's.
@@ -49,16 +59,24 @@ private:
     };
     void Rebuild();
     void TakeWakes();
+    /// walkPos: the walk's place in m_Walk, kept on the same entry as entries go in.
+    void TakeObjectWakes(std::size_t& walkPos);
 
     const kbPool* m_Pool;
     /// The pool's version the entries match.
     std::uint64_t m_Version = 0;
     kbPoolFollower m_Follow;
     std::vector<Entry> m_Entries;
-    std::unordered_map<const tsUniverse*, std::size_t> m_IndexOf;
+    /// Indices of the entries walked (all but the idle ones), ascending.
+    std::vector<std::size_t> m_Walk;
+    std::unordered_map<const kbObjectWithProperties*, std::size_t> m_IndexOf;
     std::mutex m_WakeMutex;
     std::vector<tsUniverse*> m_Wakes; ///< under m_WakeMutex
     std::vector<tsUniverse*> m_Taken;
+    std::vector<kbObjectWithProperties*> m_ObjectWakes; ///< under m_WakeMutex
+    std::vector<kbObjectWithProperties*> m_ObjectsTaken;
+    /// Set with m_ObjectWakes: looked at after every OnTick without the mutex.
+    std::atomic<bool> m_ObjectWakesPending{false};
     std::size_t m_LastTicked = 0;
     std::size_t m_LastSkipped = 0;
 };

@@ -716,6 +716,10 @@ void tsFixture::ExtendRefreshTime()
 void tsFixture::ExtendFadeTime(int timeMs)
 {
     m_FadeTimeMs = std::max(m_FadeTimeMs, timeMs);
+    if (m_FadeTimeMs > 0)
+    {
+        AskForTicks();
+    }
 }
 
 void tsFixture::UpdateStatus()
@@ -830,6 +834,12 @@ void tsFixture::OnTick(long elapsedMs)
     }
 }
 
+bool tsFixture::HasTickWork() const
+{
+    return (m_RunningMacro != nullptr && m_MacroLayer != 0) || m_DelayedMacroMs > 0 ||
+           m_TestState == TestRunning || m_FadeTimeMs > 0;
+}
+
 int tsFixture::Compare(kbObjectWithProperties* other)
 {
     auto* fixture = dynamic_cast<tsFixture*>(other);
@@ -879,6 +889,10 @@ void tsFixture::RunMacro(const wxString& name, int delayMs, int layer)
     m_DelayedMacroName = name;
     m_DelayedMacroLayer = layer;
     m_DelayedMacroMs = delayMs;
+    if (m_DelayedMacroMs > 0)
+    {
+        AskForTicks();
+    }
 }
 
 void tsFixture::StartMacro(const wxString& name, int layer)
@@ -899,6 +913,7 @@ void tsFixture::StartMacro(const wxString& name, int layer)
                 m_StepIndex = 0;
                 m_StepDelayMs = 0;
                 m_MacroLayer = layer;
+                AskForTicks();
                 ExecuteMacroStep();
                 UpdateStatus();
             }
@@ -1057,6 +1072,7 @@ void tsFixture::StartTest(int index, int speed, bool invert)
 {
     m_TestIndex = index;
     m_TestState = TestRunning;
+    AskForTicks();
     m_TestElapsed = 0;
     // Speeds above 100 would make the period 0 or negative (a division by it follows).
     m_TestPeriod = 20200 - 200 * std::clamp(speed, 0, 100);
@@ -1122,6 +1138,7 @@ void tsFixture::TogglePause()
     else if (m_TestState == TestPaused)
     {
         m_TestState = TestRunning;
+        AskForTicks();
     }
 }
 

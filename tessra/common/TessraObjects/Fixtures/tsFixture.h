@@ -293,6 +293,8 @@ public:
     void OnPropertyChanged(const wxString& name) override;
     void SetSelected(bool select, bool notify = true, bool third = false) override;
     void OnTick(long elapsedMs) override;
+    /// A macro runs or waits, a test runs or a fade runs; each asks for ticks as it starts.
+    bool HasTickWork() const override;
     int Compare(kbObjectWithProperties* other) override;
     bool GetRowColour(void* item, wxColour& colour) override;
     wxString GetTreeLabel() override;
