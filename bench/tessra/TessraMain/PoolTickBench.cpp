@@ -60,12 +60,17 @@ void BM_PoolTickIdleFixtures(benchmark::State& state)
     state.counters["ticked"] = static_cast<double>(show.ticker.LastTicked());
     bench_support::ReportPoolScale(state);
 }
-BENCHMARK(BM_PoolTickIdleFixtures)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PoolTickIdleFixtures)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PoolTickIdleFixturesOneFading(benchmark::State& state)
 {
     IdleShow show(state.range(0));
-    auto* fading = static_cast<tsFixture*>(show.pool.GetObjects()[show.pool.GetObjects().size() / 2]);
+    auto* fading =
+        static_cast<tsFixture*>(show.pool.GetObjects()[show.pool.GetObjects().size() / 2]);
     for (auto _ : state)
     {
         fading->ExtendFadeTime(1000);
@@ -93,5 +98,9 @@ void BM_PoolTickEveryFixture(benchmark::State& state)
     }
     bench_support::ReportPoolScale(state);
 }
-BENCHMARK(BM_PoolTickEveryFixture)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PoolTickEveryFixture)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 } // namespace

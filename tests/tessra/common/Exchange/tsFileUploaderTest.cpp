@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -89,9 +90,16 @@ Bytes FileMessages(const std::string& name, const std::string& body)
                    Header(static_cast<std::uint32_t>(body.size()), fx::TypeData), Text(body)});
 }
 
+// The server runs on this thread's loop: the handshake waits on another thread, or a full
+// accept queue (a flood) is never drained while this one waits to get in.
 int ConnectTo(std::uint16_t port, std::uint32_t from = 0)
 {
-    return testing_support::ConnectFrom(port, from);
+    auto connected =
+        std::async(std::launch::async, [=] { return testing_support::ConnectFrom(port, from); });
+    testing_support::PumpUntil(
+        [&] { return connected.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        35000);
+    return connected.get();
 }
 
 // The records of a reply as a plain client reads them.

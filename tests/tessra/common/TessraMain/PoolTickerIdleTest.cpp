@@ -89,7 +89,13 @@ TEST_F(PoolTickerIdleTest, AFixtureIsTickedWhileItHasWorkAndWakesForMore)
          [](tsFixture& f) { f.StopTest(); }, 6},
         {"test macro", [](tsFixture& f) { f.StartTest(0, 100, false); },
          [](tsFixture& f) { f.StopTest(); }, 3},
-        {"test resumed", [](tsFixture& f) { f.StartTest(-1, 100, false); f.TogglePause(); f.TogglePause(); },
+        {"test resumed",
+         [](tsFixture& f)
+         {
+             f.StartTest(-1, 100, false);
+             f.TogglePause();
+             f.TogglePause();
+         },
          [](tsFixture& f) { f.TogglePause(); }, 4},
     };
     // The first walk learns the fixture has nothing to do.
