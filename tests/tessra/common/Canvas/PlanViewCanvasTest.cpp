@@ -97,32 +97,9 @@ std::vector<Entry> Entries(const wxMenu& menu)
     return out;
 }
 
-class PlanViewCanvas : public testing_support::WxGuiTest
+class PlanViewCanvas : public planviewtest::PlanViewFrame<ScriptedCanvas>
 {
 protected:
-    void SetUp() override
-    {
-        WxGuiTest::SetUp();
-        if (IsSkipped())
-        {
-            return;
-        }
-        m_Frame = new wxFrame(nullptr, wxID_ANY, "plan", wxDefaultPosition, wxSize(500, 400));
-        // A panel between: a frame would stretch its only child over its whole client area.
-        auto* holder = new wxPanel(m_Frame);
-        m_View = new ScriptedCanvas(holder, 6000, "Plan View", &m_Pool);
-        m_Frame->Show();
-        m_View->SetSize(400, 300);
-    }
-    void TearDown() override
-    {
-        if (m_Frame != nullptr)
-        {
-            m_Frame->Destroy();
-            testing_support::PumpEvents(0);
-        }
-        m_Pool.Clear(false, true, false);
-    }
     // Pool-owned (deleting commands free them); shown on the view unless hidden.
     PlanThing* Add(const wxString& kind, double x, double y, bool shown = true)
     {
@@ -143,11 +120,6 @@ protected:
             t->SetSelected(true, true);
         }
     }
-
-    kbPool m_Pool;
-    kbObjectWithPropertiesPool m_Shown;
-    wxFrame* m_Frame = nullptr;
-    ScriptedCanvas* m_View = nullptr;
 };
 
 TEST_F(PlanViewCanvas, DrawsTheShownObjectsOverTheBackground)

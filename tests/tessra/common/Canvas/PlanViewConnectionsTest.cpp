@@ -14,6 +14,7 @@
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "support/WxTest.h"
+#include "tessra/common/Canvas/PlanViewTestKit.h"
 
 namespace
 {
@@ -29,31 +30,17 @@ struct PortSetting
     int resendType = -1;
 };
 
-class PlanViewConnections : public testing_support::WxGuiTest
+class PlanViewConnections : public planviewtest::PlanViewFrame<tsCanvas>
 {
 protected:
     void SetUp() override
     {
-        WxGuiTest::SetUp();
-        if (IsSkipped())
-        {
-            return;
-        }
         tsCanvas::SetUniverseRole({});
-        m_Frame = new wxFrame(nullptr, wxID_ANY, "plan", wxDefaultPosition, wxSize(500, 400));
-        auto* holder = new wxPanel(m_Frame);
-        m_View = new tsCanvas(holder, 6000, "Plan View", &m_Pool);
-        m_Frame->Show();
-        m_View->SetSize(400, 300);
+        PlanViewFrame::SetUp();
     }
     void TearDown() override
     {
-        if (m_Frame != nullptr)
-        {
-            m_Frame->Destroy();
-            testing_support::PumpEvents(0);
-        }
-        m_Pool.Clear(false, true, false);
+        PlanViewFrame::TearDown();
         tsCanvas::SetUniverseRole({});
     }
 
@@ -95,11 +82,6 @@ protected:
         m_Shown.push_back(object);
         m_View->SetObjects(&m_Shown);
     }
-
-    kbPool m_Pool;
-    kbObjectWithPropertiesPool m_Shown;
-    wxFrame* m_Frame = nullptr;
-    tsCanvas* m_View = nullptr;
 };
 
 TEST_F(PlanViewConnections, ThePortsOfTheNodeGiveTheLineItsColour)

@@ -24,6 +24,7 @@
 #include "TessraObjects/Tracking/tsPSNTracker.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "support/WxTest.h"
+#include "tessra/common/Canvas/PlanViewTestKit.h"
 
 namespace
 {
@@ -48,31 +49,9 @@ struct Look
     int status = 0;
 };
 
-class PlanViewStack : public testing_support::WxGuiTest
+class PlanViewStack : public planviewtest::PlanViewFrame<tsCanvas>
 {
 public:
-    void SetUp() override
-    {
-        WxGuiTest::SetUp();
-        if (IsSkipped())
-        {
-            return;
-        }
-        m_Frame = new wxFrame(nullptr, wxID_ANY, "plan", wxDefaultPosition, wxSize(500, 400));
-        auto* holder = new wxPanel(m_Frame);
-        m_View = new tsCanvas(holder, 6000, "Plan View", &m_Pool);
-        m_Frame->Show();
-        m_View->SetSize(400, 300);
-    }
-    void TearDown() override
-    {
-        if (m_Frame != nullptr)
-        {
-            m_Frame->Destroy();
-            testing_support::PumpEvents(0);
-        }
-        m_Pool.Clear(false, true, false);
-    }
     void AddFixture(unsigned id, const Look& look, double x = 0)
     {
         auto* fixture = new tsFixture();
@@ -144,11 +123,6 @@ public:
         }
         return image;
     }
-
-    kbPool m_Pool;
-    kbObjectWithPropertiesPool m_Shown;
-    wxFrame* m_Frame = nullptr;
-    tsCanvas* m_View = nullptr;
 };
 
 int DifferentPixels(const wxImage& a, const wxImage& b)

@@ -5,16 +5,56 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 #include <wx/graphics.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
 
 #include "Canvas/kbCanvasObjectWithProperties.h"
 #include "Object/kbCategoryProperty.h"
+#include "Object/kbObjectWithPropertiesPool.h"
+#include "Object/kbPool.h"
 #include "Object/kbProperty.h"
 #include "Object/kbStringProperty.h"
+#include "support/WxTest.h"
 
 namespace planviewtest
 {
+/// A plan view of the given canvas class in a shown frame of its own, over a pool the test
+/// fills and a list of what it shows.
+template <class Canvas> class PlanViewFrame : public testing_support::WxGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        WxGuiTest::SetUp();
+        if (IsSkipped())
+        {
+            return;
+        }
+        m_Frame = new wxFrame(nullptr, wxID_ANY, "plan", wxDefaultPosition, wxSize(500, 400));
+        // A panel between: a frame would stretch its only child over its whole client area.
+        auto* holder = new wxPanel(m_Frame);
+        m_View = new Canvas(holder, 6000, "Plan View", &m_Pool);
+        m_Frame->Show();
+        m_View->SetSize(400, 300);
+    }
+    void TearDown() override
+    {
+        if (m_Frame != nullptr)
+        {
+            m_Frame->Destroy();
+            testing_support::PumpEvents(0);
+        }
+        m_Pool.Clear(false, true, false);
+    }
+
+    kbPool m_Pool;
+    kbObjectWithPropertiesPool m_Shown;
+    wxFrame* m_Frame = nullptr;
+    Canvas* m_View = nullptr;
+};
+
 class PlanThing : public kbCanvasObjectWithProperties
 {
 public:
