@@ -6,11 +6,13 @@
 #include <cmath>
 #include <numeric>
 #include <optional>
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <wx/tokenzr.h>
 #include <wx/xml/xml.h>
@@ -22,7 +24,39 @@
 namespace
 {
 kbXmlDigestSink* gInnermostSink = nullptr;
+kbXmlDigestServe* gServe = nullptr;
 } // namespace
+
+kbXmlDigestServe::kbXmlDigestServe(std::function<bool()> serve, std::chrono::milliseconds interval)
+    : m_Serve(std::move(serve)), m_Interval(interval), m_Last(std::chrono::steady_clock::now())
+{
+    gServe = this;
+}
+
+kbXmlDigestServe::~kbXmlDigestServe()
+{
+    gServe = nullptr;
+}
+
+kbXmlDigestServe* kbXmlDigestServe::Active()
+{
+    return gServe;
+}
+
+bool kbXmlDigestServe::IsDue() const
+{
+    return !m_Stopped && std::chrono::steady_clock::now() - m_Last >= m_Interval;
+}
+
+bool kbXmlDigestServe::Serve()
+{
+    if (!m_Stopped && m_Serve && !m_Serve())
+    {
+        m_Stopped = true;
+    }
+    m_Last = std::chrono::steady_clock::now();
+    return !m_Stopped;
+}
 
 void SaveObjectsToXml(wxXmlNode* parent, const kbObjectWithPropertiesPool& objects)
 {
@@ -40,14 +74,19 @@ void SaveObjectsToXml(wxXmlNode* parent, const kbObjectWithPropertiesPool& objec
 
 namespace
 {
+// How many objects' sort keys are read between two looks at the clock of a serve.
+constexpr std::size_t kKeysPerServe = 1024;
+
 // The order a kbSortedPool of the grouping gives, by a stable sort, when every grouping
 // property is found on every object and gives either numbers (none unordered) on all of them or
 // one same text on all: the pool's comparison is then a strict weak order, under which its
 // insertions place each object after all that do not sort after it, as a stable sort does.
 // The pool takes a pass over the list for each object that arrives after a later one (a
 // fixture given a higher ID): minutes for a large show. Empty when the grouping is another.
+// serving (or null) is served while the keys are read; a stop gives an empty list.
 std::optional<kbObjectWithPropertiesPool> StableSorted(const kbObjectWithPropertiesPool& objects,
-                                                       const wxString& grouping)
+                                                       const wxString& grouping,
+                                                       kbXmlDigestServe* serving)
 {
     wxArrayString names;
     wxStringTokenizer parts(grouping, ",", wxTOKEN_RET_EMPTY_ALL);
@@ -78,6 +117,10 @@ std::optional<kbObjectWithPropertiesPool> StableSorted(const kbObjectWithPropert
         const wxString text = numeric ? wxString() : first->GetValueText(kbVALUE_TEXT_CLEAR);
         for (std::size_t i = 0; i < objects.size(); ++i)
         {
+            if (serving != nullptr && i % kKeysPerServe == kKeysPerServe - 1 && !serving->Due())
+            {
+                return kbObjectWithPropertiesPool();
+            }
             const kbProperty* p = objects[i]->FindProperty(names[level]);
             if (p == nullptr || p->IsNumeric() != numeric)
             {
@@ -128,7 +171,10 @@ void SaveObjectsSortedToXml(wxXmlNode* parent, const kbObjectWithPropertiesPool&
         return;
     }
     // With or without the hint the pool inserts where its own scan from the start would.
-    if (const std::optional<kbObjectWithPropertiesPool> sorted = StableSorted(objects, grouping))
+    kbXmlDigestServe* serving =
+        kbXmlDigestSink::Of(parent) != nullptr ? kbXmlDigestServe::Active() : nullptr;
+    if (const std::optional<kbObjectWithPropertiesPool> sorted =
+            StableSorted(objects, grouping, serving))
     {
         SaveObjectsToXml(parent, *sorted);
         return;
@@ -288,9 +334,14 @@ void kbXmlDigestSink::Take(const kbObjectWithPropertiesPool& objects)
     auto* standIn = new wxXmlNode(wxXML_COMMENT_NODE, wxString());
     m_Section.InsertChild(standIn, m_Section.GetChildren());
     std::vector<std::size_t>& digests = m_StandIns[standIn];
+    kbXmlDigestServe* const serving = kbXmlDigestServe::Active();
+    if (serving != nullptr && serving->Stopped())
+    {
+        return;
+    }
     digests.reserve(objects.size());
     const std::size_t workers = WorkersFor(objects);
-    if (workers == 1)
+    if (workers == 1 && serving == nullptr)
     {
         DigestObjects(objects, 0, objects.size(), digests);
         return;
@@ -298,34 +349,90 @@ void kbXmlDigestSink::Take(const kbObjectWithPropertiesPool& objects)
     // Runs of consecutive objects taken by whichever thread is free (a thread of a busy
     // machine may wait its turn) and joined in order: the same numbers as one thread's.
     // This thread takes runs too; one that cannot be started leaves its share to the others.
+    // A serve waits until no run is being written and none starts before it has returned.
     const std::size_t count = (objects.size() + kPerRun - 1) / kPerRun;
     std::vector<std::vector<std::size_t>> runs(count);
-    std::atomic<std::size_t> next{0};
-    const auto work = [&objects, &runs, &next, count]
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0;
+    std::size_t writing = 0;
+    bool resting = false;
+    // One run under lock, written with it released; false when none is left.
+    const auto writeOne = [&](std::unique_lock<std::mutex>& lock)
     {
-        for (std::size_t r = next++; r < count; r = next++)
+        if (next >= count)
         {
-            const std::size_t begin = r * kPerRun;
-            runs[r].reserve(kPerRun);
-            DigestObjects(objects, begin, std::min(begin + kPerRun, objects.size()), runs[r]);
+            return false;
         }
+        const std::size_t r = next++;
+        ++writing;
+        lock.unlock();
+        const std::size_t begin = r * kPerRun;
+        runs[r].reserve(kPerRun);
+        DigestObjects(objects, begin, std::min(begin + kPerRun, objects.size()), runs[r]);
+        lock.lock();
+        if (--writing == 0)
+        {
+            changed.notify_all();
+        }
+        return true;
+    };
+    const auto work = [&]
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        do
+        {
+            changed.wait(lock, [&] { return !resting || next >= count; });
+        } while (writeOne(lock));
     };
     std::vector<std::thread> threads;
-    threads.reserve(workers - 1);
-    try
+    bool started = false;
     {
-        while (threads.size() + 1 < workers)
+        std::unique_lock<std::mutex> lock(mutex);
+        // This thread's first run comes before the workers start, so that a serve due now
+        // comes after it, whatever the workers take.
+        while (writeOne(lock))
         {
-            threads.emplace_back(work);
+            if (serving != nullptr && serving->IsDue())
+            {
+                resting = true;
+                changed.wait(lock, [&] { return writing == 0; });
+                lock.unlock();
+                const bool goOn = serving->Serve();
+                lock.lock();
+                resting = false;
+                if (!goOn)
+                {
+                    next = count;
+                }
+                changed.notify_all();
+            }
+            if (!started && next < count)
+            {
+                started = true;
+                lock.unlock();
+                threads.reserve(workers - 1);
+                try
+                {
+                    while (threads.size() + 1 < workers)
+                    {
+                        threads.emplace_back(work);
+                    }
+                }
+                catch (const std::system_error&)
+                {
+                }
+                lock.lock();
+            }
         }
     }
-    catch (const std::system_error&)
-    {
-    }
-    work();
     for (std::thread& t : threads)
     {
         t.join();
+    }
+    if (serving != nullptr && serving->Stopped())
+    {
+        return;
     }
     for (const std::vector<std::size_t>& run : runs)
     {

@@ -1,7 +1,9 @@
 #pragma once
 // Writing lists of objects as XML elements: every XML file of the system that stores document
 // objects uses these. Each object's own element comes from kbObjectWithProperties::SaveToXml.
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -35,6 +37,36 @@ private:
     void Text(const wxString& text);
 
     std::size_t m_Digest = 0;
+};
+
+/// While one lives, the sinks write long lists a run of objects at a time and call serve
+/// between runs once interval has passed since the last call (or since this began): a long
+/// comparison keeps a window answering. The sinks' workers rest while serve runs. A serve that
+/// answers false stops the writing: Stopped() is then true and the sinks' numbers are of no
+/// use. User-interface thread only; one at a time.
+class kbXmlDigestServe
+{
+public:
+    kbXmlDigestServe(std::function<bool()> serve, std::chrono::milliseconds interval);
+    ~kbXmlDigestServe();
+    kbXmlDigestServe(const kbXmlDigestServe&) = delete;
+    kbXmlDigestServe& operator=(const kbXmlDigestServe&) = delete;
+
+    /// The one living now, or null.
+    static kbXmlDigestServe* Active();
+    bool Stopped() const { return m_Stopped; }
+    /// The interval has passed and the writing was not stopped.
+    bool IsDue() const;
+    /// Calls serve; false when it stopped the writing (now or before).
+    bool Serve();
+    /// Serve() when due; false once stopped.
+    bool Due() { return IsDue() ? Serve() : !m_Stopped; }
+
+private:
+    std::function<bool()> m_Serve;
+    std::chrono::milliseconds m_Interval;
+    std::chrono::steady_clock::time_point m_Last;
+    bool m_Stopped = false;
 };
 
 /// While one lives, SaveObjectsToXml into its section keeps no elements there: each object's

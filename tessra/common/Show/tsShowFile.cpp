@@ -17,6 +17,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/thread.h>
 #include <wx/wfstream.h>
 #include <wx/xml/xml.h>
 
@@ -30,8 +31,23 @@ namespace
 class CollectLog : public wxLog
 {
 public:
-    CollectLog() : m_Previous(wxLog::SetActiveTarget(this)) {}
-    ~CollectLog() override { wxLog::SetActiveTarget(m_Previous); }
+    // Another thread's messages go to its own target (a file may be read on a worker).
+    CollectLog()
+        : m_Main(wxThread::IsMain()),
+          m_Previous(m_Main ? wxLog::SetActiveTarget(this) : wxLog::SetThreadActiveTarget(this))
+    {
+    }
+    ~CollectLog() override
+    {
+        if (m_Main)
+        {
+            wxLog::SetActiveTarget(m_Previous);
+        }
+        else
+        {
+            wxLog::SetThreadActiveTarget(m_Previous);
+        }
+    }
     CollectLog(const CollectLog&) = delete;
     CollectLog& operator=(const CollectLog&) = delete;
 
@@ -51,6 +67,7 @@ protected:
     }
 
 private:
+    bool m_Main;
     wxLog* m_Previous;
     wxString m_Text;
 };
@@ -145,6 +162,10 @@ std::size_t tsShowFile::Digest(const tsShowSections& sections, tsShowContext& co
         const kbXmlDigestSink sink(element);
         WriteSection(sections, s, &element, context);
         digest.AddChild(sink.Digest());
+        if (kbXmlDigestServe* serving = kbXmlDigestServe::Active())
+        {
+            serving->Due();
+        }
     }
     return digest.Value();
 }

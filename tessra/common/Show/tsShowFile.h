@@ -52,6 +52,8 @@ public:
                                                 tsShowContext& context);
     /// The built show reduced to a number (kbXmlDigest): what DigestOf(*Build(...)) gives,
     /// without holding the whole document: each section's objects are reduced as written.
+    /// Under a kbXmlDigestServe it serves between sections too (and means nothing once that
+    /// was stopped).
     static std::size_t Digest(const tsShowSections& sections, tsShowContext& context);
     /// A built document's number; 0 for one without a root.
     static std::size_t DigestOf(const wxXmlDocument& document);
@@ -60,7 +62,8 @@ public:
     /// says why. The temporary files of earlier saves of path that died are removed first.
     static bool Write(const wxXmlDocument& document, const wxString& path, wxString& error);
 
-    /// A file beyond the bounds is refused before its bytes are read or parsed.
+    /// A file beyond the bounds is refused before its bytes are read or parsed. Read and
+    /// Parse touch no pool: they may run on a worker thread.
     static Opened Read(const wxString& path);
     static Opened Parse(const void* data, std::size_t size);
     static Opened Read(const wxString& path, const tsShowFileBounds::Limits& limits);

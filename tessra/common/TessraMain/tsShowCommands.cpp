@@ -1,15 +1,21 @@
 #include "TessraMain/tsShowCommands.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <wx/aui/framemanager.h>
 #include <wx/config.h>
+#include <wx/evtloop.h>
+#include <wx/eventfilter.h>
 #include <wx/filedlg.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
@@ -29,6 +35,7 @@
 #include "Show/tsShowFile.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "Object/kbObject.h"
+#include "Object/kbObjectXml.h"
 #include "Settings/tsSettings.h"
 
 namespace
@@ -41,6 +48,44 @@ wxString ShowDialog(wxWindow* parent, const tsFileRequest& request)
                         style, wxDefaultPosition, wxDefaultSize, "filedlg");
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }
+
+// While it lives, a close of the window is held instead of handled: the close box comes
+// as a repaint does, and the comparison that serves repaints must not be torn down by it.
+class HeldClose : public wxEventFilter
+{
+public:
+    explicit HeldClose(wxWindow& window) : m_Window(window) { wxEvtHandler::AddFilter(this); }
+    ~HeldClose() override { wxEvtHandler::RemoveFilter(this); }
+    HeldClose(const HeldClose&) = delete;
+    HeldClose& operator=(const HeldClose&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_CLOSE_WINDOW || event.GetEventObject() != &m_Window)
+        {
+            return Event_Skip;
+        }
+        m_Held = true;
+        m_Force = m_Force || !static_cast<wxCloseEvent&>(event).CanVeto();
+        return Event_Processed;
+    }
+    /// The held close, asked again from the event loop.
+    void Release()
+    {
+        if (m_Held)
+        {
+            m_Held = false;
+            wxWindow& window = m_Window;
+            const bool force = m_Force;
+            window.CallAfter([&window, force] { window.Close(force); });
+        }
+    }
+
+private:
+    wxWindow& m_Window;
+    bool m_Held = false;
+    bool m_Force = false;
+};
 } // namespace
 
 tsShowCommands::tsShowCommands(Window& window, const Parts& parts, tsShow& show)
@@ -114,6 +159,75 @@ std::size_t tsShowCommands::Digest() const
     tsShowContext context = Context();
     // The comparison holds no built show: each section's objects are reduced as written.
     return tsShowFile::Digest(m_Sections, context);
+}
+
+void tsShowCommands::ServeWindow(bool webRemote)
+{
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+    {
+        loop->YieldFor(wxEVT_CATEGORY_UI);
+    }
+    if (webRemote)
+    {
+        m_Frame.ServeWebRemote();
+    }
+}
+
+std::optional<std::size_t> tsShowCommands::LoadedDigest()
+{
+    const kbCloseDeferral closeWaits;
+    HeldClose heldClose(m_Parts.parent);
+    const std::uint64_t version = m_Show.Pool().GetVersion();
+    std::optional<std::size_t> digest;
+    {
+        kbXmlDigestServe serving(
+            [this, version]
+            {
+                ServeWindow(true);
+                // The lists being written may be gone with a change of the pool.
+                return !kbCloseRequested() && m_Show.Pool().GetVersion() == version;
+            },
+            std::chrono::milliseconds(ServeEveryMs));
+        const std::size_t value = Digest();
+        if (!serving.Stopped())
+        {
+            digest = value;
+        }
+    }
+    heldClose.Release();
+    return digest;
+}
+
+void tsShowCommands::RunServed(const std::function<void()>& work, bool webRemote)
+{
+    const kbCloseDeferral closeWaits;
+    HeldClose heldClose(m_Parts.parent);
+    std::atomic<bool> done{false};
+    std::optional<std::thread> worker;
+    try
+    {
+        worker.emplace(
+            [&work, &done]
+            {
+                work();
+                done = true;
+            });
+    }
+    catch (const std::system_error&)
+    {
+        work();
+        done = true;
+    }
+    while (!done)
+    {
+        ServeWindow(webRemote);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (worker)
+    {
+        worker->join();
+    }
+    heldClose.Release();
 }
 
 bool tsShowCommands::IsChanged() const
@@ -208,7 +322,12 @@ bool tsShowCommands::LoadFile(const wxString& given)
     {
         return false;
     }
-    tsShowFile::Opened opened = tsShowFile::Read(path);
+    // Read on a worker, so the document lives in that thread's heap: its frees leave
+    // nothing for this thread's next large allocation to merge (a pause of a second at
+    // 100,000 fixtures).
+    tsShowFile::Opened opened;
+    // The web remote waits: its commands could start another load.
+    RunServed([&opened, &path] { opened = tsShowFile::Read(path); }, false);
     switch (opened.status)
     {
     case tsShowFile::Status::Ok:
@@ -269,19 +388,22 @@ bool tsShowCommands::LoadFile(const wxString& given)
         m_Show.Pool().EndUpdate(false);
         if (complete)
         {
+            // The pool's listeners took their turn; the window's comes before the checks.
+            progress.SetProgress(99, wxString());
+            m_Frame.ServeWebRemote();
             NoteDuplicateFixtureIds();
             m_Frame.UpdateViews();
             progress.SetProgress(100, _("Loading Done"));
         }
     }
-    opened.document.reset();
     closeWaits.reset();
+    RunServed([&opened] { opened.document.reset(); }, true);
     if (!complete)
     {
         StopLoading(path);
         return false;
     }
-    m_SavedDigest = Digest();
+    m_SavedDigest = LoadedDigest();
     m_Frame.Remember(path, false);
     m_Parts.parent.Refresh();
     m_Frame.SuspendNetworkInput(false);

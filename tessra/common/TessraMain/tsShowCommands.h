@@ -40,6 +40,8 @@ public:
         "Tessra v4 settings(*.tsl)|*.tsl|Published ZIP files (*.zip)|*.zip";
     /// Notes of a load shown in its box; the log has them all.
     static constexpr std::size_t MaxNotesShown = 15;
+    /// The longest the comparison after a load keeps the window unserved (on an idle core).
+    static constexpr int ServeEveryMs = 30;
 
     /// The chosen path, or empty when the dialog was cancelled.
     using FileChooser = std::function<wxString(const tsFileRequest& request)>;
@@ -165,6 +167,16 @@ private:
     SectionChooser m_SectionChooser;
     /// The show as it would be saved, reduced to a number for comparison.
     std::size_t Digest() const;
+    /// Digest() of a show just loaded, the window served meanwhile (repaints and the window
+    /// manager's pings; input, the network and the web remote's commands wait, so nothing
+    /// edits the show during it); its close box is answered once it is done. Nothing when a
+    /// close signal stopped it or the pool changed meanwhile: the show then counts as changed.
+    std::optional<std::size_t> LoadedDigest();
+    /// Runs work on a worker thread (on this one when none can start) while the window is
+    /// served as LoadedDigest serves it; work must not touch the show.
+    void RunServed(const std::function<void()>& work, bool webRemote);
+    /// Repaints and the window manager's pings, and the web remote's waiting requests.
+    void ServeWindow(bool webRemote);
 
     /// The digest of the show when it was last loaded, saved or begun.
     std::optional<std::size_t> m_SavedDigest;

@@ -1,5 +1,7 @@
 #include "Object/kbObjectXml.h"
 
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <functional>
@@ -363,6 +365,95 @@ TEST_F(ObjectXmlTest, DigestSinkGivesTheDigestOfTheSectionWrittenWhole)
         EXPECT_EQ(digest, kbXmlDigest::Of(whole));
         // Outside a sink the objects are written as ever.
         EXPECT_EQ(kbXmlDigestSink::Of(&reduced), nullptr);
+
+        // Served at every run of objects: the same number.
+        wxXmlNode served(wxXML_ELEMENT_NODE, "Fixtures");
+        served.AddAttribute("count", "3");
+        {
+            kbXmlDigestServe serving([] { return true; }, std::chrono::milliseconds(0));
+            const kbXmlDigestSink sink(served);
+            for (const Step& step : tc.steps)
+            {
+                step(served);
+            }
+            EXPECT_FALSE(serving.Stopped());
+            EXPECT_EQ(sink.Digest(), digest);
+        }
+    }
+}
+
+namespace
+{
+// An item that counts the writings of its kind going on at once and done in all.
+class CountedItem : public AloneItem
+{
+public:
+    using AloneItem::AloneItem;
+    void SaveToXml(wxXmlNode* parent) override
+    {
+        ++writing;
+        ++written;
+        AloneItem::SaveToXml(parent);
+        --writing;
+    }
+    static inline std::atomic<int> writing{0};
+    static inline std::atomic<int> written{0};
+};
+} // namespace
+
+// The serve of a long comparison runs while no object is being written, so that it may touch
+// what the objects' writers read; a serve that answers false ends the writing at once.
+TEST_F(ObjectXmlTest, DigestServeRunsBetweenWritingsAndStopsThem)
+{
+    std::vector<std::unique_ptr<CountedItem>> items;
+    kbObjectWithPropertiesPool list;
+    for (unsigned id = 1; id <= 8 * 2048 + 5; ++id)
+    {
+        items.push_back(std::make_unique<CountedItem>("Fixture", id, wxString::Format("F%u", id)));
+        list.push_back(items.back().get());
+    }
+    const int total = static_cast<int>(list.size());
+    const struct
+    {
+        const char* name;
+        int stopAt; ///< the serve answering false; 0: never
+    } cases[] = {{"served to the end", 0}, {"stopped at the first serve", 1}};
+    for (const auto& tc : cases)
+    {
+        SCOPED_TRACE(tc.name);
+        CountedItem::written = 0;
+        int serves = 0;
+        int busyAtServe = 0;
+        int writtenAtStop = 0;
+        wxXmlNode section(wxXML_ELEMENT_NODE, "Fixtures");
+        kbXmlDigestServe serving(
+            [&]
+            {
+                ++serves;
+                busyAtServe += CountedItem::writing;
+                if (serves == tc.stopAt)
+                {
+                    writtenAtStop = CountedItem::written;
+                    return false;
+                }
+                return true;
+            },
+            std::chrono::milliseconds(0));
+        const kbXmlDigestSink sink(section);
+        SaveObjectsToXml(&section, list);
+        // A second list after the stop is not written at all.
+        SaveObjectsToXml(&section, list);
+        EXPECT_EQ(busyAtServe, 0);
+        EXPECT_EQ(serving.Stopped(), tc.stopAt != 0);
+        if (tc.stopAt == 0)
+        {
+            EXPECT_EQ(CountedItem::written, 2 * total);
+            EXPECT_GE(serves, 2) << "one at least after a run of each list";
+            continue;
+        }
+        EXPECT_EQ(serves, tc.stopAt);
+        EXPECT_EQ(CountedItem::written, writtenAtStop) << "written after the stop";
+        EXPECT_LT(writtenAtStop, total);
     }
 }
 
