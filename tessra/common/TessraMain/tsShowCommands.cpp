@@ -183,11 +183,15 @@ std::optional<std::size_t> tsShowCommands::LoadedDigest()
         kbXmlDigestServe serving(
             [this, version]
             {
+                if (m_ServeWatch)
+                {
+                    m_ServeWatch();
+                }
                 ServeWindow(true);
                 // The lists being written may be gone with a change of the pool.
                 return !kbCloseRequested() && m_Show.Pool().GetVersion() == version;
             },
-            std::chrono::milliseconds(ServeEveryMs));
+            m_ServeEvery);
         const std::size_t value = Digest();
         if (!serving.Stopped())
         {

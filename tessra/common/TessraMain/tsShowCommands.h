@@ -6,6 +6,7 @@
 // beyond the show file bounds is refused before the current show changes; a load stops at the
 // next section on Cancel or a close signal, and what it dropped or changed is told after it.
 // Owned by the main window; user-interface thread only.
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -95,6 +96,13 @@ public:
     void SetFileChooser(FileChooser chooser) { m_Chooser = std::move(chooser); }
     /// Tests script the import's "Select Items" here; the default shows the dialog.
     void SetSectionChooser(SectionChooser chooser) { m_SectionChooser = std::move(chooser); }
+    /// Tests serve the comparison after a load more often, and watch each serve (called
+    /// before the window is served).
+    void SetLoadedDigestServing(std::chrono::milliseconds every, std::function<void()> watch)
+    {
+        m_ServeEvery = every;
+        m_ServeWatch = std::move(watch);
+    }
     tsShowSections& Sections() { return m_Sections; }
     tsShowContext Context() const;
 
@@ -180,4 +188,6 @@ private:
 
     /// The digest of the show when it was last loaded, saved or begun.
     std::optional<std::size_t> m_SavedDigest;
+    std::chrono::milliseconds m_ServeEvery{ServeEveryMs};
+    std::function<void()> m_ServeWatch;
 };

@@ -383,6 +383,137 @@ TEST_F(tsShowCommandsTest, SaveChangesIsAskedOnlyForAChangedShow)
     }
 }
 
+// The comparison after a load serves the window while it runs. What the user does meanwhile
+// waits for it, so the show as loaded is what the close box and Open compare with: an edit
+// made while it runs counts as one made after it, and undone it leaves the show unchanged.
+TEST_F(tsShowCommandsTest, TheComparisonAfterALoadServesTheWindowAndHoldsEditsBack)
+{
+    Build();
+    const std::string path = SavedShow("served.tsl");
+    kbObjectWithProperties* moved = nullptr;
+    const auto rename = [](const char* name)
+    {
+        kbProperty* p = OpenPool()->GetObjects().front()->FindPropertyByLabel("Name");
+        ASSERT_NE(p, nullptr);
+        OpenUndo()->BeginUndoStep();
+        OpenUndo()->AddUndoValue(p, p->GetValueCopy());
+        p->SetValueFromVariant(wxVariant(name));
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> edit;
+        std::function<void()> undo;
+    } edits[] = {
+        {"a name edited", [&] { rename("renamed"); }, [] { OpenUndo()->Undo(); }},
+        {"an object added", [&] { moved = Add("Group", "Group", 7); },
+         [&] { OpenPool()->Remove(moved, true, true, true); }},
+        {"an object removed",
+         [&]
+         {
+             moved = OpenPool()->GetObjects().back();
+             OpenPool()->Remove(moved, true);
+         },
+         [&] { OpenPool()->Add(moved, true); }},
+    };
+    const wxEventTypeTag<wxCommandEvent> userEdit(wxNewEventType());
+    std::function<void()> pending;
+    bool digesting = false;
+    bool editedWhileDigesting = false;
+    m_Frame->Bind(userEdit,
+                  [&](wxCommandEvent&)
+                  {
+                      editedWhileDigesting = editedWhileDigesting || digesting;
+                      pending();
+                  });
+    for (const auto& e : edits)
+    {
+        for (const bool during : {false, true})
+        {
+            SCOPED_TRACE(std::string(e.what) + (during ? ", while it runs" : ", after it"));
+            int serves = 0;
+            digesting = false;
+            editedWhileDigesting = false;
+            Commands().SetLoadedDigestServing(
+                std::chrono::milliseconds(0),
+                [&]
+                {
+                    digesting = true;
+                    if (++serves == 1 && during)
+                    {
+                        // As a click would come: input, queued for the window.
+                        pending = e.edit;
+                        m_Frame->GetEventHandler()->QueueEvent(new wxCommandEvent(userEdit));
+                    }
+                });
+            Commands().Load(path);
+            digesting = false;
+            EXPECT_GT(serves, 1);
+            if (during)
+            {
+                PumpEvents(20);
+            }
+            else
+            {
+                EXPECT_FALSE(Commands().IsChanged()) << "as loaded";
+                e.edit();
+            }
+            EXPECT_FALSE(editedWhileDigesting);
+            EXPECT_TRUE(Commands().IsChanged());
+            e.undo();
+            EXPECT_FALSE(Commands().IsChanged()) << "undone";
+        }
+    }
+    Commands().SetLoadedDigestServing(std::chrono::milliseconds(tsShowCommands::ServeEveryMs), {});
+}
+
+// What the window's serve may bring while the comparison runs: a change of the pool stops it
+// (the lists it writes may be gone), and the show then counts as changed whatever follows; a
+// close of the window (the close box comes as a repaint does) waits for the comparison and
+// then closes a show just loaded without asking.
+TEST_F(tsShowCommandsTest, TheComparisonAfterALoadStopsAtAPoolChangeAndHoldsTheClose)
+{
+    Build();
+    const std::string path = SavedShow("held.tsl");
+    Object* added = nullptr;
+    int serves = 0;
+    Commands().SetLoadedDigestServing(std::chrono::milliseconds(0),
+                                      [&]
+                                      {
+                                          if (++serves == 1)
+                                          {
+                                              added = Add("Group", "Group", 9);
+                                          }
+                                      });
+    Commands().Load(path);
+    ASSERT_NE(added, nullptr) << "not served while it ran";
+    EXPECT_EQ(serves, 1) << "went on after the pool changed";
+    EXPECT_TRUE(Commands().IsChanged());
+    OpenPool()->Remove(added, true, true, true);
+    EXPECT_TRUE(Commands().IsChanged()) << "what the show was as loaded is not known";
+
+    serves = 0;
+    bool closed = false;
+    const std::size_t asked = m_Sink.Shown().size();
+    Commands().SetLoadedDigestServing(std::chrono::milliseconds(0),
+                                      [&]
+                                      {
+                                          if (++serves == 1)
+                                          {
+                                              closed = m_Frame->Close();
+                                          }
+                                      });
+    Commands().Load(path);
+    EXPECT_TRUE(closed) << "the close was refused, not held";
+    EXPECT_GT(serves, 1);
+    EXPECT_EQ(gMainFrame, m_Frame) << "closed while the comparison ran";
+    EXPECT_FALSE(Commands().IsChanged());
+    m_Frame = nullptr;
+    PumpEvents(50);
+    EXPECT_EQ(gMainFrame, nullptr) << "the held close was not carried out";
+    EXPECT_EQ(m_Sink.Shown().size(), asked);
+}
+
 // With the program's own sections (the layout among them) and the window up and running, a
 // saved or loaded show stays unchanged.
 TEST_F(tsShowCommandsTest, AShowOfTheProgramsSectionsIsUnchangedAfterSaveAndLoad)
