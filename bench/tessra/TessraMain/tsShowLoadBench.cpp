@@ -6,11 +6,21 @@
 // `compare_ms` is the comparison of the loaded show with its file that "Save Changes?" rests
 // on (the show written as it would be saved and reduced to its digest), as the program makes
 // it after a load and at the close box; `ratio_with_compare` counts it into the load.
+// BM_ShowLoadServed/U/F/1 loads the same show as the main window does, the start's pool
+// listeners installed (bench/tessra/StartListeners.h): the file read on a worker, the sections
+// with a serve of the window at each step, the pool's update ended, the document freed on a
+// worker and the loaded show's comparison served every 30 ms (kbXmlDigestServe).
+// `max_block_ms` is the longest the interface thread went unserved from the pool's update's
+// end to the comparison's end (target: under 200 ms), `end_update_ms` that update's end with
+// the listeners, `load_block_ms` the longest over the sections. /U/F/0 is the load's end as it was: the document freed and the comparison made on
+// this thread in one piece.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,13 +33,16 @@
 #include <wx/tokenzr.h>
 #include <wx/xml/xml.h>
 
+#include "Object/kbObjectXml.h"
 #include "Object/kbPool.h"
 #include "TessraMain/tsShowClear.h"
+#include "TessraMain/tsShowCommands.h"
 #include "Show/tsShowFile.h"
 #include "Show/tsShowSections.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Patch/tsMultiPatchProperty.h"
 #include "tessra/ImportBenchShow.h"
+#include "tessra/StartListeners.h"
 
 namespace
 {
@@ -190,9 +203,117 @@ void BM_ShowLoadObjects(benchmark::State& state)
 }
 } // namespace
 
+// The longest stretch between two marks.
+struct ServeWatch
+{
+    void Mark()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+        last = now;
+    }
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    double longest = 0;
+};
+
+void BM_ShowLoadServed(benchmark::State& state)
+{
+    static wxInitializer init;
+    LoadShow rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const bool served = state.range(2) != 0;
+    bench_support::StartListeners listeners(&rig.show.pool);
+    double loadBlock = 0;
+    double tailBlock = 0;
+    double endUpdate = 0;
+    double compareTime = 0;
+    for (auto _ : state)
+    {
+        tsShowFile::Opened opened;
+        if (served)
+        {
+            std::thread([&] { opened = tsShowFile::Read(rig.path); }).join();
+        }
+        else
+        {
+            opened = tsShowFile::Read(rig.path);
+        }
+        ServeWatch load;
+        rig.show.pool.BeginUpdate();
+        tsShowFile::LoadSections(*opened.document->GetRoot(), rig.sections, rig.context,
+                                 [&load](int, const wxString&) { load.Mark(); });
+        ServeWatch tail;
+        rig.show.pool.EndUpdate(false);
+        // The window is served after the pool's update, before the load's checks.
+        tail.Mark();
+        endUpdate = std::max(endUpdate, tail.longest);
+        tail.longest = 0;
+        if (served)
+        {
+            // As tsShowCommands::RunServed: the window served while a worker frees.
+            std::atomic<bool> freed{false};
+            std::thread freeing(
+                [&]
+                {
+                    opened.document.reset();
+                    malloc_trim(0);
+                    freed = true;
+                });
+            while (!freed)
+            {
+                tail.Mark();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            freeing.join();
+        }
+        else
+        {
+            opened.document.reset();
+        }
+        const auto t = std::chrono::steady_clock::now();
+        if (served)
+        {
+            kbXmlDigestServe serving(
+                [&tail]
+                {
+                    tail.Mark();
+                    return true;
+                },
+                std::chrono::milliseconds(tsShowCommands::ServeEveryMs));
+            benchmark::DoNotOptimize(tsShowFile::Digest(rig.sections, rig.context));
+        }
+        else
+        {
+            benchmark::DoNotOptimize(tsShowFile::Digest(rig.sections, rig.context));
+        }
+        compareTime += Seconds(t);
+        tail.Mark();
+        loadBlock = std::max(loadBlock, load.longest);
+        tailBlock = std::max(tailBlock, tail.longest);
+        state.PauseTiming();
+        tsShowClear::DeleteObjects(rig.show.pool);
+        rig.show.library.ClearFixtures();
+        malloc_trim(0);
+        state.ResumeTiming();
+    }
+    state.counters["max_block_ms"] = tailBlock * 1000;
+    state.counters["load_block_ms"] = loadBlock * 1000;
+    // Of the load's last block: the pool's update ended with the listeners.
+    state.counters["end_update_ms"] = endUpdate * 1000;
+    state.counters["compare_ms"] =
+        benchmark::Counter(compareTime * 1000, benchmark::Counter::kAvgIterations);
+}
+
 BENCHMARK(BM_ShowLoadObjects)
     ->Args({16000, 0})
     ->Args({5000, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+BENCHMARK(BM_ShowLoadServed)
+    ->Args({16000, 0, 0})
+    ->Args({16000, 0, 1})
+    ->Args({5000, 100000, 0})
+    ->Args({5000, 100000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->UseRealTime();

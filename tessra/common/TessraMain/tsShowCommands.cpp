@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
+
 #include <wx/aui/framemanager.h>
 #include <wx/config.h>
 #include <wx/evtloop.h>
@@ -401,7 +403,15 @@ bool tsShowCommands::LoadFile(const wxString& given)
         }
     }
     closeWaits.reset();
-    RunServed([&opened] { opened.document.reset(); }, true);
+    // The freed blocks merged there as well: the comparison's workers next take that
+    // heap, and its first large allocation would merge them while the window waits.
+    RunServed(
+        [&opened]
+        {
+            opened.document.reset();
+            malloc_trim(0);
+        },
+        true);
     if (!complete)
     {
         StopLoading(path);
