@@ -9,13 +9,13 @@
 // BM_ShowLoadServed/U/F/1 loads the same show as the main window does, the start's pool
 // listeners installed (bench/tessra/StartListeners.h): the file read on a worker, the sections
 // with a serve of the window at each step, the pool's update ended, the document freed on a
-// worker and the loaded show's comparison served every 30 ms (kbXmlDigestServe).
+// worker beside the loaded show's comparison, served every 30 ms (kbXmlDigestServe).
+// `read_ms` and `free_ms` are the read and what the free keeps this thread.
 // `max_block_ms` is the longest the interface thread went unserved from the pool's update's
 // end to the comparison's end (target: under 200 ms), `end_update_ms` that update's end with
 // the listeners, `load_block_ms` the longest over the sections. /U/F/0 is the load's end as it was: the document freed and the comparison made on
 // this thread in one piece.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -226,9 +226,13 @@ void BM_ShowLoadServed(benchmark::State& state)
     double tailBlock = 0;
     double endUpdate = 0;
     double compareTime = 0;
+    double readTime = 0;
+    double freeTime = 0;
+    std::thread freeing;
     for (auto _ : state)
     {
         tsShowFile::Opened opened;
+        auto t = std::chrono::steady_clock::now();
         if (served)
         {
             std::thread([&] { opened = tsShowFile::Read(rig.path); }).join();
@@ -237,6 +241,7 @@ void BM_ShowLoadServed(benchmark::State& state)
         {
             opened = tsShowFile::Read(rig.path);
         }
+        readTime += Seconds(t);
         ServeWatch load;
         rig.show.pool.BeginUpdate();
         tsShowFile::LoadSections(*opened.document->GetRoot(), rig.sections, rig.context,
@@ -247,29 +252,23 @@ void BM_ShowLoadServed(benchmark::State& state)
         tail.Mark();
         endUpdate = std::max(endUpdate, tail.longest);
         tail.longest = 0;
+        t = std::chrono::steady_clock::now();
         if (served)
         {
-            // As tsShowCommands::RunServed: the window served while a worker frees.
-            std::atomic<bool> freed{false};
-            std::thread freeing(
-                [&]
+            // As the program: freed beside the comparison, joined before the next read.
+            freeing = std::thread(
+                [document = std::move(opened.document)]() mutable
                 {
-                    opened.document.reset();
+                    document.reset();
                     malloc_trim(0);
-                    freed = true;
                 });
-            while (!freed)
-            {
-                tail.Mark();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            freeing.join();
         }
         else
         {
             opened.document.reset();
         }
-        const auto t = std::chrono::steady_clock::now();
+        freeTime += Seconds(t);
+        t = std::chrono::steady_clock::now();
         if (served)
         {
             kbXmlDigestServe serving(
@@ -290,6 +289,10 @@ void BM_ShowLoadServed(benchmark::State& state)
         loadBlock = std::max(loadBlock, load.longest);
         tailBlock = std::max(tailBlock, tail.longest);
         state.PauseTiming();
+        if (freeing.joinable())
+        {
+            freeing.join();
+        }
         tsShowClear::DeleteObjects(rig.show.pool);
         rig.show.library.ClearFixtures();
         malloc_trim(0);
@@ -301,6 +304,10 @@ void BM_ShowLoadServed(benchmark::State& state)
     state.counters["end_update_ms"] = endUpdate * 1000;
     state.counters["compare_ms"] =
         benchmark::Counter(compareTime * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["read_ms"] =
+        benchmark::Counter(readTime * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["free_ms"] =
+        benchmark::Counter(freeTime * 1000, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_ShowLoadObjects)

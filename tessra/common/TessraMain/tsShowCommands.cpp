@@ -95,6 +95,14 @@ tsShowCommands::tsShowCommands(Window& window, const Parts& parts, tsShow& show)
 {
 }
 
+tsShowCommands::~tsShowCommands()
+{
+    if (m_Freeing.joinable())
+    {
+        m_Freeing.join();
+    }
+}
+
 bool tsShowCommands::PauseTimer()
 {
     return tsTimerPause::Pause(m_Parts.timer);
@@ -333,7 +341,16 @@ bool tsShowCommands::LoadFile(const wxString& given)
     // 100,000 fixtures).
     tsShowFile::Opened opened;
     // The web remote waits: its commands could start another load.
-    RunServed([&opened, &path] { opened = tsShowFile::Read(path); }, false);
+    RunServed(
+        [this, &opened, &path]
+        {
+            if (m_Freeing.joinable())
+            {
+                m_Freeing.join();
+            }
+            opened = tsShowFile::Read(path);
+        },
+        false);
     switch (opened.status)
     {
     case tsShowFile::Status::Ok:
@@ -403,15 +420,26 @@ bool tsShowCommands::LoadFile(const wxString& given)
         }
     }
     closeWaits.reset();
-    // The freed blocks merged there as well: the comparison's workers next take that
-    // heap, and its first large allocation would merge them while the window waits.
-    RunServed(
-        [&opened]
-        {
-            opened.document.reset();
-            malloc_trim(0);
-        },
-        true);
+    // Freed beside the comparison, the freed blocks merged there as well: a worker of the
+    // comparison may take that heap next, and its first large allocation would merge them
+    // while the window waits for it.
+    if (m_Freeing.joinable())
+    {
+        m_Freeing.join();
+    }
+    try
+    {
+        m_Freeing = std::thread(
+            [document = std::move(opened.document)]() mutable
+            {
+                document.reset();
+                malloc_trim(0);
+            });
+    }
+    catch (const std::system_error&)
+    {
+        // The document went here, with the work that could not start.
+    }
     if (!complete)
     {
         StopLoading(path);

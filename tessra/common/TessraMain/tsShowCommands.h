@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <wx/string.h>
@@ -87,6 +88,9 @@ public:
     };
 
     tsShowCommands(Window& window, const Parts& parts, tsShow& show);
+    ~tsShowCommands();
+    tsShowCommands(const tsShowCommands&) = delete;
+    tsShowCommands& operator=(const tsShowCommands&) = delete;
 
     /// The sections an import brings (elements of tsShowSections::ImportableSections), or
     /// nothing when the choice was cancelled.
@@ -188,6 +192,8 @@ private:
 
     /// The digest of the show when it was last loaded, saved or begun.
     std::optional<std::size_t> m_SavedDigest;
+    /// Frees the last load's document beside the comparison; joined before the next read.
+    std::thread m_Freeing;
     std::chrono::milliseconds m_ServeEvery{ServeEveryMs};
     std::function<void()> m_ServeWatch;
 };
