@@ -62,6 +62,17 @@ protected:
         ASSERT_NE(property, nullptr);
         property->SetValueFromVariant(wxVariant(wxString(name)));
     }
+    /// The first pooled object's name edited as the grid edits it: the old value kept as one
+    /// undo step, then the new one.
+    static void RenameAsEdited(const char* name)
+    {
+        ASSERT_FALSE(OpenPool()->GetObjects().empty());
+        kbProperty* p = OpenPool()->GetObjects().front()->FindPropertyByLabel("Name");
+        ASSERT_NE(p, nullptr);
+        OpenUndo()->BeginUndoStep();
+        OpenUndo()->AddUndoValue(p, p->GetValueCopy());
+        p->SetValueFromVariant(wxVariant(name));
+    }
     Object* Add(const char* element, const char* description, int id = 0)
     {
         auto* o = new Object(element, description, id, "x");
@@ -317,15 +328,6 @@ TEST_F(tsShowCommandsTest, SaveChangesIsAskedOnlyForAChangedShow)
     Build();
     const std::string path = SavedShow("tour.tsl");
     Object* added = nullptr;
-    // An edit as the grid makes it: the old value kept as one undo step, then the new one.
-    const auto rename = [](const char* name)
-    {
-        kbProperty* p = OpenPool()->GetObjects().front()->FindPropertyByLabel("Name");
-        ASSERT_NE(p, nullptr);
-        OpenUndo()->BeginUndoStep();
-        OpenUndo()->AddUndoValue(p, p->GetValueCopy());
-        p->SetValueFromVariant(wxVariant(name));
-    };
     const struct
     {
         const char* what;
@@ -344,10 +346,10 @@ TEST_F(tsShowCommandsTest, SaveChangesIsAskedOnlyForAChangedShow)
          },
          false},
         {"the file loaded again", [&] { m_Frame->GetShowCommands().Load(path); }, false},
-        {"a name edited", [&] { rename("renamed"); }, true},
+        {"a name edited", [] { RenameAsEdited("renamed"); }, true},
         {"the edit undone", [] { OpenUndo()->Undo(); }, false},
         {"the undo redone", [] { OpenUndo()->Redo(); }, true},
-        {"edited back to its name", [&] { rename("x"); }, false},
+        {"edited back to its name", [] { RenameAsEdited("x"); }, false},
         {"a name changed by one character", [] { Rename("xy"); }, true},
         {"the name given back", [] { Rename("x"); }, false},
         {"an object removed", [&] { OpenPool()->Remove(OpenPool()->GetObjects().back(), true); },
@@ -391,21 +393,13 @@ TEST_F(tsShowCommandsTest, TheComparisonAfterALoadServesTheWindowAndHoldsEditsBa
     Build();
     const std::string path = SavedShow("served.tsl");
     kbObjectWithProperties* moved = nullptr;
-    const auto rename = [](const char* name)
-    {
-        kbProperty* p = OpenPool()->GetObjects().front()->FindPropertyByLabel("Name");
-        ASSERT_NE(p, nullptr);
-        OpenUndo()->BeginUndoStep();
-        OpenUndo()->AddUndoValue(p, p->GetValueCopy());
-        p->SetValueFromVariant(wxVariant(name));
-    };
     const struct
     {
         const char* what;
         std::function<void()> edit;
         std::function<void()> undo;
     } edits[] = {
-        {"a name edited", [&] { rename("renamed"); }, [] { OpenUndo()->Undo(); }},
+        {"a name edited", [] { RenameAsEdited("renamed"); }, [] { OpenUndo()->Undo(); }},
         {"an object added", [&] { moved = Add("Group", "Group", 7); },
          [&] { OpenPool()->Remove(moved, true, true, true); }},
         {"an object removed",
