@@ -212,6 +212,46 @@ std::optional<std::size_t> tsShowCommands::LoadedDigest()
     return digest;
 }
 
+tsShowFile::Opened tsShowCommands::ReadServed(const wxString& path)
+{
+    tsShowFile::Opened opened;
+    // The web remote waits: its commands could start another load.
+    RunServed(
+        [this, &opened, &path]
+        {
+            if (m_Freeing.joinable())
+            {
+                m_Freeing.join();
+            }
+            opened = tsShowFile::Read(path);
+        },
+        false);
+    return opened;
+}
+
+void tsShowCommands::FreeBeside(std::unique_ptr<wxXmlDocument> document)
+{
+    if (m_Freeing.joinable())
+    {
+        m_Freeing.join();
+    }
+    try
+    {
+        // The freed blocks merged there as well: a worker of the comparison may take that
+        // heap next, and its first large allocation would merge them while the window waits.
+        m_Freeing = std::thread(
+            [document = std::move(document)]() mutable
+            {
+                document.reset();
+                malloc_trim(0);
+            });
+    }
+    catch (const std::system_error&)
+    {
+        // The document went here, with the work that could not start.
+    }
+}
+
 void tsShowCommands::RunServed(const std::function<void()>& work, bool webRemote)
 {
     const kbCloseDeferral closeWaits;
@@ -336,21 +376,7 @@ bool tsShowCommands::LoadFile(const wxString& given)
     {
         return false;
     }
-    // Read on a worker, so the document lives in that thread's heap: its frees leave
-    // nothing for this thread's next large allocation to merge (a pause of a second at
-    // 100,000 fixtures).
-    tsShowFile::Opened opened;
-    // The web remote waits: its commands could start another load.
-    RunServed(
-        [this, &opened, &path]
-        {
-            if (m_Freeing.joinable())
-            {
-                m_Freeing.join();
-            }
-            opened = tsShowFile::Read(path);
-        },
-        false);
+    tsShowFile::Opened opened = ReadServed(path);
     switch (opened.status)
     {
     case tsShowFile::Status::Ok:
@@ -420,26 +446,7 @@ bool tsShowCommands::LoadFile(const wxString& given)
         }
     }
     closeWaits.reset();
-    // Freed beside the comparison, the freed blocks merged there as well: a worker of the
-    // comparison may take that heap next, and its first large allocation would merge them
-    // while the window waits for it.
-    if (m_Freeing.joinable())
-    {
-        m_Freeing.join();
-    }
-    try
-    {
-        m_Freeing = std::thread(
-            [document = std::move(opened.document)]() mutable
-            {
-                document.reset();
-                malloc_trim(0);
-            });
-    }
-    catch (const std::system_error&)
-    {
-        // The document went here, with the work that could not start.
-    }
+    FreeBeside(std::move(opened.document));
     if (!complete)
     {
         StopLoading(path);

@@ -9,12 +9,14 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include <wx/string.h>
 
+#include "Show/tsShowFile.h"
 #include "Show/tsShowSections.h"
 
 class kbLoadNotes;
@@ -189,6 +191,13 @@ private:
     void RunServed(const std::function<void()>& work, bool webRemote);
     /// Repaints and the window manager's pings, and the web remote's waiting requests.
     void ServeWindow(bool webRemote);
+    /// tsShowFile::Read on a worker, the window served: the document lives in that thread's
+    /// heap, so its frees leave nothing for this thread's next large allocation to merge (a
+    /// pause of a second at 100,000 fixtures). The web remote waits: its commands could start
+    /// another load.
+    tsShowFile::Opened ReadServed(const wxString& path);
+    /// A read document freed on a worker, beside what this thread does next.
+    void FreeBeside(std::unique_ptr<wxXmlDocument> document);
 
     /// The digest of the show when it was last loaded, saved or begun.
     std::optional<std::size_t> m_SavedDigest;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
@@ -259,7 +260,7 @@ void tsShowCommands::LoadPartial(const wxString& given)
             return;
         }
     }
-    tsShowFile::Opened opened = tsShowFile::Read(path);
+    tsShowFile::Opened opened = ReadServed(path);
     if (!Usable(opened, path, false))
     {
         return;
@@ -277,6 +278,7 @@ void tsShowCommands::LoadPartial(const wxString& given)
             }
         }
     }
+    FreeBeside(std::move(opened.document));
     for (tsVEKNode* node : toWrite)
     {
         node->StartWriteConfig(true);
@@ -394,7 +396,7 @@ void tsShowCommands::Import()
     {
         return;
     }
-    tsShowFile::Opened opened = tsShowFile::Read(path);
+    tsShowFile::Opened opened = ReadServed(path);
     if (!Usable(opened, path, true))
     {
         return;
@@ -433,6 +435,7 @@ void tsShowCommands::Import()
         RenumberImported(before, m_Show.Pool());
         m_Show.Pool().EndUpdate(true);
     }
+    FreeBeside(std::move(opened.document));
     m_Parts.parent.Refresh();
     ReportLoadNotes(path, notes,
                     wxString::Format(_("Importing %s left out or changed:"), path));
