@@ -6,6 +6,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/textctrl.h>
 
 #include "FixtureLibrary/kbLibFixture.h"
 #include "Object/kbPool.h"
