@@ -729,10 +729,16 @@ void tsFixture::UpdateStatus()
     {
         status = std::max(status, p->GetTopLayer(tsParameterLayer::All));
     }
+    SetStatus(status);
+}
+
+void tsFixture::SetStatus(int status)
+{
     if (status != m_Status.GetValue())
     {
         m_Status.SetValue(status);
         SendEvent(kbEVT_OBJECT_REFRESH, nullptr, 0, wxString());
+        LiveChanged();
     }
 }
 

@@ -288,9 +288,9 @@ TEST_F(PlanViewStack, AHiddenMembersNewStatusShowsAfterTheTick)
     const long builds = m_View->GetCacheBuildCount();
     EXPECT_EQ(0, DifferentPixels(before, PaintAsItStands()));
 
-    kbEnumProperty* status = PropertyOf<kbEnumProperty>(*m_Shown.front(), "Status");
-    ASSERT_NE(nullptr, status);
-    status->SetValue(1);
+    auto* bottom = dynamic_cast<tsFixture*>(m_Shown.front());
+    ASSERT_NE(nullptr, bottom);
+    bottom->SetStatus(1);
     EXPECT_TRUE(m_View->RefreshChangedObjects(false));
     const wxImage seen = PaintAsItStands();
     ASSERT_EQ(builds, m_View->GetCacheBuildCount()) << "the picture was rendered again";
