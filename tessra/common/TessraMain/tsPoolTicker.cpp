@@ -191,8 +191,9 @@ void tsPoolTicker::Tick(long elapsedMs)
         long ms = elapsedMs;
         if (entry.universe != nullptr)
         {
-            // New values show on the next tick of the views, resting or not.
-            if (entry.universe->HasNewValues())
+            // New values show on the next tick of the views, resting or not (a sleeper has
+            // no sender, and an override wakes it: it is not touched).
+            if (!entry.asleep && entry.universe->HasNewValues())
             {
                 entry.universe->ShowNewValues();
             }

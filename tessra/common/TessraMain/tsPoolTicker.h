@@ -13,7 +13,7 @@
 // kbObjectWithProperties::AskForTicks) and then gets each tick's time as before; one woken
 // by a tick is ticked later in the same walk, as when it was ticked every time. The walk
 // visits only the objects that are not idle, so idle ones cost nothing per tick. Each
-// universe it visits, resting or asleep, shows the values it received since
+// universe awake, resting or not, shows the values it received since
 // (tsUniverse::ShowNewValues).
 #include <cstddef>
 #include <cstdint>

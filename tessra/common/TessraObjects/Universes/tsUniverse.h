@@ -292,7 +292,7 @@ public:
     }
     /// Tells the views that show the universe and its patched fixtures of new values (see
     /// kbCanvasObjectWithProperties::LiveChanged), once per change seen. The main timer calls
-    /// it on every tick, resting or not. User-interface thread.
+    /// it on every tick while the universe is awake, resting or not. User-interface thread.
     void ShowNewValues();
     /// The milliseconds of ticks skipped while asleep; user-interface thread, before the
     /// next OnTick.
