@@ -2,10 +2,10 @@
 // A panel that shows canvas objects at positions in canvas units through a view that scrolls
 // and zooms with animation. Owns the view (centre and zoom), a 50 ms timer that steps the
 // animations and refreshes what changed (the whole window for input, view and scene changes,
-// the area of a shown object whose live stamp moved, nothing for a still scene), the object
-// lists (not owning the objects), a cached
-// rendering of the still picture, a zoom-transition bitmap, a row of canvas buttons, the
-// selection (kept from the objects' events) and the arrangement state. It paints nothing
+// the area of a shown object that told of a live change and whose live stamp moved, nothing
+// for a still scene), the object lists (not owning the objects), a cached rendering of the
+// still picture, a zoom-transition bitmap, a row of canvas buttons, the selection (kept from
+// the objects' events) and the arrangement state. It paints nothing
 // itself: application canvases fill the object list, register the canvas with each object
 // (AddReference) and paint through PaintView and RenderScene. User-interface thread only.
 #include <cstdint>

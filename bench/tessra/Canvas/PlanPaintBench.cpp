@@ -124,15 +124,25 @@ void Fill(PlanRig& rig, unsigned n, bool spread)
     }
 }
 
-// range(0): fixtures; range(1): 0 one pile, 1 spread; range(2): collapse piles.
-void BM_PlanPaint(benchmark::State& state)
+// The display and the settings of a plan bench; false (the run skipped) without a display.
+bool Prepare(benchmark::State& state)
 {
     if (!bench_support::StartGui())
     {
         state.SkipWithError("no display");
-        return;
+        return false;
     }
     gSettings.SetDefaults();
+    return true;
+}
+
+// range(0): fixtures; range(1): 0 one pile, 1 spread; range(2): collapse piles.
+void BM_PlanPaint(benchmark::State& state)
+{
+    if (!Prepare(state))
+    {
+        return;
+    }
     const auto n = static_cast<unsigned>(state.range(0));
     const bool spread = state.range(1) != 0;
     const bool collapse = state.range(2) != 0;
@@ -198,12 +208,10 @@ double TickSeconds(PlanRig& rig, bool change, int& status)
 // range(0): fixtures; range(1): 0 one pile, 1 spread; range(2): 1 a status moved first.
 void BM_PlanTick(benchmark::State& state)
 {
-    if (!bench_support::StartGui())
+    if (!Prepare(state))
     {
-        state.SkipWithError("no display");
         return;
     }
-    gSettings.SetDefaults();
     const auto n = static_cast<unsigned>(state.range(0));
     const bool spread = state.range(1) != 0;
     const bool change = state.range(2) != 0;

@@ -296,6 +296,7 @@ void tsFixture::SetLibraryFixture(kbLibFixture* libraryFixture)
     InsertPropertyInCategory(&m_Patch, Texts().patchInformation);
     CreateParameters();
     UpdatePatch();
+    LiveChanged(); // the library decides what the preview shows
 }
 
 void tsFixture::TakeLibraryNames()
