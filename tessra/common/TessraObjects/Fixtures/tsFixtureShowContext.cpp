@@ -77,13 +77,9 @@ bool tsFixtureShowContext::ParseUniverseText(const wxString& text, int& type, in
 
 wxString tsFixtureShowContext::GetUniverseName(int type, int number)
 {
-    // Through FindUniverse, indexed for the main window's list: a list of fixtures asks it
-    // for every row, over thousands of universes.
-    if (const auto* universe = dynamic_cast<const tsUniverse*>(FindUniverse(type, number)))
-    {
-        return universe->GetName();
-    }
-    return tsUniverseAddress::FormatName(type, number);
+    const kbObjectWithPropertiesPool* universes = Universes();
+    return universes != nullptr ? tsUniverseAddress::GetUniverseName(*universes, type, number)
+                                : tsUniverseAddress::FormatName(type, number);
 }
 
 void tsFixtureShowContext::ForEachNode(int nodeId, const std::function<void(tsNetworkItem&)>& visit)
