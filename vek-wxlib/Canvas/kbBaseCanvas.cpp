@@ -348,14 +348,18 @@ bool kbBaseCanvas::TakeShownStamps(bool all)
         {
             // The visible lists hold canvas objects only.
             auto* c = static_cast<kbCanvasObjectWithProperties*>(o);
-            const std::uint64_t stamp = c->GetLiveStamp(zoom, m_DetailOption);
             const wxObject* key = c;
+            const auto was = old.find(key);
+            const bool known = was != old.end();
+            // One that was shown and told nothing since has the stamp it had: a repaint of
+            // 100,000 asks only those that come into view.
+            const std::uint64_t stamp = known && !was->second.told
+                                            ? was->second.stamp
+                                            : c->GetLiveStamp(zoom, m_DetailOption);
             if (!m_LiveStamps.try_emplace(key, LiveRecord{stamp, false}).second)
             {
                 continue;
             }
-            const auto was = old.find(key);
-            const bool known = was != old.end();
             if (!known || was->second.stamp != stamp)
             {
                 ++m_StampChanges;

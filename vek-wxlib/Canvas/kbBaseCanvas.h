@@ -344,8 +344,9 @@ protected:
     void KeepStampsOverErasure();
     /// Drops the stamps when they were taken at another zoom or detail option.
     void PrepareStamps(float zoom);
-    /// Records the live stamps of every shown object afresh, refreshing (unless all) the
-    /// area of each whose recorded stamp moved. True when one moved or is always live.
+    /// Records the live stamps of the shown objects anew (asking those not recorded before or
+    /// that told since), refreshing (unless all) the area of each whose recorded stamp moved.
+    /// True when one moved or is always live.
     bool TakeShownStamps(bool all);
     /// The detail layer's look of an object (GetStackLook with its live stamp).
     std::uint64_t GetDetailLook(kbCanvasObjectWithProperties& object, float zoom);
