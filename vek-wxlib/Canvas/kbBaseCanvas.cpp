@@ -121,6 +121,7 @@ void kbBaseCanvas::RemoveObject(kbCanvasObjectWithProperties* object)
     {
         Erase(*list, object);
     }
+    KeepStampsOverErasure();
     if (m_GrabbedObject == object)
     {
         m_GrabbedObject = nullptr;
@@ -135,8 +136,10 @@ void kbBaseCanvas::RemoveObject(kbCanvasObjectWithProperties* object)
 
 void kbBaseCanvas::ForgetStamp(const wxObject* object)
 {
+    // An entry of m_LiveTold may stay: it is looked up here before it is used.
     m_LiveStamps.erase(object);
-    m_ListStamps.clear();
+    std::erase_if(m_AlwaysLive, [object](const kbCanvasObjectWithProperties* c)
+                  { return static_cast<const wxObject*>(c) == object; });
     ++m_StampChanges;
 }
 
@@ -182,6 +185,7 @@ void kbBaseCanvas::OnObjectDeletedEvent(wxCommandEvent& event)
     {
         Erase(*list, gone);
     }
+    KeepStampsOverErasure();
     if (static_cast<const wxObject*>(m_GrabbedObject) == gone)
     {
         m_GrabbedObject = nullptr;
@@ -227,64 +231,157 @@ void kbBaseCanvas::OnTimer(wxTimerEvent& event)
     }
 }
 
+void kbBaseCanvas::KeepStampsOverErasure()
+{
+    // Taking an object out leaves the others' stamps as good as they were.
+    if (m_StampsValid)
+    {
+        m_StampedLists = GetShownKey();
+    }
+}
+
+kbBaseCanvas::ShownKey kbBaseCanvas::GetShownKey() const
+{
+    return {m_VisibleVersion, m_VisibleObjects.size(), m_VisibleDrawObjects.size(),
+            m_VisibleObjects.data(), m_VisibleDrawObjects.data()};
+}
+
+void kbBaseCanvas::NoteLiveChange(kbCanvasObjectWithProperties& object)
+{
+    // Only shown objects are recorded: the others are asked when they come into view.
+    const auto it = m_LiveStamps.find(static_cast<const wxObject*>(&object));
+    if (it != m_LiveStamps.end() && !it->second.told)
+    {
+        it->second.told = true;
+        m_LiveTold.push_back(&object);
+    }
+}
+
+void kbBaseCanvas::RefreshLive(const kbCanvasObjectWithProperties& object)
+{
+    ++m_PartialRefreshes;
+    RefreshRect(GetDamageRect(object), false);
+}
+
 bool kbBaseCanvas::RefreshChangedObjects(bool all)
 {
-    const float zoom = m_Zoom.m_Current;
-    bool changed = false;
+    const float zoom = m_Zoom.GetFinalValue();
     PrepareStamps(zoom);
-    const std::size_t shown = m_VisibleObjects.size();
-    const std::size_t total = shown + m_VisibleDrawObjects.size();
-    m_ListStamps.resize(total);
-    if (m_StampCursor >= total)
+    if (!m_StampsValid || GetShownKey() != m_StampedLists)
     {
-        m_StampCursor = 0;
+        // The lists changed under the stamps (or they were dropped): what each shown object
+        // looks like now is not known, so all of it is painted again. A view change waiting
+        // for its paint takes them with the visible objects it collects.
+        const bool changed = m_ViewChanged || TakeShownStamps(true);
+        if (!all)
+        {
+            ++m_FullRefreshes;
+            Refresh(false);
+        }
+        return changed;
     }
-    // A tick asks at most kStampsPerTick objects, the next ones where the last tick stopped:
-    // a view of 100,000 objects sees a change within a second, and no tick costs more.
-    const std::size_t count = std::min(total, kStampsPerTick);
-    for (std::size_t n = 0; n < count; ++n)
+    bool changed = false;
+    std::vector<kbCanvasObjectWithProperties*> told;
+    told.swap(m_LiveTold);
+    for (kbCanvasObjectWithProperties* c : told)
     {
-        const std::size_t index = (m_StampCursor + n) % total;
-        // The visible lists hold canvas objects only.
-        auto* c = static_cast<kbCanvasObjectWithProperties*>(
-            index < shown ? m_VisibleObjects[index] : m_VisibleDrawObjects[index - shown]);
+        // Gone or out of view since it told: its address may be another object's by now.
+        const auto it = m_LiveStamps.find(static_cast<const wxObject*>(c));
+        if (it == m_LiveStamps.end() || !it->second.told)
+        {
+            continue;
+        }
+        it->second.told = false;
         const std::uint64_t stamp = c->GetLiveStamp(zoom, m_DetailOption);
-        const wxObject* key = c;
-        bool same = false;
-        if (m_ListStamps[index].first == key)
+        const std::uint64_t was = it->second.stamp;
+        if (stamp == was)
         {
-            // The lists as at the last tick: no look-up by object.
-            std::uint64_t& last = m_ListStamps[index].second;
-            same = last == stamp;
-            if (!same)
-            {
-                last = stamp;
-                m_LiveStamps[key] = stamp;
-            }
+            continue;
         }
-        else
+        it->second.stamp = stamp;
+        ++m_StampChanges;
+        if (was == kbCanvasObjectWithProperties::AlwaysLive)
         {
-            const auto [it, first] = m_LiveStamps.try_emplace(key, stamp);
-            same = !first && it->second == stamp;
-            it->second = stamp;
-            m_ListStamps[index] = {key, stamp};
+            std::erase(m_AlwaysLive, c);
         }
-        if (!same)
+        if (stamp == kbCanvasObjectWithProperties::AlwaysLive)
         {
-            ++m_StampChanges;
-        }
-        if (same && stamp != kbCanvasObjectWithProperties::AlwaysLive)
-        {
+            m_AlwaysLive.push_back(c); // refreshed below
             continue;
         }
         changed = true;
         if (!all)
         {
-            ++m_PartialRefreshes;
-            RefreshRect(GetDamageRect(*c), false);
+            RefreshLive(*c);
         }
     }
-    m_StampCursor = total > 0 ? (m_StampCursor + count) % total : 0;
+    // The vector is kept for the next tick, unless an object told while it was asked.
+    told.clear();
+    if (m_LiveTold.empty())
+    {
+        m_LiveTold.swap(told);
+    }
+    for (const kbCanvasObjectWithProperties* c : m_AlwaysLive)
+    {
+        changed = true;
+        if (!all)
+        {
+            RefreshLive(*c);
+        }
+    }
+    return changed;
+}
+
+bool kbBaseCanvas::TakeShownStamps(bool all)
+{
+    const float zoom = m_Zoom.GetFinalValue();
+    PrepareStamps(zoom);
+    std::unordered_map<const wxObject*, LiveRecord> old;
+    old.swap(m_LiveStamps);
+    m_LiveStamps.reserve(m_VisibleObjects.size() + m_VisibleDrawObjects.size());
+    m_LiveTold.clear();
+    m_AlwaysLive.clear();
+    bool changed = false;
+    for (const kbObjectWithPropertiesPool* list : {&m_VisibleObjects, &m_VisibleDrawObjects})
+    {
+        for (kbObjectWithProperties* o : *list)
+        {
+            // The visible lists hold canvas objects only.
+            auto* c = static_cast<kbCanvasObjectWithProperties*>(o);
+            const wxObject* key = c;
+            const auto was = old.find(key);
+            const bool known = was != old.end();
+            // One that was shown and told nothing since has the stamp it had: a repaint of
+            // 100,000 asks only those that come into view.
+            const std::uint64_t stamp = known && !was->second.told
+                                            ? was->second.stamp
+                                            : c->GetLiveStamp(zoom, m_DetailOption);
+            if (!m_LiveStamps.try_emplace(key, LiveRecord{stamp, false}).second)
+            {
+                continue;
+            }
+            if (!known || was->second.stamp != stamp)
+            {
+                ++m_StampChanges;
+            }
+            if (stamp == kbCanvasObjectWithProperties::AlwaysLive)
+            {
+                m_AlwaysLive.push_back(c);
+                changed = true;
+            }
+            else if (known && was->second.stamp != stamp)
+            {
+                // Drawn as it was before the collection: the paint at hand may be partial.
+                changed = true;
+                if (!all)
+                {
+                    RefreshLive(*c);
+                }
+            }
+        }
+    }
+    m_StampedLists = GetShownKey();
+    m_StampsValid = true;
     return changed;
 }
 
@@ -294,7 +391,9 @@ void kbBaseCanvas::PrepareStamps(float zoom)
     {
         // Stamps stand for what is drawn at one zoom: those of another are no guide.
         m_LiveStamps.clear();
-        m_ListStamps.clear();
+        m_LiveTold.clear();
+        m_AlwaysLive.clear();
+        m_StampsValid = false;
         m_StampZoom = zoom;
         m_StampDetail = m_DetailOption;
         ++m_StampChanges;
@@ -308,7 +407,7 @@ std::uint64_t kbBaseCanvas::GetKnownLiveStamp(kbCanvasObjectWithProperties& obje
         const auto it = m_LiveStamps.find(static_cast<const wxObject*>(&object));
         if (it != m_LiveStamps.end())
         {
-            return it->second;
+            return it->second.stamp;
         }
     }
     return object.GetLiveStamp(zoom, m_DetailOption);

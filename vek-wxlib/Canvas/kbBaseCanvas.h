@@ -2,10 +2,10 @@
 // A panel that shows canvas objects at positions in canvas units through a view that scrolls
 // and zooms with animation. Owns the view (centre and zoom), a 50 ms timer that steps the
 // animations and refreshes what changed (the whole window for input, view and scene changes,
-// the area of a shown object whose live stamp moved, nothing for a still scene), the object
-// lists (not owning the objects), a cached
-// rendering of the still picture, a zoom-transition bitmap, a row of canvas buttons, the
-// selection (kept from the objects' events) and the arrangement state. It paints nothing
+// the area of a shown object that told of a live change and whose live stamp moved, nothing
+// for a still scene), the object lists (not owning the objects), a cached rendering of the
+// still picture, a zoom-transition bitmap, a row of canvas buttons, the selection (kept from
+// the objects' events) and the arrangement state. It paints nothing
 // itself: application canvases fill the object list, register the canvas with each object
 // (AddReference) and paint through PaintView and RenderScene. User-interface thread only.
 #include <cstdint>
@@ -201,12 +201,16 @@ public:
     std::size_t GetLayerDrawCount() const { return m_LayerDraws; }
 
     // Change-driven refresh.
-    /// Compares the live stamps of the shown objects with those of the last tick and refreshes
-    /// the damage rectangle of each that moved; with all the whole window is refreshed anyway
-    /// and the stamps are only recorded. True when one moved.
-    /// A tick asks at most kStampsPerTick objects, going on where the last one stopped.
+    /// Asks the shown objects that told of a live change since the last tick (see
+    /// kbCanvasObjectWithProperties::LiveChanged) for their live stamps and refreshes the
+    /// damage rectangle of each whose stamp moved, and of each that is always live; with all
+    /// the whole window is refreshed anyway and the stamps are only recorded. True when one
+    /// moved. A still scene costs nothing per object. After the shown lists changed without
+    /// a collection of the visible objects, every shown object is asked once again and the
+    /// whole window refreshed.
     bool RefreshChangedObjects(bool all);
-    static constexpr std::size_t kStampsPerTick = 5000;
+    /// kbCanvasObjectWithProperties::LiveChanged of a shown object: the next tick asks it.
+    void NoteLiveChange(kbCanvasObjectWithProperties& object);
     /// The object's live stamp as the last tick or paint recorded it (asked now when none was).
     std::uint64_t GetKnownLiveStamp(kbCanvasObjectWithProperties& object, float zoom);
     /// The visible objects the live layer draws: of a pile of one detail look only its top
@@ -306,17 +310,44 @@ protected:
     double m_CacheCentreX = 0.0;
     double m_CacheCentreY = 0.0;
     wxGraphicsBitmap m_TransitionImage;
-    // The live stamps of the last tick, by object, and in the order of the visible lists then
-    // (a list unchanged since is compared without a look-up per object).
-    std::unordered_map<const wxObject*, std::uint64_t> m_LiveStamps;
-    std::vector<std::pair<const wxObject*, std::uint64_t>> m_ListStamps;
-    std::size_t m_StampCursor = 0;
+    // The live stamps of the shown objects as last recorded, and whether the object told of
+    // a change since (it is then in m_LiveTold once).
+    struct LiveRecord
+    {
+        std::uint64_t stamp = 0;
+        bool told = false;
+    };
+    std::unordered_map<const wxObject*, LiveRecord> m_LiveStamps;
+    std::vector<kbCanvasObjectWithProperties*> m_LiveTold;
+    // The shown objects whose stamp is AlwaysLive: refreshed on every tick.
+    std::vector<kbCanvasObjectWithProperties*> m_AlwaysLive;
     float m_StampZoom = 0.0F;
     bool m_StampDetail = false;
     // Counts changes of the recorded stamps (a new, changed or forgotten one).
     std::uint64_t m_StampChanges = 0;
+    // Moves with every collection of the visible objects.
+    std::uint64_t m_VisibleVersion = 0;
+    // The shown lists the recorded stamps were taken of.
+    struct ShownKey
+    {
+        std::uint64_t version = 0;
+        std::size_t objects = 0;
+        std::size_t drawObjects = 0;
+        const void* objectData = nullptr;
+        const void* drawObjectData = nullptr;
+        bool operator==(const ShownKey&) const = default;
+    };
+    ShownKey m_StampedLists;
+    bool m_StampsValid = false;
+    ShownKey GetShownKey() const;
+    /// After an object was erased from the shown lists (its stamp forgotten).
+    void KeepStampsOverErasure();
     /// Drops the stamps when they were taken at another zoom or detail option.
     void PrepareStamps(float zoom);
+    /// Records the live stamps of the shown objects anew (asking those not recorded before or
+    /// that told since), refreshing (unless all) the area of each whose recorded stamp moved.
+    /// True when one moved or is always live.
+    bool TakeShownStamps(bool all);
     /// The detail layer's look of an object (GetStackLook with its live stamp).
     std::uint64_t GetDetailLook(kbCanvasObjectWithProperties& object, float zoom);
     // What GetLiveLayerObjects keeps, and what it was made for.
@@ -335,6 +366,8 @@ protected:
     bool m_LivePlanValid = false;
     /// Drops the object's stamp (it comes, goes or is deleted: its address may come back).
     void ForgetStamp(const wxObject* object);
+    /// Refreshes the object's damage rectangle (a live change the timer found).
+    void RefreshLive(const kbCanvasObjectWithProperties& object);
     long m_FullRefreshes = 0;
     long m_PartialRefreshes = 0;
     bool m_PartialPaint = false;

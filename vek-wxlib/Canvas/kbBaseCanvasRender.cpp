@@ -147,6 +147,9 @@ void kbBaseCanvas::CollectVisibleObjects(float zoom, double centreX, double cent
     }
     CollectObjectsInRect(m_VisibleObjects, m_VisibleDrawObjects,
                          ViewRect(size, zoom, centreX, centreY));
+    ++m_VisibleVersion;
+    // Taken with the picture they go with: a change after it is told, one before it is drawn.
+    TakeShownStamps(!m_PartialPaint);
 }
 
 bool kbBaseCanvas::IsInView(kbCanvasObjectWithProperties& object)
@@ -447,17 +450,17 @@ const kbObjectWithPropertiesPool& kbBaseCanvas::GetLiveLayerObjects()
     {
         return m_VisibleObjects;
     }
-    PrepareStamps(zoom);
+    // Stamps are recorded for the final zoom (what the view shows once it glides no more).
+    PrepareStamps(m_Zoom.GetFinalValue());
     const LivePlanKey key{m_CacheBuildCount, m_StampChanges,          zoom,
                           m_DetailOption,    m_VisibleObjects.size(), m_VisibleObjects.data()};
     if (m_LivePlanValid && key == m_LivePlanKey)
     {
         return m_LivePlan;
     }
-    const std::size_t shown = m_VisibleObjects.size();
-    m_ListStamps.resize(shown + m_VisibleDrawObjects.size());
+    const bool recorded = zoom == m_StampZoom;
     std::vector<kbCanvasObjectWithProperties*> objects;
-    objects.reserve(shown);
+    objects.reserve(m_VisibleObjects.size());
     for (kbObjectWithProperties* o : m_VisibleObjects)
     {
         // The visible lists hold canvas objects only.
@@ -477,20 +480,24 @@ const kbObjectWithPropertiesPool& kbBaseCanvas::GetLiveLayerObjects()
             return own;
         }
         // What this paint draws is what the next ticks compare with.
-        auto& record = m_ListStamps[index];
-        const wxObject* object = &c;
-        if (record.first != object)
+        std::uint64_t live = 0;
+        if (recorded)
         {
-            const auto [it, first] = m_LiveStamps.try_emplace(object, 0);
+            const auto [it, first] =
+                m_LiveStamps.try_emplace(static_cast<const wxObject*>(&c), LiveRecord{});
             if (first)
             {
-                it->second = c.GetLiveStamp(zoom, m_DetailOption);
+                it->second.stamp = c.GetLiveStamp(zoom, m_DetailOption);
             }
-            record = {object, it->second};
+            live = it->second.stamp;
         }
-        return record.second == kbCanvasObjectWithProperties::AlwaysLive
+        else
+        {
+            live = c.GetLiveStamp(zoom, m_DetailOption);
+        }
+        return live == kbCanvasObjectWithProperties::AlwaysLive
                    ? kbCanvasObjectWithProperties::NoLook
-                   : kbCanvasObjectWithProperties::MixStamp(own, record.second);
+                   : kbCanvasObjectWithProperties::MixStamp(own, live);
     };
     m_LivePlan.clear();
     for (kbCanvasObjectWithProperties* c : PileTops(objects, look))

@@ -9,6 +9,7 @@
 #include <wx/mstream.h>
 #include <wx/pen.h>
 
+#include "Canvas/kbBaseCanvas.h"
 #include "SVG/kbSvgDocument.h"
 #include "SVG/kbSvgRaster.h"
 
@@ -122,6 +123,17 @@ void kbCanvasObjectWithProperties::Draw(wxGraphicsContext* gc, float zoom, bool 
                       static_cast<float>(m_BorderWidth + GetY() + m_OffsetY - m_Height / 2));
     }
     DrawObject(gc, zoom);
+}
+
+void kbCanvasObjectWithProperties::LiveChanged()
+{
+    for (wxEvtHandler* handler : GetReferences())
+    {
+        if (auto* canvas = dynamic_cast<kbBaseCanvas*>(handler))
+        {
+            canvas->NoteLiveChange(*this);
+        }
+    }
 }
 
 std::uint64_t kbCanvasObjectWithProperties::GetLiveStamp(float, bool)

@@ -7,6 +7,7 @@
 // User-interface thread only.
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include <wx/bitmap.h>
 #include <wx/colour.h>
@@ -40,7 +41,12 @@ public:
     /// Stands for what DrawObjectDetails shows at that zoom beyond the properties and the
     /// selection (a status, received values, a blink): the canvas repaints the object when the
     /// value moves, and only then. AlwaysLive, the base's answer, repaints it on every tick.
+    /// The canvases ask it only when told (LiveChanged), or when the object comes into view.
     virtual std::uint64_t GetLiveStamp(float zoom, bool detail);
+    /// Tells the canvases that show the object that what its live stamp stands for may have
+    /// moved: each asks it again on its next tick. An object whose stamp is not AlwaysLive
+    /// calls it on every such change (a property event or a selection repaints anyway).
+    void LiveChanged();
     static constexpr std::uint64_t AlwaysLive = ~std::uint64_t{0};
     /// Folds value into a stamp, so that a change of any one input changes the stamp.
     static constexpr std::uint64_t MixStamp(std::uint64_t stamp, std::uint64_t value)
@@ -135,6 +141,36 @@ private:
     wxString m_FailedBackSvg;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(kbCanvasObjectWithProperties);
+};
+
+/// A value of a canvas object that its live stamp stands for: every change of it tells the
+/// canvases that show the object (LiveChanged). Reads as the value itself.
+template <class T> class kbLiveValue
+{
+public:
+    kbLiveValue(kbCanvasObjectWithProperties* owner, T value) : m_Owner(owner), m_Value(value) {}
+    kbLiveValue(const kbLiveValue&) = delete;
+    kbLiveValue& operator=(const kbLiveValue& other) { return *this = other.m_Value; }
+    kbLiveValue& operator=(T value)
+    {
+        if (!(value == m_Value))
+        {
+            m_Value = value;
+            m_Owner->LiveChanged();
+        }
+        return *this;
+    }
+    operator T() const { return m_Value; }
+    T Get() const { return m_Value; }
+    T operator->() const
+        requires std::is_pointer_v<T>
+    {
+        return m_Value;
+    }
+
+private:
+    kbCanvasObjectWithProperties* m_Owner;
+    T m_Value;
 };
 
 /// Sum of the absolute differences of red, green and blue (alpha ignored).

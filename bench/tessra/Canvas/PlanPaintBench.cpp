@@ -5,6 +5,9 @@
 // can show (one for the pile, those in view for the grid). collapse 0 draws every fixture of a
 // pile, as the view did before piles were drawn as their top.
 // Target: within 3x of the reference at every N (the cost of what the view shows, not of N).
+// PlanTick: one tick of the view's timer (the live stamps' part of it) over the still view,
+// or with one shown fixture's status moved before it, against the same tick of the bare
+// reference. Target: flat in N (a still view costs nothing per object).
 // Needs a display (run under Xvfb, as the window tests are); skips without one.
 #include <chrono>
 #include <memory>
@@ -57,6 +60,7 @@ public:
         fixture->SetPosition(static_cast<float>(x), static_cast<float>(y), false);
         m_Pool.Add(fixture, false);
         m_Shown.push_back(fixture);
+        m_Last = fixture;
     }
     void Show(bool collapse)
     {
@@ -73,6 +77,9 @@ public:
         std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
         m_View->PaintView(gc.get(), m_View->GetZoom());
     }
+    /// What the timer does for the live layer on a tick without other changes.
+    void Tick() { m_View->RefreshChangedObjects(false); }
+    tsFixture* Last() const { return m_Last; }
     std::size_t Visible() const { return m_View->GetVisibleObjects().size(); }
     std::size_t Drawn() const { return m_View->GetLayerDrawCount(); }
 
@@ -81,6 +88,7 @@ private:
     kbObjectWithPropertiesPool m_Shown;
     wxFrame* m_Frame = nullptr;
     tsCanvas* m_View = nullptr;
+    tsFixture* m_Last = nullptr;
     wxBitmap m_Bitmap{kWidth, kHeight, 24};
 };
 
@@ -101,19 +109,8 @@ double SecondsOf(PlanRig& rig, int rounds)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / rounds;
 }
 
-// range(0): fixtures; range(1): 0 one pile, 1 spread; range(2): collapse piles.
-void BM_PlanPaint(benchmark::State& state)
+void Fill(PlanRig& rig, unsigned n, bool spread)
 {
-    if (!bench_support::StartGui())
-    {
-        state.SkipWithError("no display");
-        return;
-    }
-    gSettings.SetDefaults();
-    const auto n = static_cast<unsigned>(state.range(0));
-    const bool spread = state.range(1) != 0;
-    const bool collapse = state.range(2) != 0;
-    PlanRig rig;
     for (unsigned k = 0; k < n; ++k)
     {
         if (spread)
@@ -125,6 +122,32 @@ void BM_PlanPaint(benchmark::State& state)
             rig.AddFixture(k + 1, 0, 0);
         }
     }
+}
+
+// The display and the settings of a plan bench; false (the run skipped) without a display.
+bool Prepare(benchmark::State& state)
+{
+    if (!bench_support::StartGui())
+    {
+        state.SkipWithError("no display");
+        return false;
+    }
+    gSettings.SetDefaults();
+    return true;
+}
+
+// range(0): fixtures; range(1): 0 one pile, 1 spread; range(2): collapse piles.
+void BM_PlanPaint(benchmark::State& state)
+{
+    if (!Prepare(state))
+    {
+        return;
+    }
+    const auto n = static_cast<unsigned>(state.range(0));
+    const bool spread = state.range(1) != 0;
+    const bool collapse = state.range(2) != 0;
+    PlanRig rig;
+    Fill(rig, n, spread);
     rig.Show(collapse);
     rig.Paint();
     const std::size_t visible = rig.Visible();
@@ -168,7 +191,64 @@ void BM_PlanPaint(benchmark::State& state)
     state.counters["visible"] = static_cast<double>(visible);
     state.counters["drawn"] = static_cast<double>(drawn);
 }
+
+// One tick, timed, after a status change of the last fixture when change.
+double TickSeconds(PlanRig& rig, bool change, int& status)
+{
+    if (change)
+    {
+        status = status == 0 ? 1 : 0;
+        rig.Last()->SetStatus(status);
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    rig.Tick();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// range(0): fixtures; range(1): 0 one pile, 1 spread; range(2): 1 a status moved first.
+void BM_PlanTick(benchmark::State& state)
+{
+    if (!Prepare(state))
+    {
+        return;
+    }
+    const auto n = static_cast<unsigned>(state.range(0));
+    const bool spread = state.range(1) != 0;
+    const bool change = state.range(2) != 0;
+    PlanRig rig;
+    Fill(rig, n, spread);
+    rig.Show(true);
+    rig.Paint();
+    rig.Tick();
+    PlanRig bare;
+    bare.AddFixture(n, 0, 0);
+    bare.Show(true);
+    bare.Paint();
+    bare.Tick();
+    int status = 0;
+    int bareStatus = 0;
+    for (auto _ : state)
+    {
+        const double seconds = TickSeconds(rig, change, status);
+        state.SetIterationTime(seconds);
+        double reference = 0.0;
+        for (int r = 0; r < 5; ++r)
+        {
+            reference += TickSeconds(bare, change, bareStatus) / 5;
+        }
+        state.counters["ref_us"] = reference * 1e6;
+        state.counters["ratio_to_ref"] = seconds / reference;
+    }
+    state.counters["visible"] = static_cast<double>(rig.Visible());
+}
 } // namespace
+
+BENCHMARK(BM_PlanTick)
+    ->Name("PlanTick")
+    ->ArgNames({"fixtures", "spread", "change"})
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_PlanPaint)
     ->Name("PlanPaint")

@@ -191,6 +191,12 @@ void tsPoolTicker::Tick(long elapsedMs)
         long ms = elapsedMs;
         if (entry.universe != nullptr)
         {
+            // New values show on the next tick of the views, resting or not (a sleeper has
+            // no sender, and an override wakes it: it is not touched).
+            if (!entry.asleep && entry.universe->HasNewValues())
+            {
+                entry.universe->ShowNewValues();
+            }
             if (entry.asleep || entry.skippedMs + elapsedMs < entry.restMs)
             {
                 entry.skippedMs += elapsedMs;
@@ -211,6 +217,10 @@ void tsPoolTicker::Tick(long elapsedMs)
         }
         if (entry.universe != nullptr)
         {
+            if (entry.universe->HasNewValues())
+            {
+                entry.universe->ShowNewValues(); // its status moved in this tick
+            }
             entry.asleep = entry.universe->IsAsleep();
             entry.restMs = entry.asleep ? 0 : entry.universe->TakeRest();
         }

@@ -12,7 +12,9 @@
 // the base's empty OnTick) is left out until it asks again (WakeObject, through
 // kbObjectWithProperties::AskForTicks) and then gets each tick's time as before; one woken
 // by a tick is ticked later in the same walk, as when it was ticked every time. The walk
-// visits only the objects that are not idle, so idle ones cost nothing per tick.
+// visits only the objects that are not idle, so idle ones cost nothing per tick. Each
+// universe awake, resting or not, shows the values it received since
+// (tsUniverse::ShowNewValues).
 #include <cstddef>
 #include <cstdint>
 #include <atomic>

@@ -39,6 +39,13 @@ public:
         return m_Stamp;
     }
 
+    /// What the details show changed: the canvases are told, as a real object tells them.
+    void SetStamp(std::uint64_t stamp)
+    {
+        m_Stamp = stamp;
+        LiveChanged();
+    }
+
     int m_Draws = 0;
     int m_StampsAsked = 0;
     std::uint64_t m_Stamp = 0; ///< what the test's details would show

@@ -621,7 +621,7 @@ TEST_F(BaseCanvasTest, TicksOnTheLeadingBeatAsOnItsOwnTimer)
     EXPECT_EQ(0, m_Canvas->m_WholeRefreshes);
     EXPECT_TRUE(m_Canvas->m_RefreshedRects.empty()) << "a still scene refreshes nothing";
 
-    m_B->m_Stamp = 11;
+    m_B->SetStamp(11);
     kbBeat::Lead();
     EXPECT_EQ(1U, m_Canvas->m_RefreshedRects.size());
 
@@ -640,21 +640,12 @@ TEST_F(BaseCanvasTest, TicksOnTheLeadingBeatAsOnItsOwnTimer)
     EXPECT_TRUE(static_cast<wxTimer&>(m_Canvas->Timer()).IsRunning());
 }
 
-// A view of more objects than a tick asks for their stamps (a pile of a show without
-// positions) is asked a slice a tick, each object in turn: no tick asks more than its slice,
-// every object is asked within the ticks it takes to go round, and a change is refreshed once.
-TEST_F(BaseCanvasTest, TicksAskALargeViewForItsStampsASliceAtATime)
+// The timer asks only the objects that told of a change since the last tick: a still view of
+// any size is asked nothing, a change shows on the next tick (in a view of more objects than a
+// tick could ask in turn, too), an object that tells twice is asked once, and one that told
+// and was deleted before the tick is left alone.
+TEST_F(BaseCanvasTest, TicksAskOnlyTheObjectsThatTold)
 {
-    const std::size_t slice = kbBaseCanvas::kStampsPerTick;
-    for (std::size_t k = 0; k < 2 * slice + 10; ++k)
-    {
-        Add(0, 0);
-    }
-    ASSERT_TRUE(testing_support::PumpUntil(
-        [&] { return m_Canvas->m_Paints > 0 && !m_Canvas->IsPaintPending(); }, 5000));
-    const std::size_t shown = m_Canvas->GetVisibleObjects().size();
-    ASSERT_GE(shown, 2 * slice + 10);
-    const std::size_t rounds = (shown + slice - 1) / slice;
     const auto asked = [&]
     {
         std::size_t total = 0;
@@ -665,25 +656,53 @@ TEST_F(BaseCanvasTest, TicksAskALargeViewForItsStampsASliceAtATime)
         }
         return total;
     };
-    asked();
-    for (std::size_t r = 0; r < rounds; ++r)
+    struct Case
     {
+        const char* name;
+        std::size_t added;
+    } cases[] = {{"small view", 0}, {"view of 12,000", 12000}};
+    std::uint64_t stamp = 100;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (std::size_t k = 0; k < c.added; ++k)
+        {
+            Add(static_cast<double>(k % 7) * 10.0, 0);
+        }
+        ASSERT_TRUE(testing_support::PumpUntil(
+            [&] { return m_Canvas->m_Paints > 0 && !m_Canvas->IsPaintPending(); }, 10000));
+        ASSERT_GE(m_Canvas->GetVisibleObjects().size(), c.added + 2);
         m_Canvas->Tick();
-    }
-    for (const auto& o : m_Objects)
-    {
-        ASSERT_GE(o->m_StampsAsked, 1) << "an object left out of a round";
-    }
-    EXPECT_LE(asked(), rounds * slice);
-    m_Canvas->m_RefreshedRects.clear();
+        asked();
+        m_Canvas->m_RefreshedRects.clear();
+        for (int i = 0; i < 3; ++i)
+        {
+            m_Canvas->Tick();
+        }
+        EXPECT_EQ(0U, asked()) << "a still view is asked nothing";
+        EXPECT_TRUE(m_Canvas->m_RefreshedRects.empty());
 
-    m_Objects.back()->m_Stamp = 9;
-    for (std::size_t r = 0; r < rounds; ++r)
-    {
+        TestCanvasObject* last = m_Objects.back().get();
+        last->SetStamp(++stamp);
         m_Canvas->Tick();
-        EXPECT_LE(asked(), slice);
+        EXPECT_EQ(1U, asked());
+        EXPECT_EQ(1U, m_Canvas->m_RefreshedRects.size()) << "the change on the next tick";
+        m_Canvas->m_RefreshedRects.clear();
+
+        m_B->SetStamp(++stamp);
+        m_B->SetStamp(++stamp);
+        m_Canvas->Tick();
+        EXPECT_EQ(1U, asked());
+        EXPECT_EQ(1U, m_Canvas->m_RefreshedRects.size());
+        m_Canvas->m_RefreshedRects.clear();
+
+        // Told, then deleted: the tick finds it gone (the sanitizer build sees any touch).
+        last->SetStamp(++stamp);
+        m_Objects.pop_back();
+        m_Canvas->Tick();
+        EXPECT_EQ(0U, asked());
+        EXPECT_TRUE(m_Canvas->m_RefreshedRects.empty());
     }
-    EXPECT_EQ(1U, m_Canvas->m_RefreshedRects.size()) << "the change refreshed once";
 }
 
 // The canvas repaints what changed since the last tick, and nothing for a still scene.
@@ -712,7 +731,7 @@ TEST_F(BaseCanvasTest, TicksRepaintOnlyWhatChanged)
 
     // What B's details show changed: its area alone is refreshed, once.
     const int paints = m_Canvas->m_Paints;
-    m_B->m_Stamp = 7;
+    m_B->SetStamp(7);
     m_Canvas->Tick();
     ASSERT_EQ(1U, m_Canvas->m_RefreshedRects.size());
     const wxRect damage = m_Canvas->m_RefreshedRects[0];
@@ -732,14 +751,14 @@ TEST_F(BaseCanvasTest, TicksRepaintOnlyWhatChanged)
     EXPECT_EQ(kbObjectWithPropertiesPool{m_B}, m_Canvas->m_LastPainted);
 
     // An object that cannot tell is refreshed on every tick.
-    m_C->m_Stamp = kbCanvasObjectWithProperties::AlwaysLive;
+    m_C->SetStamp(kbCanvasObjectWithProperties::AlwaysLive);
     for (int i = 0; i < 3; ++i)
     {
         m_Canvas->Tick();
         SCOPED_TRACE(i);
         EXPECT_EQ(std::make_pair(0, std::size_t{1}), refreshes());
     }
-    m_C->m_Stamp = 3;
+    m_C->SetStamp(3);
     m_Canvas->Tick();
     refreshes();
 

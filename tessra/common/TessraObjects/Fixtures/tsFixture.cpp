@@ -296,6 +296,7 @@ void tsFixture::SetLibraryFixture(kbLibFixture* libraryFixture)
     InsertPropertyInCategory(&m_Patch, Texts().patchInformation);
     CreateParameters();
     UpdatePatch();
+    LiveChanged(); // the library decides what the preview shows
 }
 
 void tsFixture::TakeLibraryNames()
@@ -729,10 +730,16 @@ void tsFixture::UpdateStatus()
     {
         status = std::max(status, p->GetTopLayer(tsParameterLayer::All));
     }
+    SetStatus(status);
+}
+
+void tsFixture::SetStatus(int status)
+{
     if (status != m_Status.GetValue())
     {
         m_Status.SetValue(status);
         SendEvent(kbEVT_OBJECT_REFRESH, nullptr, 0, wxString());
+        LiveChanged();
     }
 }
 

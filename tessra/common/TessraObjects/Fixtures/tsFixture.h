@@ -152,6 +152,8 @@ public:
     /// Status = the numeric maximum of the parameters' top layers; a change sends a refresh.
     void UpdateStatus();
     int GetStatus() const { return m_Status.GetValue(); }
+    /// Takes a status as UpdateStatus finds it: a change sends a refresh and tells the views.
+    void SetStatus(int status);
     static void HighlightSelectedFixtures();
     static void ReleaseSelectedHighlights();
     /// The process-wide highlight switch (off at start): while on, selecting a fixture

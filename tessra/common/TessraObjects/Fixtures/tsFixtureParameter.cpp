@@ -371,6 +371,8 @@ void tsFixtureParameter::Output()
     {
         return;
     }
+    // The preview shows the value in force, wherever it goes.
+    m_Fixture->LiveChanged();
     const tsPatchProperty* part = m_Fixture->GetPatch().GetPart(m_LibParameter->GetPart());
     if (part == nullptr || part->m_Address == -1)
     {
@@ -438,6 +440,7 @@ void tsFixtureParameter::BindToUniverse(tsDmxOverrideTarget* universe, int addre
         m_Fixture->AddUniverseToList(m_BoundUniverse);
     }
     m_BoundChannel = address + m_LibParameter->GetPositionInPart() - 1;
+    m_Fixture->LiveChanged();
     // A repatched parameter in use takes its value along: the old channel must not keep it.
     if (m_ActiveMask != 0)
     {

@@ -333,12 +333,12 @@ protected:
 
     bool m_RedrawRequest = false;
     bool m_RegionsChanged = false;
-    int m_Status = tsNetworkItemStatus::Offline;
+    kbLiveValue<int> m_Status{this, tsNetworkItemStatus::Offline};
     std::uint32_t m_IpAddress = 0;
     std::uint32_t m_MacLow = 0;
     std::uint32_t m_MacHigh = 0;
     int m_OemCode = 0;
-    tsNetworkItemPartner* m_Partner = nullptr;
+    kbLiveValue<tsNetworkItemPartner*> m_Partner{this, nullptr};
     kbObjectWithProperties* m_PartnerObject = nullptr;
     std::array<int, 4> m_OutputPortAddresses{-1, -1, -1, -1};
     std::array<int, 4> m_InputPortAddresses{-1, -1, -1, -1};

@@ -192,7 +192,7 @@ void tsVEKSwitchV3::UpdateSlaveUnitStatus()
     changed = FollowUnits(AllSlaveUnitsOnline(), true) || changed;
     if (changed)
     {
-        DebugPrint(wxString::Format("%s: switch status %d\n", GetName(), m_Status));
+        DebugPrint(wxString::Format("%s: switch status %d\n", GetName(), m_Status.Get()));
         NotifyChanged();
     }
 }

@@ -1175,6 +1175,7 @@ void tsUniverse::ReceiveMaskedData(std::uint32_t sender, std::span<const std::ui
     }
     m_OverridesTouched = true;
     ++m_OverrideEdits;
+    m_ValueChanges.fetch_add(1, std::memory_order_relaxed);
     WakeTicks();
     NextGeneration();
 }
@@ -1209,6 +1210,7 @@ void tsUniverse::ProcessData(std::span<const std::uint8_t> data, std::uint32_t a
     ++m_PacketCounter;
     m_LastSequence = sequence;
     const std::size_t count = data.size();
+    const bool sameLength = m_LastFrameLength == static_cast<std::int32_t>(count);
     m_LastFrameLength = static_cast<std::int32_t>(count);
     if (count == 0 || count > 512)
     {
@@ -1216,6 +1218,13 @@ void tsUniverse::ProcessData(std::span<const std::uint8_t> data, std::uint32_t a
     }
     m_Ring.Write(NowStamp(), data);
     m_NextFrame.store(m_Ring.Next(), std::memory_order_relaxed);
+    // The views are told of other values only: a steady stream tells them nothing.
+    if (!sameLength || m_LastFrameSender != address ||
+        std::memcmp(record->data.data(), data.data(), count) != 0)
+    {
+        m_LastFrameSender = address;
+        m_ValueChanges.fetch_add(1, std::memory_order_relaxed);
+    }
     std::memcpy(record->data.data(), data.data(), count);
     std::memset(record->data.data() + count, 0, 512 - count);
     if (m_ActivityTracking)
@@ -1403,6 +1412,7 @@ void tsUniverse::SetChannelOverride(int index, int value)
     m_OverrideValues[i] = value == -1 ? 0 : static_cast<std::uint8_t>(value);
     m_OverridesTouched = true;
     ++m_OverrideEdits;
+    m_ValueChanges.fetch_add(1, std::memory_order_relaxed);
     WakeTicks();
     NextGeneration();
 }
@@ -1553,6 +1563,27 @@ void tsUniverse::HandOffOverrides()
     if (Services().handOffOverrides)
     {
         Services().handOffOverrides(frame);
+    }
+}
+
+void tsUniverse::ShowNewValues()
+{
+    const std::uint32_t changes = m_ValueChanges.load(std::memory_order_relaxed);
+    if (changes == m_ValueChangesShown)
+    {
+        return;
+    }
+    m_ValueChangesShown = changes;
+    LiveChanged();
+    if (m_Fixtures)
+    {
+        for (kbObjectWithProperties* fixture : m_Fixtures->GetObjects())
+        {
+            if (auto* shown = dynamic_cast<kbCanvasObjectWithProperties*>(fixture))
+            {
+                shown->LiveChanged();
+            }
+        }
     }
 }
 
@@ -1715,6 +1746,8 @@ void tsUniverse::OncePerSecond()
     m_Status.store(status);
     if (status != old)
     {
+        // The fixtures show received values only while data arrives.
+        m_ValueChanges.fetch_add(1, std::memory_order_relaxed);
         switch (status)
         {
         case StatusLost:
@@ -1774,6 +1807,7 @@ void tsUniverse::OncePerSecond()
     if (infoChanged || status != old || linked || senders != m_SendersShown)
     {
         ++m_RefreshesSent;
+        LiveChanged();
         // The tree shows the name and the status picture: without a new status it is spared.
         SendEvent(kbEVT_OBJECT_REFRESH, nullptr, status != old ? -1 : kbREFRESH_TEXTS_ONLY,
                   wxString());

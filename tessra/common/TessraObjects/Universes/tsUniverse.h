@@ -284,6 +284,16 @@ public:
     long TakeRest();
     /// Resting since TakeRest and not woken (tests).
     bool IsResting() const { return m_Resting.load(); }
+    /// True when received values, overrides or the status moved since ShowNewValues last
+    /// looked; any thread.
+    bool HasNewValues() const
+    {
+        return m_ValueChanges.load(std::memory_order_relaxed) != m_ValueChangesShown;
+    }
+    /// Tells the views that show the universe and its patched fixtures of new values (see
+    /// kbCanvasObjectWithProperties::LiveChanged), once per change seen. The main timer calls
+    /// it on every tick while the universe is awake, resting or not. User-interface thread.
+    void ShowNewValues();
     /// The milliseconds of ticks skipped while asleep; user-interface thread, before the
     /// next OnTick.
     void CatchUp(long skippedMs);
@@ -400,6 +410,12 @@ private:
     tsReceiverCacheEntry* m_LastEntry = nullptr;
     std::int32_t m_PacketCounter = 0;
     std::int32_t m_LastFrameLength = 0;
+    /// The sender whose frame was stored last (under m_Lock).
+    std::uint32_t m_LastFrameSender = 0;
+    /// Moves when what the fixtures read of the universe may have changed: another value, an
+    /// override, the status; written under m_Lock or on the user-interface thread.
+    std::atomic<std::uint32_t> m_ValueChanges{0};
+    std::uint32_t m_ValueChangesShown = 0; ///< user-interface thread
     std::uint8_t m_LastSequence = 0;
     bool m_ActivityTracking = false;
     /// Any thread reads it; written under m_Lock only.

@@ -8,6 +8,15 @@
 
 namespace
 {
+// The show's list is indexed (tsUniverse::Find); any other list is walked. A list view names
+// the universe of every row.
+tsUniverse* Lookup(const kbObjectWithPropertiesPool& universes, int type, int number)
+{
+    return &universes == tsUniverse::ShowUniverses()
+               ? tsUniverse::Find(number, type)
+               : tsUniverse::FindInList(universes, type, number);
+}
+
 constexpr int PaletteSize = 18;
 
 constexpr std::array<std::array<unsigned char, 3>, PaletteSize> Palette{{
@@ -101,7 +110,7 @@ bool tsUniverseAddress::ParseText(int& type, int& number) const
 wxString tsUniverseAddress::GetUniverseName(const kbObjectWithPropertiesPool& universes, int type,
                                             int number)
 {
-    if (tsUniverse* u = tsUniverse::FindInList(universes, type, number))
+    if (tsUniverse* u = Lookup(universes, type, number))
     {
         return u->GetName();
     }
@@ -111,7 +120,7 @@ wxString tsUniverseAddress::GetUniverseName(const kbObjectWithPropertiesPool& un
 wxString tsUniverseAddress::GetLongUniverseName(const kbObjectWithPropertiesPool& universes,
                                                 int type, int number)
 {
-    if (tsUniverse* u = tsUniverse::FindInList(universes, type, number))
+    if (tsUniverse* u = Lookup(universes, type, number))
     {
         return u->GetName() + " (" + FormatName(type, number) + ")";
     }
@@ -127,7 +136,7 @@ tsUniverse* tsUniverseAddress::FindUniverseByText(const kbObjectWithPropertiesPo
     {
         return nullptr;
     }
-    return tsUniverse::FindInList(universes, type, number);
+    return Lookup(universes, type, number);
 }
 
 wxString tsUniverseAddress::GetUniverseNameFromText(const kbObjectWithPropertiesPool& universes,

@@ -15,14 +15,21 @@
 #include <wx/panel.h>
 
 #include "Canvas/tsCanvas.h"
+#include "FixtureLibrary/kbLibFixture.h"
 #include "Object/kbColorProperty.h"
 #include "Object/kbEnumProperty.h"
+#include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
+#include "Socket/tsDmxUniverseTarget.h"
+#include "TessraObjects/Fixtures/tsFixtureContext.h"
+#include "TessraObjects/Fixtures/tsFixtureLibrary.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
 #include "TessraObjects/Consoles/tsMANetworkItem.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Tracking/tsPSNTracker.h"
 #include "TessraObjects/Universes/tsUniverse.h"
+#include "support/TestPaths.h"
 #include "support/WxTest.h"
 #include "tessra/common/Canvas/PlanViewTestKit.h"
 
@@ -288,13 +295,156 @@ TEST_F(PlanViewStack, AHiddenMembersNewStatusShowsAfterTheTick)
     const long builds = m_View->GetCacheBuildCount();
     EXPECT_EQ(0, DifferentPixels(before, PaintAsItStands()));
 
-    kbEnumProperty* status = PropertyOf<kbEnumProperty>(*m_Shown.front(), "Status");
-    ASSERT_NE(nullptr, status);
-    status->SetValue(1);
+    auto* bottom = dynamic_cast<tsFixture*>(m_Shown.front());
+    ASSERT_NE(nullptr, bottom);
+    bottom->SetStatus(1);
     EXPECT_TRUE(m_View->RefreshChangedObjects(false));
     const wxImage seen = PaintAsItStands();
     ASSERT_EQ(builds, m_View->GetCacheBuildCount()) << "the picture was rendered again";
     EXPECT_GT(DifferentPixels(before, seen), 0) << "no frame";
     EXPECT_EQ(0, DifferentPixels(Paint(false, 1.0F), seen));
+}
+
+// The context a patch asks: sACN universe 1 is the test's own universe.
+class OneUniverse : public tsFixtureContext
+{
+public:
+    explicit OneUniverse(tsUniverse& universe) : m_Universe(universe) { Install(this); }
+    ~OneUniverse() override { Install(nullptr); }
+    tsDmxOverrideTarget* FindUniverse(int type, int number) override
+    {
+        return type == 0 && number == 1 ? &m_Universe : nullptr;
+    }
+    tsDmxOverrideTarget* FindOrCreateUniverse(int type, int number) override
+    {
+        return FindUniverse(type, number);
+    }
+    bool ParseUniverseText(const wxString& text, int& type, int& number) override
+    {
+        if (text != "s1")
+        {
+            return false;
+        }
+        type = 0;
+        number = 1;
+        return true;
+    }
+
+private:
+    tsUniverse& m_Universe;
+};
+
+// Each kind of live change shows on the plan view's next tick, in a small view and in one of
+// more objects than a tick once asked in turn (the changed ones last in its list): the tick
+// asks for a repaint, and the picture then is the one drawing every object anew makes.
+TEST_F(PlanViewStack, EachLiveChangeShowsOnTheNextTick)
+{
+    tsFixtureLibrary library;
+    library.SetLibraryPath(testing_support::DataDir("FixtureViews") + "/fixture.txt");
+    library.SetCustomLibraryPath(wxString());
+    gFixtureLibrary = &library;
+    struct Size
+    {
+        const char* name;
+        unsigned others;
+    };
+    for (const Size& size : {Size{"small view", 0}, Size{"view of 6,000", 6000}})
+    {
+        SCOPED_TRACE(size.name);
+        m_Pool.Clear(false, true, false);
+        m_Shown.clear();
+        for (unsigned k = 0; k < size.others; ++k)
+        {
+            AddFixture(k + 1, {kBlue}, 0.0);
+        }
+        auto* universe = new tsUniverse();
+        universe->SetUniverseType(0);
+        universe->SetUniverseNumber(1);
+        universe->ApplyType();
+        universe->FindProperty("Muliple_SendersExpected Senders")->SetValueFromVariant(long(1));
+        universe->SetPosition(-120.0F, 60.0F, false);
+        OneUniverse context(*universe);
+        auto* wash = new tsFixture(); // intensity, red, green, blue and white at 11 to 15
+        wash->SetId(size.others + 1);
+        wash->SetLibraryFixture(library.FindFixture("Shop", "Wash", wxString()));
+        ASSERT_NE(nullptr, wash->GetLibraryFixture());
+        ASSERT_TRUE(wash->GetPatch().SetPatchTexts("s1.11", nullptr));
+        wash->UpdatePatch();
+        wash->SetPosition(60.0F, 60.0F, false);
+        Take(wash, false); // before its universe: the pool deletes the fixture first
+        Take(universe, false);
+        auto* item = new tsNetworkItem();
+        AddItem(item, 1, {wxColour(), false, tsNetworkItemStatus::Offline});
+        item->SetPosition(-60.0F, -60.0F, false);
+
+        tsReceiverCacheEntry entry;
+        std::vector<std::uint8_t> values(512, 0);
+        const auto receive = [&]
+        {
+            if (entry.lastSender == 0)
+            {
+                universe->SelectSender(1, entry);
+                entry.lastSender = 1;
+            }
+            universe->ReceiveSacn(1, 100, values, 0);
+        };
+        struct Change
+        {
+            const char* name;
+            std::function<void()> apply;
+        } changes[] = {
+            {"fixture status", [&] { wash->SetStatus(1); }},
+            {"universe status",
+             [&]
+             {
+                 receive();
+                 for (int t = 0; t < 20; ++t)
+                 {
+                     universe->OnTick(50); // a second of the main timer: data arrive
+                 }
+                 universe->ShowNewValues();
+             }},
+            {"received values",
+             [&]
+             {
+                 for (std::size_t channel = 10; channel < 15; ++channel)
+                 {
+                     values[channel] = 200;
+                 }
+                 receive();
+                 universe->ShowNewValues(); // the main timer's step
+             }},
+            {"network item status", [&] { item->SetStatus(tsNetworkItemStatus::Online); }},
+            {"selection", [&] { wash->SetSelected(true, true); }},
+            {"colour",
+             [&]
+             {
+                 PropertyOf<kbColorProperty>(*item, wxString())->SetValue(kRed);
+                 item->SendEvent(kbEVT_PROPERTY_CHANGED); // as the property grid does
+             }},
+        };
+        Paint(true, 1.0F);
+        m_View->RefreshChangedObjects(true);
+        wxTimer timer;
+        for (const Change& change : changes)
+        {
+            SCOPED_TRACE(change.name);
+            const wxImage before = PaintAsItStands();
+            const long refreshes = m_View->GetFullRefreshCount() + m_View->GetPartialRefreshCount();
+            change.apply();
+            wxTimerEvent tick(timer);
+            m_View->OnTimer(tick);
+            EXPECT_GT(m_View->GetFullRefreshCount() + m_View->GetPartialRefreshCount(), refreshes)
+                << "the tick asked for no repaint";
+            const wxImage seen = PaintAsItStands();
+            EXPECT_GT(DifferentPixels(before, seen), 0) << "nothing changed on the plan";
+            EXPECT_EQ(0, DifferentPixels(Paint(false, 1.0F), seen));
+            Paint(true, 1.0F);
+            m_View->RefreshChangedObjects(true);
+        }
+        m_Pool.Clear(false, true, false);
+        m_Shown.clear();
+    }
+    gFixtureLibrary = nullptr;
 }
 } // namespace

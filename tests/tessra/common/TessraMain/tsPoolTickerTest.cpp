@@ -231,6 +231,28 @@ TEST_F(PoolTickerTest, WhatNeedsATickWakesAResterForTheNextTick)
     }
 }
 
+// Values that move while a universe rests are shown (to the views) on the next tick, and it
+// rests on: the walk asks it without a tick. A steady stream shows nothing.
+TEST_F(PoolTickerTest, ARestersNewValuesShowOnTheNextTick)
+{
+    tsUniverse* u = m_Universes[0];
+    Ticks(40 + 5, u);
+    ASSERT_TRUE(u->IsResting());
+    EXPECT_FALSE(u->HasNewValues()) << "the same frame on every tick";
+    std::thread(
+        [&]
+        {
+            const std::vector<std::uint8_t> values(24, 10);
+            u->ReceiveArtDmx(0x0A000001, 0, values);
+        })
+        .join();
+    EXPECT_TRUE(u->HasNewValues());
+    Ticks(1);
+    EXPECT_FALSE(u->HasNewValues());
+    EXPECT_TRUE(u->IsResting());
+    EXPECT_EQ(1U, m_Ticker.LastTicked());
+}
+
 TEST_F(PoolTickerTest, ADeletedSleeperThatAskedToWakeIsForgotten)
 {
     Ticks(20);

@@ -364,6 +364,51 @@ TEST_F(UniverseStatus, AStoppedSacnStreamRefreshesItsRateAtOnceAndItsLossOnTime)
     EXPECT_EQ("-", u->GetValueText("GenericInfo"));
 }
 
+// The views are told of what the fixtures read of a universe only when it moved: a steady
+// stream tells them nothing; other values, another length, another sender, an override and
+// a new status do, once.
+TEST_F(UniverseStatus, NewValuesAreToldOnlyWhenTheyMove)
+{
+    auto u = Make(tsUniverseTypes::ArtNet);
+    tsReceiverCacheEntry entry;
+    const auto told = [&]
+    {
+        const bool news = u->HasNewValues();
+        u->ShowNewValues();
+        return news;
+    };
+    EXPECT_FALSE(told()) << "a new universe";
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        bool tells;
+    } cases[] = {
+        {"the first frame", [&] { Deliver(*u, entry, A, Filled(24, 1)); }, true},
+        {"the same frame again", [&] { Deliver(*u, entry, A, Filled(24, 1)); }, false},
+        {"data arrive (a new status)", [&] { Second(*u); }, true},
+        {"a steady second",
+         [&]
+         {
+             Deliver(*u, entry, A, Filled(24, 1));
+             Second(*u);
+         },
+         false},
+        {"another value", [&] { Deliver(*u, entry, A, Filled(24, 2)); }, true},
+        {"a shorter frame", [&] { Deliver(*u, entry, A, Filled(12, 2)); }, true},
+        {"another sender, the same values", [&] { Deliver(*u, entry, B, Filled(12, 2)); }, true},
+        {"an override", [&] { u->SetChannelOverride(3, 10); }, true},
+        {"nothing", [] {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(c.tells, told());
+        EXPECT_FALSE(told()) << "told once";
+    }
+}
+
 // The plan view repaints a universe when its stamp moves: at an ordinary zoom for the status
 // dot and the override frame only, at the closest zoom also for the channel bars and texts.
 TEST_F(UniverseStatus, LiveStampFollowsWhatTheDetailsShow)
