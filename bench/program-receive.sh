@@ -66,7 +66,7 @@ thread_ns() { # "tid nanoseconds" of CPU for every thread of the process
         awk -v t="${t##*/}" '{ print t, $1 }' "$t/schedstat" 2>/dev/null
     done
 }
-sum_ns() { awk '{ s += $2 } END { printf "%d", s }' "$1"; }
+sum_ns() { awk '{ s += $2 } END { printf "%.0f", s }' "$1"; }
 hz=$(getconf CLK_TCK)
 if [ "$protocol" = sacn ]; then
     type=0 first=1 dest=0.0.0.0 refdest=0.0.0.0 expiry=7
@@ -174,7 +174,7 @@ for pair in $(seq 1 "$pairs"); do
     # The main (interface) thread, the busiest other one (the receive thread) and the rest.
     awk -v main="$pid" 'NR == FNR { t0[$1] = $2; next }
         { d = $2 - t0[$1]; if ($1 == main) m = d; else if (d > o) o = d }
-        END { printf "%d %d\n", m, o }' "$work/p0" "$work/p1" >"$work/split"
+        END { printf "%.0f %.0f\n", m, o }' "$work/p0" "$work/p1" >"$work/split"
     read -r main_ns other_ns <"$work/split"
     awk -v rs="$(awk '{ print $2 }' <<<"$rs")" -v rr="$ref_rx" -v rl="$((e1 - e0))" \
         -v rc="$(( $(sum_ns "$work/r1") - $(sum_ns "$work/r0") ))" \
