@@ -106,6 +106,8 @@ open(path, "w").write("\n".join(out) + "\n")
 PY
 printf 'LastShow=%s\n' "$show" >"$home/.config/VEK lighting/Tessrav4.conf"
 disp=$((200 + $$ % 500))
+# A display whose server was killed leaves its lock and socket: that number is taken.
+while [ -e "/tmp/.X$disp-lock" ] || [ -e "/tmp/.X11-unix/X$disp" ]; do disp=$((disp + 1)); done
 onA taskset -c "$cdisp" sh -c 'echo $$ >"$1"; exec Xvfb ":$2" -screen 0 1600x1000x24 -dpi 96 -noreset -nolisten tcp' \
     xvfb "$work/xvfb.pid" "$disp" >"$work/xvfb.log" 2>&1 &
 for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.1; done
