@@ -1,25 +1,31 @@
 #!/usr/bin/env bash
 # The whole program under a receive load, against a minimal receiver of our own.
 #   sudo bench/program-receive.sh BINDIR [--protocol sacn|artnet] [--universes N] [--fps F]
-#        [--seconds S] [--view] [--cores PROGRAM,SENDER,DISPLAY] [--profile FILE]
-# A lab of two hosts: host 1 (198.18.0.1) receives, host 2 sends with tessra-paced-sender.
-# First the reference (tessra-ref-receiver) takes the load alone on host 1, then Tessrav4
-# with a generated show of N universes of that protocol (with --view, a universe view of the
-# first universe open): idle with the show loaded, under the load, and idle again once the
-# universes went offline. Losses are host 1's Udp RcvbufErrors (/proc/net/snmp); received
-# counts are its Udp InDatagrams. CPU is the whole process (all threads, user and system).
-# With --profile, perf samples the program's threads during the load into FILE (perf report
-# -i FILE --sort tid,dso,sym); the sampling itself costs a little of the program's figure.
+#        [--seconds S] [--pairs P] [--view] [--cores PROGRAM,SENDER,DISPLAY] [--profile FILE]
+# A lab of three hosts: host 1 (198.18.0.1) runs Tessrav4, host 3 (198.18.0.3) the reference
+# (tessra-ref-receiver), host 2 sends with tessra-paced-sender. Tessrav4 starts with a
+# generated show of N universes of that protocol (with --view, a universe view of the first
+# universe open) and is measured idle; then P pairs of loads, each the reference first and
+# then the program, so the machine's noise falls on both alike: while the reference takes its
+# load the program is stopped (SIGSTOP), and the program takes its own once its universes went
+# offline again. Both run on the same core (PROGRAM) and are measured the same way: the CPU
+# time of every thread (/proc/PID/task/*/schedstat) from the first datagram to half a second
+# after the last. Losses are the receiving host's Udp RcvbufErrors (/proc/net/snmp), received
+# counts its Udp InDatagrams. Last, idle again once the universes went offline. Prints every
+# pair and the medians over the pairs.
+# With --profile, perf samples the program's threads during the last pair's load into FILE
+# (perf report -i FILE --sort tid,dso,sym); the sampling itself costs a little of that figure.
 set -u
 bin=${1:?usage: program-receive.sh BINDIR [options]}
 shift
-protocol=sacn universes=2000 fps=44 seconds=10 view=0 cores=3,4,5 profile=
+protocol=sacn universes=2000 fps=44 seconds=10 pairs=5 view=0 cores=3,4,5 profile=
 while [ $# -gt 0 ]; do
     case $1 in
         --protocol) protocol=$2; shift 2 ;;
         --universes) universes=$2; shift 2 ;;
         --fps) fps=$2; shift 2 ;;
         --seconds) seconds=$2; shift 2 ;;
+        --pairs) pairs=$2; shift 2 ;;
         --view) view=1; shift ;;
         --cores) cores=$2; shift 2 ;;
         --profile) profile=$2; shift 2 ;;
@@ -45,42 +51,35 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
-TESSRA_LAB=$pre "$src/scripts/lab" up 2 >/dev/null || { echo "no lab"; exit 1; }
+TESSRA_LAB=$pre "$src/scripts/lab" up 3 >/dev/null || { echo "no lab"; exit 1; }
 onA() { ip netns exec ${pre}1 "$@"; }
 onB() { ip netns exec ${pre}2 "$@"; }
+onC() { ip netns exec ${pre}3 "$@"; }
 
-snmp() { # field of the Udp line of host 1
-    onA awk -v f="$1" '/^Udp:/ { if (!h) { for (i = 1; i <= NF; i++) n[$i] = i; h = 1 }
+snmp() { # field of the Udp line of host $2 (default 1)
+    ip netns exec "${pre}${2:-1}" awk -v f="$1" '/^Udp:/ { if (!h) { for (i = 1; i <= NF; i++) n[$i] = i; h = 1 }
         else print $(n[f]) }' /proc/net/snmp
 }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-thread_ticks() { # "tid ticks" for every thread of the process
+thread_ns() { # "tid nanoseconds" of CPU for every thread of the process
     for t in /proc/"$1"/task/*; do
-        awk -v t="${t##*/}" '{ sub(/^.*\) /, ""); print t, $12 + $13 }' "$t/stat" 2>/dev/null
+        awk -v t="${t##*/}" '{ print t, $1 }' "$t/schedstat" 2>/dev/null
     done
 }
+sum_ns() { awk '{ s += $2 } END { printf "%.0f", s }' "$1"; }
 hz=$(getconf CLK_TCK)
-if [ "$protocol" = sacn ]; then type=0 first=1 dest=0.0.0.0; else type=1 first=0 dest=198.18.0.1; fi
+if [ "$protocol" = sacn ]; then
+    type=0 first=1 dest=0.0.0.0 refdest=0.0.0.0 expiry=7
+else
+    type=1 first=0 dest=198.18.0.1 refdest=198.18.0.3 expiry=9
+fi
 total=$(awk -v n="$universes" -v f="$fps" -v s="$seconds" 'BEGIN { printf "%d", n * f * s }')
 
-send() { # runs the load once from host 2, pinned
-    onB taskset -c "$csend" "$bin/tessra-paced-sender" "$protocol" "$dest" --universe "$first" \
+send() { # runs the load once from host 2 to $1, pinned
+    onB taskset -c "$csend" "$bin/tessra-paced-sender" "$protocol" "$1" --universe "$first" \
         --universes "$universes" --fps "$fps" --seconds "$seconds" --interface 198.18.0.2
 }
 settle_errors() { sleep 0.5; } # the last datagrams reach the socket
-
-# --- the reference alone
-e0=$(snmp RcvbufErrors); d0=$(snmp InDatagrams)
-onA taskset -c "$cprog" sh -c 'echo $$ >"$1"; exec "$2" "$3" --universe "$4" --universes "$5" --interface 198.18.0.1' \
-    ref "$work/ref.pid" "$bin/tessra-ref-receiver" "$protocol" "$first" "$universes" \
-    >"$work/ref.log" 2>&1 &
-sleep 1
-rs=$(send)
-settle_errors
-kill -TERM "$(cat "$work/ref.pid")"; wait %1 2>/dev/null; rm -f "$work/ref.pid"
-e1=$(snmp RcvbufErrors); d1=$(snmp InDatagrams)
-read -r _ ref_rx _ _ _ ref_cpu <"$work/ref.log"
-ref_sent=$(awk '{ print $2 }' <<<"$rs")
 
 # --- the program with a generated show
 home=$work/home
@@ -107,6 +106,8 @@ open(path, "w").write("\n".join(out) + "\n")
 PY
 printf 'LastShow=%s\n' "$show" >"$home/.config/VEK lighting/Tessrav4.conf"
 disp=$((200 + $$ % 500))
+# A display whose server was killed leaves its lock and socket: that number is taken.
+while [ -e "/tmp/.X$disp-lock" ] || [ -e "/tmp/.X11-unix/X$disp" ]; do disp=$((disp + 1)); done
 onA taskset -c "$cdisp" sh -c 'echo $$ >"$1"; exec Xvfb ":$2" -screen 0 1600x1000x24 -dpi 96 -noreset -nolisten tcp' \
     xvfb "$work/xvfb.pid" "$disp" >"$work/xvfb.log" 2>&1 &
 for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.1; done
@@ -135,38 +136,69 @@ measure_idle() { # seconds -> percent of one core
 }
 idle_before=$(measure_idle 10)
 
-e2=$(snmp RcvbufErrors); d2=$(snmp InDatagrams); c2=$(cpu_ticks "$pid")
-thread_ticks "$pid" >"$work/threads0"
-if [ -n "$profile" ]; then
-    # The middle of the load: the first second and the last are left out.
-    span=$(awk -v s="$seconds" 'BEGIN { print (s > 2 ? s - 2 : 1) }')
-    (sleep 1; exec perf record -q -F 499 --call-graph dwarf,16384 -p "$pid" -o "$profile" -- sleep "$span") \
-        >"$work/perf.log" 2>&1 &
-fi
-ps_=$(send)
-settle_errors
-e3=$(snmp RcvbufErrors); d3=$(snmp InDatagrams); c3=$(cpu_ticks "$pid")
-thread_ticks "$pid" >"$work/threads1"
-prog_sent=$(awk '{ print $2 }' <<<"$ps_")
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+: >"$work/pairs"
+for pair in $(seq 1 "$pairs"); do
+    # The reference, on host 3, with the program stopped.
+    kill -STOP "$pid"
+    onC taskset -c "$cprog" sh -c 'echo $$ >"$1"; exec "$2" "$3" --universe "$4" --universes "$5" --interface 198.18.0.3' \
+        ref "$work/ref.pid" "$bin/tessra-ref-receiver" "$protocol" "$first" "$universes" \
+        >"$work/ref.log" 2>&1 &
+    sleep 1
+    rpid=$(cat "$work/ref.pid")
+    e0=$(snmp RcvbufErrors 3)
+    thread_ns "$rpid" >"$work/r0"
+    rs=$(send "$refdest")
+    settle_errors
+    thread_ns "$rpid" >"$work/r1"
+    e1=$(snmp RcvbufErrors 3)
+    kill -TERM "$rpid"; wait "$!" 2>/dev/null; rm -f "$work/ref.pid"
+    read -r _ ref_rx _ _ _ _ <"$work/ref.log"
+    kill -CONT "$pid"
+    # What waited on the stopped program's sockets is drained; its universes go offline.
+    sleep "$expiry"
+    kill -0 "$pid" 2>/dev/null || { echo "Tessrav4 ended"; exit 1; }
+
+    # The program, on host 1.
+    e2=$(snmp RcvbufErrors); d2=$(snmp InDatagrams)
+    thread_ns "$pid" >"$work/p0"
+    if [ -n "$profile" ] && [ "$pair" -eq "$pairs" ]; then
+        # The middle of the load: the first second and the last are left out.
+        span=$(awk -v s="$seconds" 'BEGIN { print (s > 2 ? s - 2 : 1) }')
+        (sleep 1; exec perf record -q -F 499 --call-graph dwarf,16384 -p "$pid" -o "$profile" -- sleep "$span") \
+            >"$work/perf.log" 2>&1 &
+    fi
+    ps_=$(send "$dest")
+    settle_errors
+    thread_ns "$pid" >"$work/p1"
+    e3=$(snmp RcvbufErrors); d3=$(snmp InDatagrams)
+    kill -0 "$pid" 2>/dev/null || { echo "Tessrav4 ended under the load"; exit 1; }
+    # The main (interface) thread, the busiest other one (the receive thread) and the rest.
+    awk -v main="$pid" 'NR == FNR { t0[$1] = $2; next }
+        { d = $2 - t0[$1]; if ($1 == main) m = d; else if (d > o) o = d }
+        END { printf "%.0f %.0f\n", m, o }' "$work/p0" "$work/p1" >"$work/split"
+    read -r main_ns other_ns <"$work/split"
+    awk -v rs="$(awk '{ print $2 }' <<<"$rs")" -v rr="$ref_rx" -v rl="$((e1 - e0))" \
+        -v rc="$(( $(sum_ns "$work/r1") - $(sum_ns "$work/r0") ))" \
+        -v ps="$(awk '{ print $2 }' <<<"$ps_")" -v pr="$((d3 - d2))" -v pl="$((e3 - e2))" \
+        -v pc="$(( $(sum_ns "$work/p1") - $(sum_ns "$work/p0") ))" -v mn="$main_ns" -v on="$other_ns" \
+        -v pair="$pair" 'BEGIN {
+        rus = rc / rs / 1e3; pus = pc / ps / 1e3
+        printf "pair %d: reference %.3f us/frame (sent %d received %d lost %d); Tessrav4 %.3f us/frame (receive %.3f, main %.3f, rest %.3f; sent %d received %d lost %d); ratio %.3f\n",
+            pair, rus, rs, rr, rl, pus, on / ps / 1e3, mn / ps / 1e3, (pc - on - mn) / ps / 1e3, ps, pr, pl, pus / rus
+        printf "%f %f %f %f %f %d %d %f\n", rus, pus, on / ps / 1e3, mn / ps / 1e3, pus / rus, rl, pl, (pc - on - mn) / ps / 1e3 >>"/dev/stderr"
+    }' 2>>"$work/pairs"
+done
 # sACN senders expire after 5 s, Art-Net ones after 7 s; the status follows a second later.
 sleep 10
 idle_after=$(measure_idle 10)
-kill -0 "$pid" 2>/dev/null || { echo "Tessrav4 ended under the load"; exit 1; }
+kill -0 "$pid" 2>/dev/null || { echo "Tessrav4 ended"; exit 1; }
 
-awk -v proto="$protocol" -v n="$universes" -v fps="$fps" -v view="$view" -v hz="$hz" \
-    -v rs="$ref_sent" -v rr="$ref_rx" -v rl="$((e1 - e0))" -v rc="$ref_cpu" \
-    -v ps="$prog_sent" -v pr="$((d3 - d2))" -v pl="$((e3 - e2))" -v pc="$((c3 - c2))" \
-    -v ib="$idle_before" -v ia="$idle_after" 'BEGIN {
-    printf "load: %s, %d universes at %d Hz (%d frames/s)%s\n", proto, n, fps, n * fps, view ? ", universe view open" : ""
-    rus = rc / rs * 1e6; pus = pc / hz / ps * 1e6
-    printf "reference: sent %d received %d lost %d cpu %.3f s = %.2f us/frame\n", rs, rr, rl, rc, rus
-    printf "Tessrav4:  sent %d received %d lost %d cpu %.2f s = %.2f us/frame\n", ps, pr, pl, pc / hz, pus
-    printf "ratio to the reference: %.2f\n", pus / rus
-    printf "idle with the show loaded: %s%% of a core; after the universes went offline: %s%%\n", ib, ia
-}'
-# The threads that took the load, busiest first (the main thread is the one whose id is the
-# process's), in us per frame.
-awk -v main="$pid" -v hz="$hz" -v ps="$prog_sent" 'NR == FNR { t0[$1] = $2; next }
-    { d = $2 - t0[$1]; if (d > 0) printf "%.2f %s\n", d / hz / ps * 1e6, ($1 == main ? "main" : "thread " $1) }' \
-    "$work/threads0" "$work/threads1" | sort -g -r | head -4 |
-    awk '{ v = $1; $1 = ""; line = line (NR > 1 ? "," : "") $0 " " v } END { print "by thread (us/frame):" line }'
+col() { awk -v c="$1" '{ print $c }' "$work/pairs" | median; }
+printf 'load: %s, %d universes at %d Hz (%d frames/s)%s, %d pairs\n' "$protocol" "$universes" "$fps" \
+    "$((universes * fps))" "$([ "$view" = 1 ] && echo ", universe view open")" "$pairs"
+printf 'medians: reference %.3f us/frame; Tessrav4 %.3f us/frame (receive %.3f, main %.3f, rest %.3f); ratio %.3f\n' \
+    "$(col 1)" "$(col 2)" "$(col 3)" "$(col 4)" "$(col 8)" "$(col 5)"
+awk '{ rl += $6; pl += $7 } END { printf "lost over the pairs: reference %d, Tessrav4 %d\n", rl, pl }' "$work/pairs"
+printf 'idle with the show loaded: %s%% of a core; after the universes went offline: %s%%\n' \
+    "$idle_before" "$idle_after"

@@ -95,7 +95,7 @@ void kbBaseCanvas::AddObject(kbCanvasObjectWithProperties* object)
 void kbBaseCanvas::AddNewObject(kbCanvasObjectWithProperties* object)
 {
     m_Objects.push_back(object);
-    object->AddReference(this);
+    object->AddReference(this, false);
     ForgetStamp(object);
     m_SceneChanged = true;
     if (object->IsSelected() && std::find(m_SelectedObjects.begin(), m_SelectedObjects.end(),

@@ -2,6 +2,7 @@
 // An object that views watch: keeps a list of listening handlers (not owned, each at most once,
 // in registration order) and sends them command events. kbEVT_OBJECT_DELETED is its last event.
 // Use from the user-interface thread only; the list is not guarded.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -17,7 +18,10 @@ public:
     kbObjectWithReference() = default;
     ~kbObjectWithReference() override;
 
-    void AddReference(wxEvtHandler* handler);
+    /// takesTextRefreshes false: the handler shows nothing that a kbREFRESH_TEXTS_ONLY
+    /// refresh is about (a tree of labels, a canvas of stamps), and such refreshes skip it
+    /// (the first eight listeners only; any later one gets every event).
+    void AddReference(wxEvtHandler* handler, bool takesTextRefreshes = true);
     bool RemoveReference(wxEvtHandler* handler);
     void RemoveAllReferences();
     const kbEventHandlerList& GetReferences() const { return m_Listeners; }
@@ -51,6 +55,8 @@ private:
     // Lives as long as this object: a queued event holds it weakly.
     std::shared_ptr<const void> m_Alive;
     kbEventHandlerList m_Listeners;
+    /// Bit i: m_Listeners[i] takes no text-only refresh.
+    std::uint8_t m_SkipTextRefreshes = 0;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(kbObjectWithReference);
 };

@@ -80,7 +80,7 @@ void kbPropertyGrid::AddObject(kbObjectWithProperties* object)
     {
         return;
     }
-    object->AddReference(this);
+    object->AddReference(this, false);
     m_Objects.push_back(object);
     m_RebuildPending = true;
 }

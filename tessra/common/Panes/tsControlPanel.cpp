@@ -53,7 +53,7 @@ tsControlPanel::tsControlPanel(wxWindow* parent, wxWindowID id, kbPool* pool)
         m_Pool->AddReference(this);
         for (kbObjectWithProperties* object : m_Pool->GetObjects())
         {
-            object->AddReference(this);
+            object->AddReference(this, false);
         }
     }
     SetTextForeground(this);
@@ -327,7 +327,7 @@ void tsControlPanel::OnPoolChanged(wxCommandEvent& event)
     case kbPOOL_OBJECT_PENDING:
         if (!m_PoolUpdating && object != nullptr)
         {
-            object->AddReference(this);
+            object->AddReference(this, false);
         }
         break;
     case kbPOOL_OBJECT_REMOVED:
@@ -350,7 +350,7 @@ void tsControlPanel::OnPoolChanged(wxCommandEvent& event)
             for (kbObjectWithProperties* each : pool->GetObjects())
             {
                 each->RemoveReference(this);
-                each->AddReference(this);
+                each->AddReference(this, false);
             }
         }
         // Objects selected during the update told nobody: show the selection as it stands.

@@ -570,7 +570,8 @@ wxTreeItemId tsResourceTree::InsertSorted(kbObjectWithProperties* object, int ca
 
 void tsResourceTree::Listen(kbObjectWithProperties* object, const wxTreeItemId& item, int category)
 {
-    object->AddReference(this);
+    // An item shows the label and the status picture, which a text-only refresh leaves.
+    object->AddReference(this, false);
     m_Items[object] = item;
     m_Senders[static_cast<const wxObject*>(object)] = Listened{object, category};
 }

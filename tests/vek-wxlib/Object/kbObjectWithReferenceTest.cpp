@@ -166,3 +166,88 @@ TEST_F(ObjectEventsTest, NoListenersNoEvents)
     delete object; // nothing to reach, nothing breaks
     SUCCEED();
 }
+
+// A listener that shows no list texts (a tree, a canvas) is left out of a text-only refresh,
+// sent or posted, and of nothing else; the mark stays with its listener as others come and go.
+TEST_F(ObjectEventsTest, TextOnlyRefreshSkipsTheListenersThatShowNoTexts)
+{
+    struct Case
+    {
+        const char* name;
+        wxEventType type;
+        int value;
+        bool deafGetsIt;
+    };
+    const Case cases[] = {
+        {"text-only refresh", kbEVT_OBJECT_REFRESH, kbREFRESH_TEXTS_ONLY, false},
+        {"full refresh", kbEVT_OBJECT_REFRESH, -1, true},
+        {"other refresh value", kbEVT_OBJECT_REFRESH, 2, true},
+        {"property change with the same value", kbEVT_PROPERTY_CHANGED, kbREFRESH_TEXTS_ONLY, true},
+    };
+    for (const Case& c : cases)
+    {
+        for (const bool posted : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (posted ? ", posted" : ", sent"));
+            kbObjectWithReference object;
+            Recorder gone;
+            Recorder tree;
+            Recorder list;
+            Recorder canvas;
+            object.AddReference(&gone);
+            object.AddReference(&tree, false);
+            object.AddReference(&list);
+            object.AddReference(&canvas, false);
+            // The first one leaves: the marks of those behind it move with them.
+            ASSERT_TRUE(object.RemoveReference(&gone));
+            object.AddReference(&tree); // already there: keeps its mark
+            if (posted)
+            {
+                object.PostEvent(c.type, nullptr, c.value);
+                for (Recorder* r : {&tree, &list, &canvas})
+                {
+                    r->ProcessPendingEvents();
+                }
+            }
+            else
+            {
+                object.SendEvent(c.type, nullptr, c.value);
+            }
+            const std::size_t deaf = c.deafGetsIt ? 1u : 0u;
+            EXPECT_EQ(tree.seen.size(), deaf);
+            EXPECT_EQ(canvas.seen.size(), deaf);
+            EXPECT_EQ(list.seen.size(), 1u);
+            EXPECT_TRUE(gone.seen.empty());
+            object.RemoveAllReferences();
+        }
+    }
+}
+
+TEST_F(ObjectEventsTest, TextOnlyRefreshThatNoListenerShowsReachesNobody)
+{
+    kbObjectWithReference object;
+    std::vector<std::unique_ptr<Recorder>> deaf;
+    for (int i = 0; i < 3; ++i)
+    {
+        deaf.push_back(std::make_unique<Recorder>());
+        object.AddReference(deaf.back().get(), false);
+    }
+    object.SendEvent(kbEVT_OBJECT_REFRESH, nullptr, kbREFRESH_TEXTS_ONLY);
+    for (const auto& r : deaf)
+    {
+        EXPECT_TRUE(r->seen.empty());
+    }
+    // Beyond the first eight a listener gets every event, whatever it asked for.
+    std::vector<std::unique_ptr<Recorder>> more;
+    for (int i = 0; i < 6; ++i)
+    {
+        more.push_back(std::make_unique<Recorder>());
+        object.AddReference(more.back().get(), false);
+    }
+    object.SendEvent(kbEVT_OBJECT_REFRESH, nullptr, kbREFRESH_TEXTS_ONLY);
+    for (std::size_t i = 0; i < more.size(); ++i)
+    {
+        EXPECT_EQ(more[i]->seen.size(), i < 5 ? 0u : 1u) << "listener " << i + 3;
+    }
+    object.RemoveAllReferences();
+}

@@ -17,14 +17,15 @@ using namespace universetest;
 constexpr std::uint32_t A = Ip(10, 0, 0, 1);
 constexpr std::uint32_t B = Ip(10, 0, 0, 2);
 
-// Counts the refresh events a universe sends.
+// Counts the refresh events a universe sends (with takesTexts false, as a view of labels
+// and pictures listens: the tree).
 class RefreshCounter : public wxEvtHandler
 {
 public:
-    explicit RefreshCounter(tsUniverse& u) : m_Universe(u)
+    explicit RefreshCounter(tsUniverse& u, bool takesTexts = true) : m_Universe(u)
     {
         Bind(kbEVT_OBJECT_REFRESH, [this](wxCommandEvent&) { ++count; });
-        u.AddReference(this);
+        u.AddReference(this, takesTexts);
     }
     ~RefreshCounter() override { m_Universe.RemoveReference(this); }
     int count = 0;
@@ -256,6 +257,7 @@ TEST_F(UniverseStatus, RefreshOnlyWhenSomethingHappened)
 
 // A steady stream refreshes nothing; every change of what the lists, the tree and the plan view
 // show of a receiving universe (status, "Info", the senders' text) refreshes it in its step.
+// A listener that shows no list texts (the tree) gets only the refreshes of a new status.
 TEST_F(UniverseStatus, RefreshFollowsWhatIsShown)
 {
     struct Case
@@ -264,6 +266,7 @@ TEST_F(UniverseStatus, RefreshFollowsWhatIsShown)
         /// One tick of the second under test: delivers what the case changes.
         std::function<void(tsUniverse&, tsReceiverCacheEntry&, NamedItem&)> tick;
         int refreshes;
+        int labelRefreshes; ///< of those, what a listener without list texts gets
         int status;
         const char* info;
         const char* sender;
@@ -271,7 +274,7 @@ TEST_F(UniverseStatus, RefreshFollowsWhatIsShown)
     const auto steady = [](tsUniverse& u, tsReceiverCacheEntry& e, NamedItem&)
     { Deliver(u, e, A, Filled(24, 1), 100); };
     const Case cases[] = {
-        {"steady", steady, 0, tsUniverse::StatusNormal, "24 Channels, 20 Fps",
+        {"steady", steady, 0, 0, tsUniverse::StatusNormal, "24 Channels, 20 Fps",
          "Rack, Priority: 100"},
         {"rate",
          [](tsUniverse& u, tsReceiverCacheEntry& e, NamedItem&)
@@ -279,22 +282,22 @@ TEST_F(UniverseStatus, RefreshFollowsWhatIsShown)
              Deliver(u, e, A, Filled(24, 1), 100);
              Deliver(u, e, A, Filled(24, 1), 100);
          },
-         1, tsUniverse::StatusNormal, "24 Channels, 40 Fps", "Rack, Priority: 100"},
+         1, 0, tsUniverse::StatusNormal, "24 Channels, 40 Fps", "Rack, Priority: 100"},
         {"length",
          [](tsUniverse& u, tsReceiverCacheEntry& e, NamedItem&)
          { Deliver(u, e, A, Filled(48, 1), 100); },
-         1, tsUniverse::StatusNormal, "48 Channels, 20 Fps", "Rack, Priority: 100"},
+         1, 0, tsUniverse::StatusNormal, "48 Channels, 20 Fps", "Rack, Priority: 100"},
         {"priority",
          [](tsUniverse& u, tsReceiverCacheEntry& e, NamedItem&)
          { Deliver(u, e, A, Filled(24, 1), 90); },
-         1, tsUniverse::StatusNormal, "24 Channels, 20 Fps", "Rack, Priority: 90"},
+         1, 0, tsUniverse::StatusNormal, "24 Channels, 20 Fps", "Rack, Priority: 90"},
         {"renamed item",
          [](tsUniverse& u, tsReceiverCacheEntry& e, NamedItem& item)
          {
              item.m_Name.SetValue("Truss");
              Deliver(u, e, A, Filled(24, 1), 100);
          },
-         1, tsUniverse::StatusNormal, "24 Channels, 20 Fps", "Truss, Priority: 100"},
+         1, 0, tsUniverse::StatusNormal, "24 Channels, 20 Fps", "Truss, Priority: 100"},
         {"second sender",
          [](tsUniverse& u, tsReceiverCacheEntry& e, NamedItem&)
          {
@@ -302,9 +305,9 @@ TEST_F(UniverseStatus, RefreshFollowsWhatIsShown)
              Deliver(u, e, A, Filled(24, 1), 100);
              Deliver(u, e, B, Filled(24, 1), 100);
          },
-         1, tsUniverse::StatusSacnCount, "24 Channels, 40 Fps",
+         1, 1, tsUniverse::StatusSacnCount, "24 Channels, 40 Fps",
          "10.0.0.2, Priority: 100 | Rack, Priority: 100"},
-        {"stopped", [](tsUniverse&, tsReceiverCacheEntry&, NamedItem&) {}, 1,
+        {"stopped", [](tsUniverse&, tsReceiverCacheEntry&, NamedItem&) {}, 1, 0,
          tsUniverse::StatusNormal, "24 Channels, 0 Fps", "Rack, Priority: 100"},
     };
     for (const Case& c : cases)
@@ -318,6 +321,7 @@ TEST_F(UniverseStatus, RefreshFollowsWhatIsShown)
         Run(*u, entry, 2, {A}, 100);
         ASSERT_EQ("Rack, Priority: 100", u->GetSenderText());
         RefreshCounter refreshes(*u);
+        RefreshCounter labels(*u, false);
         for (int t = 0; t < 20; ++t)
         {
             c.tick(*u, entry, rack);
@@ -325,6 +329,7 @@ TEST_F(UniverseStatus, RefreshFollowsWhatIsShown)
             u->OnTick(50);
         }
         EXPECT_EQ(c.refreshes, refreshes.count);
+        EXPECT_EQ(c.labelRefreshes, labels.count);
         EXPECT_EQ(c.status, u->GetStatus());
         EXPECT_EQ(c.info, u->GetValueText("GenericInfo"));
         EXPECT_EQ(c.sender, u->GetSenderText());
