@@ -18,6 +18,7 @@
 #include "TessraMain/tsCsvExport.h"
 #include "Show/tsShowFile.h"
 #include "TessraMain/tsMainFrame.h"
+#include "TessraObjects/Base/tsSingleTypeList.h"
 #include "TessraObjects/Patch/tsPatchCheck.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "Theme/tsDrawingResources.h"

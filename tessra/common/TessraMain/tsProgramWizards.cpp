@@ -11,6 +11,7 @@
 #include "TabPanel/tsTabPanel.h"
 #include "TessraMain/tsObjectWizards.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Scenes/tsScene.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 

@@ -19,6 +19,7 @@
 #include "Object/kbPool.h"
 #include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
+#include "Show/tsShow.h"
 #include "Show/tsShowArchive.h"
 #include "TessraMain/tsShowCommands.h"
 #include "Show/tsShowFile.h"
