@@ -375,8 +375,8 @@ TEST_F(PropertyKindsTest, AFileTextReadsAsTheSameTextVariant)
                                                  "8")};
     for (const wxString& text : texts)
     {
-        AllKinds byVariant;
-        AllKinds byText;
+        objtest::AllKinds byVariant;
+        objtest::AllKinds byText;
         byVariant.Fill();
         byText.Fill();
         const kbPropertyList& a = byVariant.GetProperties();
