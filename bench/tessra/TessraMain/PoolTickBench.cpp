@@ -5,7 +5,11 @@
 // PoolTickIdleFixtures/N: one walk.
 // PoolTickIdleFixturesOneFading/N: one walk while one fixture in the middle fades.
 // PoolTickEveryFixture/N: every fixture's OnTick, what the walk did before, in the same run.
+// PoolTickIdleRdmDevices/N, PoolTickIdleTools/N, PoolTickIdleNetworkItems/N: one walk over N
+// objects of the kind with nothing to do but wait for a timeout far ahead (online RDM devices
+// read and heard, tools with no question open, items nobody sends for).
 #include <cstdint>
+#include <limits>
 
 #include <benchmark/benchmark.h>
 #include <wx/init.h>
@@ -14,6 +18,9 @@
 #include "Settings/tsSettings.h"
 #include "TessraMain/tsPoolTicker.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Rdm/tsRdmDevice.h"
+#include "TessraObjects/Scenes/tsToolObject.h"
 #include "tessra/PoolScaleSupport.h"
 
 namespace
@@ -81,6 +88,91 @@ void BM_PoolTickIdleFixturesOneFading(benchmark::State& state)
     bench_support::ReportPoolScale(state);
 }
 BENCHMARK(BM_PoolTickIdleFixturesOneFading)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+
+/// N objects made by make(i), walked until the ones that can go idle did.
+template <typename Make> struct IdleKind
+{
+    IdleKind(std::int64_t count, Make make)
+    {
+        static wxInitializer init;
+        gSettings.SetDefaults();
+        gSettings.LogEnable = false;
+        kbObjectWithProperties::SetTickWaker([this](kbObjectWithProperties* o)
+                                             { ticker.WakeObject(o); });
+        for (std::int64_t i = 0; i < count; ++i)
+        {
+            pool.Add(make(i), false);
+        }
+        ticker.SetPool(&pool);
+        for (int i = 0; i < 3; ++i)
+        {
+            ticker.Tick(50);
+        }
+    }
+    ~IdleKind()
+    {
+        kbObjectWithProperties::SetTickWaker({});
+        pool.Clear(false, true);
+    }
+    IdleKind(const IdleKind&) = delete;
+    IdleKind& operator=(const IdleKind&) = delete;
+
+    kbPool pool;
+    tsPoolTicker ticker;
+};
+
+template <typename Make> void WalkIdle(benchmark::State& state, Make make)
+{
+    IdleKind<Make> kind(state.range(0), make);
+    for (auto _ : state)
+    {
+        kind.ticker.Tick(50);
+        benchmark::DoNotOptimize(kind.ticker.LastTicked());
+    }
+    state.counters["ticked"] = static_cast<double>(kind.ticker.LastTicked());
+    bench_support::ReportPoolScale(state);
+}
+
+void BM_PoolTickIdleRdmDevices(benchmark::State& state)
+{
+    WalkIdle(state,
+             [](std::int64_t i)
+             {
+                 auto* device = new tsRdmDevice();
+                 device->SetUid(tsRdmUid{0x12, 0x34, static_cast<std::uint8_t>(i >> 24),
+                                         static_cast<std::uint8_t>(i >> 16),
+                                         static_cast<std::uint8_t>(i >> 8),
+                                         static_cast<std::uint8_t>(i)});
+                 // Its refresh asked and heard from (the answers are another bench's): no
+                 // request left, and lost only after the run.
+                 device->Engine().RequestRefresh();
+                 device->OnTick(50);
+                 device->Engine().ClearRequests();
+                 device->Engine().SetLostCountdown(std::numeric_limits<int>::max());
+                 return device;
+             });
+}
+BENCHMARK(BM_PoolTickIdleRdmDevices)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_PoolTickIdleTools(benchmark::State& state)
+{
+    WalkIdle(state, [](std::int64_t) { return new tsToolObject(); });
+}
+BENCHMARK(BM_PoolTickIdleTools)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_PoolTickIdleNetworkItems(benchmark::State& state)
+{
+    WalkIdle(state, [](std::int64_t) { return new tsNetworkItem(); });
+}
+BENCHMARK(BM_PoolTickIdleNetworkItems)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
