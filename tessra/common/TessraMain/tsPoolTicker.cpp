@@ -151,9 +151,10 @@ void tsPoolTicker::TakeObjectWakes(std::size_t& walkPos)
         const auto found = m_IndexOf.find(object);
         if (found != m_IndexOf.end() && found->second < m_Entries.size())
         {
-            Walk(found->second, walkPos);
+            Walk(found->second);
         }
     }
+    Join(walkPos);
 }
 
 void tsPoolTicker::TakeDue(std::size_t& walkPos)
@@ -175,7 +176,7 @@ void tsPoolTicker::TakeDue(std::size_t& walkPos)
         }
         if (entry.dueAt <= m_Now)
         {
-            Walk(due.index, walkPos);
+            Walk(due.index);
         }
         else
         {
@@ -183,26 +184,43 @@ void tsPoolTicker::TakeDue(std::size_t& walkPos)
             Queue(entry, due.index);
         }
     }
+    Join(walkPos);
 }
 
-void tsPoolTicker::Walk(std::size_t index, std::size_t& walkPos)
+void tsPoolTicker::Walk(std::size_t index)
 {
     if (!m_Entries[index].idle)
     {
         return;
     }
     m_Entries[index].idle = false;
-    const auto at = std::lower_bound(m_Walk.begin(), m_Walk.end(), index);
-    if (at != m_Walk.end() && *at == index)
+    if (!std::binary_search(m_Walk.begin(), m_Walk.end(), index))
     {
-        return; // went idle in this walk: still in it
+        m_Joining.push_back(index); // else it went idle in this walk: still in it
     }
-    // Behind the walk's place it is walked next time; in front of it, in this walk.
-    if (static_cast<std::size_t>(at - m_Walk.begin()) <= walkPos)
+}
+
+void tsPoolTicker::Join(std::size_t& walkPos)
+{
+    if (m_Joining.empty())
     {
-        ++walkPos;
+        return;
     }
-    m_Walk.insert(at, index);
+    // All at once: thousands may come due on one tick.
+    std::sort(m_Joining.begin(), m_Joining.end());
+    // Behind the walk's place they are walked next time; in front of it, in this walk.
+    const std::size_t behind =
+        walkPos < m_Walk.size()
+            ? static_cast<std::size_t>(
+                  std::lower_bound(m_Joining.begin(), m_Joining.end(), m_Walk[walkPos]) -
+                  m_Joining.begin())
+            : m_Joining.size();
+    walkPos += behind;
+    const std::size_t middle = m_Walk.size();
+    m_Walk.insert(m_Walk.end(), m_Joining.begin(), m_Joining.end());
+    std::inplace_merge(m_Walk.begin(), m_Walk.begin() + static_cast<std::ptrdiff_t>(middle),
+                       m_Walk.end());
+    m_Joining.clear();
 }
 
 void tsPoolTicker::Rest(Entry& entry, std::size_t index, const kbObjectWithProperties& object)

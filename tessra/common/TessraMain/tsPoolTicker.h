@@ -79,8 +79,11 @@ private:
     void TakeObjectWakes(std::size_t& walkPos);
     /// The resting objects whose timeout came, walked in this tick.
     void TakeDue(std::size_t& walkPos);
-    /// An idle entry is walked again (in this walk when in front of walkPos).
-    void Walk(std::size_t index, std::size_t& walkPos);
+    /// An idle entry is walked again (in this walk when in front of the walk's place), once
+    /// Join took it in.
+    void Walk(std::size_t index);
+    /// walkPos: kept on the same entry as the ones Walk named go in.
+    void Join(std::size_t& walkPos);
     /// After an OnTick that left an object idle: it rests until its timeout, if any.
     void Rest(Entry& entry, std::size_t index, const kbObjectWithProperties& object);
     void Queue(Entry& entry, std::size_t index);
@@ -98,6 +101,7 @@ private:
     std::vector<tsUniverse*> m_Taken;
     std::vector<kbObjectWithProperties*> m_ObjectWakes; ///< under m_WakeMutex
     std::vector<kbObjectWithProperties*> m_ObjectsTaken;
+    std::vector<std::size_t> m_Joining; ///< named by Walk, not yet in m_Walk
     /// Set with m_ObjectWakes: looked at after every OnTick without the mutex.
     std::atomic<bool> m_ObjectWakesPending{false};
     /// The ticks' time so far: the sum of every Tick's elapsed milliseconds.
