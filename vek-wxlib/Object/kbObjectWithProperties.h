@@ -73,6 +73,9 @@ public:
     /// out until AskForTicks. A class overriding OnTick without knowing keeps true.
     virtual bool HasTickWork() const { return true; }
     static constexpr long NoTickDue = -1;
+    /// A rest without a timeout that still keeps its time: CatchUpTicks hands it the rest
+    /// when it asks for ticks again.
+    static constexpr long TickDueNever = 1L << 50;
     /// Asked when HasTickWork is false: the time after which OnTick has work again (a
     /// timeout), or NoTickDue. The main timer ticks it once that much time passed, or at
     /// AskForTicks if sooner, and first hands it the time it rested (CatchUpTicks).

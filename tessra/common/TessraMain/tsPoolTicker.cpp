@@ -86,7 +86,7 @@ void tsPoolTicker::Rebuild()
             {
                 m_Walk.push_back(i);
             }
-            else if (m_Entries[i].dueAt >= 0)
+            else if (m_Entries[i].dueAt >= 0 && m_Entries[i].dueAt != Never)
             {
                 m_Dues.push_back({m_Entries[i].dueAt, i});
                 m_Entries[i].queuedAt = m_Entries[i].dueAt;
@@ -226,8 +226,13 @@ void tsPoolTicker::Join(std::size_t& walkPos)
 void tsPoolTicker::Rest(Entry& entry, std::size_t index, const kbObjectWithProperties& object)
 {
     const long due = object.TickDueMs();
-    entry.dueAt = due < 0 ? -1 : m_Now + due;
     entry.restingSince = m_Now;
+    if (due >= kbObjectWithProperties::TickDueNever)
+    {
+        entry.dueAt = Never; // not in the heap: it would stay there
+        return;
+    }
+    entry.dueAt = due < 0 ? -1 : m_Now + due;
     if (entry.dueAt >= 0 && (entry.queuedAt < 0 || entry.queuedAt > entry.dueAt))
     {
         Queue(entry, index);

@@ -60,13 +60,15 @@ private:
         long restMs = 0;
         /// Time not yet given to the universe: a sleeper's for CatchUp, else the next OnTick's.
         long skippedMs = 0;
-        /// An idle object's timeout on m_Now's scale, -1 for none.
+        /// An idle object's timeout on m_Now's scale, -1 for none, Never for a rest that
+        /// keeps its time without one.
         std::int64_t dueAt = -1;
         /// m_Now at the last OnTick of an object resting until dueAt.
         std::int64_t restingSince = 0;
         /// When its one place in m_Dues comes up, -1 for none (a later dueAt waits for it).
         std::int64_t queuedAt = -1;
     };
+    static constexpr std::int64_t Never = INT64_MAX;
     struct Due
     {
         std::int64_t at = 0;

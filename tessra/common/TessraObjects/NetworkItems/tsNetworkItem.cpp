@@ -207,12 +207,13 @@ void tsNetworkItem::OnTick(long elapsedMs)
 void tsNetworkItem::CatchUpTicks(long restedMs)
 {
     // Resting, a step passed only without senders, where it had nothing to do.
-    const int ms = static_cast<int>(std::clamp<long>(restedMs, 0, LongestRestMs));
-    m_TickAccumulatorMs = (m_TickAccumulatorMs + ms) % LivenessStepMs;
+    const long rested = std::max(0L, restedMs);
+    m_TickAccumulatorMs = static_cast<int>((m_TickAccumulatorMs + rested) % LivenessStepMs);
     // The table's wait counts the rest only where it counted at the last tick.
     if (m_TodWaitCounts && gRdmEnabled && !m_RdmDevices.empty() && !m_Senders.empty())
     {
-        m_TodRefreshWaitMs += ms;
+        m_TodRefreshWaitMs =
+            static_cast<int>(std::min<long>(m_TodRefreshWaitMs + rested, TodRefreshMs));
     }
 }
 
@@ -227,11 +228,11 @@ long tsNetworkItem::TickDueMs() const
     if (m_Senders.empty())
     {
         // Without senders the step only makes a heard item lost (UpdateStatus); else the
-        // longest rest keeps the step's place in the second for the first sender.
+        // rest keeps the step's place in the second for the first sender.
         return m_Status > tsNetworkItemStatus::Lost &&
                        m_Status != tsNetworkItemStatus::FoundByUpdateChannel
                    ? step
-                   : LongestRestMs;
+                   : TickDueNever;
     }
     if (gRdmEnabled && !m_RdmDevices.empty() && !IsVEKNode())
     {

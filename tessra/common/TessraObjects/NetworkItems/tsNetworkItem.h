@@ -127,8 +127,6 @@ public:
     bool HasTickWork() const override;
     long TickDueMs() const override;
     void CatchUpTicks(long restedMs) override;
-    /// The longest an item rests (its elapsed time then stays well within an int).
-    static constexpr long LongestRestMs = 600000;
     /// Re-evaluates the status from the senders; sends a property-changed event on a change.
     virtual void UpdateStatus();
     virtual void OnDetected();

@@ -22,8 +22,6 @@ namespace
 // A device that cannot send (no port) must not gather requests without end.
 constexpr std::size_t RdmMaxQueuedRequests = 512;
 constexpr int RdmSecondMs = 1000;
-/// Under the tick's clamp of its elapsed time.
-constexpr long LongestRestMs = 600000;
 constexpr int RdmBlinkPeriodMs = 2000;
 constexpr int RdmBlinkOnMs = 500;
 constexpr int RdmIdentifyOffMs = 10000;
@@ -166,6 +164,10 @@ void tsRdmDeviceEngine::QueueCommand(std::uint8_t commandClass, std::uint16_t pi
                 m_Requests.PopBack();
             }
         }
+    }
+    if (built && !full)
+    {
+        WantTicks();
     }
     if (full)
     {
@@ -480,9 +482,8 @@ long tsRdmDeviceEngine::TickDueMs() const
     const auto atStep = [step](long ms) {
         return ms <= step ? step : step + (ms - step + RdmSecondMs - 1) / RdmSecondMs * RdmSecondMs;
     };
-    // At the latest after the longest rest: the time handed then stays under the tick's
-    // clamp, and the step keeps its place in the second.
-    long due = LongestRestMs;
+    // Without a timeout it still keeps its time: the steps keep their place in the second.
+    long due = kbObjectWithProperties::TickDueNever;
     const int state = m_State.load();
     if (SteppedState() != state)
     {
@@ -520,17 +521,20 @@ int tsRdmDeviceEngine::SteppedState() const
 void tsRdmDeviceEngine::CatchUp(long restedMs)
 {
     // Resting, the steps passed had nothing to show and no sub-device check to send.
-    const int e = static_cast<int>(std::clamp<long>(restedMs, 0, LongestRestMs));
-    const int seconds = (m_SecondTimer + e) / RdmSecondMs;
-    m_SecondTimer = (m_SecondTimer + e) % RdmSecondMs;
+    const long rested = std::max(0L, restedMs);
+    const long seconds = (m_SecondTimer + rested) / RdmSecondMs;
+    m_SecondTimer = static_cast<int>((m_SecondTimer + rested) % RdmSecondMs);
     if (seconds != 0)
     {
         m_SubDeviceCheckWaitMs =
-            ChecksSubDevices() ? m_SubDeviceCheckWaitMs + seconds * RdmSecondMs : 0;
+            ChecksSubDevices()
+                ? static_cast<int>(std::min<long>(m_SubDeviceCheckWaitMs + seconds * RdmSecondMs,
+                                                  SubDeviceCheckMs))
+                : 0;
     }
     if (!m_LostCountdownSet)
     {
-        m_LostCountdown = std::max(0, m_LostCountdown - e);
+        m_LostCountdown = static_cast<int>(std::max(0L, m_LostCountdown - rested));
     }
 }
 

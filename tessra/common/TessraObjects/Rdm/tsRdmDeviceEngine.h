@@ -95,7 +95,7 @@ public:
     /// blink or change to show. Whatever starts one asks the main timer for ticks.
     bool HasTickWork() const;
     /// Without tick work: until the lost time ends, the one-second step that shows a new
-    /// state (lost, found, an error) or asks the sub-devices' count; ten minutes at most.
+    /// state (lost, found, an error) or asks the sub-devices' count, else TickDueNever.
     long TickDueMs() const;
     /// The time a rest took before the tick that ends it (see TickDueMs); a lost time set
     /// since the last tick counts from now and is left.

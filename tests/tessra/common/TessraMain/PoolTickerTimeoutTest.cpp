@@ -237,6 +237,8 @@ TEST_F(PoolTickerTimeoutTest, EveryKindIsTickedWhileItHasWorkAndOnItsTimeouts)
              {"a refresh asked (no port takes it)", [rdm](Object& o) { rdm(o).RequestRefresh(); },
               5, 5, false},
              {"its requests dropped", [rdm](Object& o) { rdm(o).ClearRequests(); }, 30, 1},
+             {"a GET asked", [rdm](Object& o) { rdm(o).SendGetCommand(0x0082); }, 5, 5, false},
+             {"its requests dropped", [rdm](Object& o) { rdm(o).ClearRequests(); }, 30, 1},
              {"a status message", [rdm](Object& o) { rdm(o).SetStatusMessage(2, 1, 0, 0); }, 30, 3},
              {"bad communication from the port's thread",
               [rdm](Object& o) { std::thread([&] { rdm(o).SetBadCommunication(); }).join(); }, 30,
@@ -296,6 +298,10 @@ TEST_F(PoolTickerTimeoutTest, EveryKindIsTickedWhileItHasWorkAndOnItsTimeouts)
             }
             EXPECT_LE(walked, step.mostWalked);
             EXPECT_EQ(object->HasTickWork(), !step.idleAfter);
+            if (!step.idleAfter)
+            {
+                EXPECT_EQ(walked, step.ticks) << "walked on every tick while it has work";
+            }
         }
         m_Pool.Clear(false, true);
         m_Twins.Clear(false, true);
