@@ -9,6 +9,7 @@
 // objects of the kind with nothing to do but wait for a timeout far ahead (online RDM devices
 // read and heard, tools with no question open, items nobody sends for).
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 #include <benchmark/benchmark.h>
@@ -25,78 +26,10 @@
 
 namespace
 {
-struct IdleShow
-{
-    explicit IdleShow(std::int64_t fixtures)
-    {
-        static wxInitializer init;
-        gSettings.SetDefaults();
-        gSettings.LogEnable = false;
-        kbObjectWithProperties::SetTickWaker([this](kbObjectWithProperties* o)
-                                             { ticker.WakeObject(o); });
-        for (std::int64_t i = 0; i < fixtures; ++i)
-        {
-            auto* fixture = new tsFixture();
-            fixture->SetId(static_cast<unsigned>(i + 1));
-            pool.Add(fixture, false);
-        }
-        ticker.SetPool(&pool);
-        ticker.Tick(50);
-        ticker.Tick(50);
-    }
-    ~IdleShow()
-    {
-        kbObjectWithProperties::SetTickWaker({});
-        pool.Clear(false, true);
-    }
-    IdleShow(const IdleShow&) = delete;
-    IdleShow& operator=(const IdleShow&) = delete;
-
-    kbPool pool;
-    tsPoolTicker ticker;
-};
-
-void BM_PoolTickIdleFixtures(benchmark::State& state)
-{
-    IdleShow show(state.range(0));
-    for (auto _ : state)
-    {
-        show.ticker.Tick(50);
-        benchmark::DoNotOptimize(show.ticker.LastTicked());
-    }
-    state.counters["ticked"] = static_cast<double>(show.ticker.LastTicked());
-    bench_support::ReportPoolScale(state);
-}
-BENCHMARK(BM_PoolTickIdleFixtures)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMicrosecond);
-
-void BM_PoolTickIdleFixturesOneFading(benchmark::State& state)
-{
-    IdleShow show(state.range(0));
-    auto* fading =
-        static_cast<tsFixture*>(show.pool.GetObjects()[show.pool.GetObjects().size() / 2]);
-    for (auto _ : state)
-    {
-        fading->ExtendFadeTime(1000);
-        show.ticker.Tick(50);
-        benchmark::DoNotOptimize(show.ticker.LastTicked());
-    }
-    state.counters["ticked"] = static_cast<double>(show.ticker.LastTicked());
-    bench_support::ReportPoolScale(state);
-}
-BENCHMARK(BM_PoolTickIdleFixturesOneFading)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMicrosecond);
-
 /// N objects made by make(i), walked until the ones that can go idle did.
-template <typename Make> struct IdleKind
+struct IdleKind
 {
-    IdleKind(std::int64_t count, Make make)
+    IdleKind(std::int64_t count, const std::function<kbObjectWithProperties*(std::int64_t)>& make)
     {
         static wxInitializer init;
         gSettings.SetDefaults();
@@ -125,9 +58,58 @@ template <typename Make> struct IdleKind
     tsPoolTicker ticker;
 };
 
+/// N fixtures with nothing to do, allocated one by one as a loaded show's are.
+IdleKind IdleShow(std::int64_t fixtures)
+{
+    return IdleKind(fixtures,
+                    [](std::int64_t i)
+                    {
+                        auto* fixture = new tsFixture();
+                        fixture->SetId(static_cast<unsigned>(i + 1));
+                        return fixture;
+                    });
+}
+
+void BM_PoolTickIdleFixtures(benchmark::State& state)
+{
+    IdleKind show = IdleShow(state.range(0));
+    for (auto _ : state)
+    {
+        show.ticker.Tick(50);
+        benchmark::DoNotOptimize(show.ticker.LastTicked());
+    }
+    state.counters["ticked"] = static_cast<double>(show.ticker.LastTicked());
+    bench_support::ReportPoolScale(state);
+}
+BENCHMARK(BM_PoolTickIdleFixtures)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_PoolTickIdleFixturesOneFading(benchmark::State& state)
+{
+    IdleKind show = IdleShow(state.range(0));
+    auto* fading =
+        static_cast<tsFixture*>(show.pool.GetObjects()[show.pool.GetObjects().size() / 2]);
+    for (auto _ : state)
+    {
+        fading->ExtendFadeTime(1000);
+        show.ticker.Tick(50);
+        benchmark::DoNotOptimize(show.ticker.LastTicked());
+    }
+    state.counters["ticked"] = static_cast<double>(show.ticker.LastTicked());
+    bench_support::ReportPoolScale(state);
+}
+BENCHMARK(BM_PoolTickIdleFixturesOneFading)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+
 template <typename Make> void WalkIdle(benchmark::State& state, Make make)
 {
-    IdleKind<Make> kind(state.range(0), make);
+    IdleKind kind(state.range(0), make);
     for (auto _ : state)
     {
         kind.ticker.Tick(50);
@@ -180,7 +162,7 @@ BENCHMARK(BM_PoolTickIdleNetworkItems)
 
 void BM_PoolTickEveryFixture(benchmark::State& state)
 {
-    IdleShow show(state.range(0));
+    IdleKind show = IdleShow(state.range(0));
     for (auto _ : state)
     {
         for (kbObjectWithProperties* object : show.pool.GetObjects())
