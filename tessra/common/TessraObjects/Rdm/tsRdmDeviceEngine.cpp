@@ -553,6 +553,14 @@ void tsRdmDeviceEngine::SetLostCountdownNow(int ms)
 {
     m_LostCountdown = ms;
     m_LostCountdownSet = true;
+    // Its sub-devices take a root's longer lost time on their next tick.
+    for (tsRdmDevice* sub : m_Device.m_SubDevices)
+    {
+        if (sub->m_Engine.m_LostCountdown < ms)
+        {
+            sub->m_Engine.WantTicks();
+        }
+    }
 }
 
 void tsRdmDeviceEngine::RequestRefresh()
