@@ -72,6 +72,18 @@ public:
     /// False while OnTick would have nothing to do: the main timer then leaves the object
     /// out until AskForTicks. A class overriding OnTick without knowing keeps true.
     virtual bool HasTickWork() const { return true; }
+    static constexpr long NoTickDue = -1;
+    /// A rest without a timeout that still keeps its time: CatchUpTicks hands it the rest
+    /// when it asks for ticks again.
+    static constexpr long TickDueNever = 1L << 50;
+    /// Asked when HasTickWork is false: the time after which OnTick has work again (a
+    /// timeout), or NoTickDue. The main timer ticks it once that much time passed, or at
+    /// AskForTicks if sooner, and first hands it the time it rested (CatchUpTicks).
+    virtual long TickDueMs() const { return NoTickDue; }
+    /// Before the tick that ends a rest with a timeout: the time rested up to that tick, in
+    /// which only time passed (the timeout lies ahead). Countdowns and steps' places in time
+    /// move on without acting, so the tick then acts where a tick of every 50 ms would.
+    virtual void CatchUpTicks(long restedMs) { OnTick(restedMs); }
     /// Work for OnTick started (any thread): through the waker the main timer set.
     void AskForTicks();
     using TickWaker = std::function<void(kbObjectWithProperties*)>;

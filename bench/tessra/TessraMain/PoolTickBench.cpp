@@ -5,7 +5,12 @@
 // PoolTickIdleFixtures/N: one walk.
 // PoolTickIdleFixturesOneFading/N: one walk while one fixture in the middle fades.
 // PoolTickEveryFixture/N: every fixture's OnTick, what the walk did before, in the same run.
+// PoolTickIdleRdmDevices/N, PoolTickIdleTools/N, PoolTickIdleNetworkItems/N: one walk over N
+// objects of the kind with nothing to do but wait for a timeout far ahead (online RDM devices
+// read and heard, tools with no question open, items nobody sends for).
 #include <cstdint>
+#include <functional>
+#include <limits>
 
 #include <benchmark/benchmark.h>
 #include <wx/init.h>
@@ -14,44 +19,60 @@
 #include "Settings/tsSettings.h"
 #include "TessraMain/tsPoolTicker.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Rdm/tsRdmDevice.h"
+#include "TessraObjects/Scenes/tsToolObject.h"
 #include "tessra/PoolScaleSupport.h"
 
 namespace
 {
-struct IdleShow
+/// N objects made by make(i), walked until the ones that can go idle did.
+struct IdleKind
 {
-    explicit IdleShow(std::int64_t fixtures)
+    IdleKind(std::int64_t count, const std::function<kbObjectWithProperties*(std::int64_t)>& make)
     {
         static wxInitializer init;
         gSettings.SetDefaults();
         gSettings.LogEnable = false;
         kbObjectWithProperties::SetTickWaker([this](kbObjectWithProperties* o)
                                              { ticker.WakeObject(o); });
-        for (std::int64_t i = 0; i < fixtures; ++i)
+        for (std::int64_t i = 0; i < count; ++i)
         {
-            auto* fixture = new tsFixture();
-            fixture->SetId(static_cast<unsigned>(i + 1));
-            pool.Add(fixture, false);
+            pool.Add(make(i), false);
         }
         ticker.SetPool(&pool);
-        ticker.Tick(50);
-        ticker.Tick(50);
+        for (int i = 0; i < 3; ++i)
+        {
+            ticker.Tick(50);
+        }
     }
-    ~IdleShow()
+    ~IdleKind()
     {
         kbObjectWithProperties::SetTickWaker({});
         pool.Clear(false, true);
     }
-    IdleShow(const IdleShow&) = delete;
-    IdleShow& operator=(const IdleShow&) = delete;
+    IdleKind(const IdleKind&) = delete;
+    IdleKind& operator=(const IdleKind&) = delete;
 
     kbPool pool;
     tsPoolTicker ticker;
 };
 
+/// N fixtures with nothing to do, allocated one by one as a loaded show's are.
+IdleKind IdleShow(std::int64_t fixtures)
+{
+    return IdleKind(fixtures,
+                    [](std::int64_t i)
+                    {
+                        auto* fixture = new tsFixture();
+                        fixture->SetId(static_cast<unsigned>(i + 1));
+                        return fixture;
+                    });
+}
+
 void BM_PoolTickIdleFixtures(benchmark::State& state)
 {
-    IdleShow show(state.range(0));
+    IdleKind show = IdleShow(state.range(0));
     for (auto _ : state)
     {
         show.ticker.Tick(50);
@@ -68,7 +89,7 @@ BENCHMARK(BM_PoolTickIdleFixtures)
 
 void BM_PoolTickIdleFixturesOneFading(benchmark::State& state)
 {
-    IdleShow show(state.range(0));
+    IdleKind show = IdleShow(state.range(0));
     auto* fading =
         static_cast<tsFixture*>(show.pool.GetObjects()[show.pool.GetObjects().size() / 2]);
     for (auto _ : state)
@@ -86,9 +107,62 @@ BENCHMARK(BM_PoolTickIdleFixturesOneFading)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond);
 
+template <typename Make> void WalkIdle(benchmark::State& state, Make make)
+{
+    IdleKind kind(state.range(0), make);
+    for (auto _ : state)
+    {
+        kind.ticker.Tick(50);
+        benchmark::DoNotOptimize(kind.ticker.LastTicked());
+    }
+    state.counters["ticked"] = static_cast<double>(kind.ticker.LastTicked());
+    bench_support::ReportPoolScale(state);
+}
+
+void BM_PoolTickIdleRdmDevices(benchmark::State& state)
+{
+    WalkIdle(state,
+             [](std::int64_t i)
+             {
+                 auto* device = new tsRdmDevice();
+                 device->SetUid(tsRdmUid{0x12, 0x34, static_cast<std::uint8_t>(i >> 24),
+                                         static_cast<std::uint8_t>(i >> 16),
+                                         static_cast<std::uint8_t>(i >> 8),
+                                         static_cast<std::uint8_t>(i)});
+                 // Its refresh asked and heard from (the answers are another bench's): no
+                 // request left, and lost only after the run.
+                 device->Engine().RequestRefresh();
+                 device->OnTick(50);
+                 device->Engine().ClearRequests();
+                 device->Engine().SetLostCountdown(std::numeric_limits<int>::max());
+                 return device;
+             });
+}
+BENCHMARK(BM_PoolTickIdleRdmDevices)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_PoolTickIdleTools(benchmark::State& state)
+{
+    WalkIdle(state, [](std::int64_t) { return new tsToolObject(); });
+}
+BENCHMARK(BM_PoolTickIdleTools)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_PoolTickIdleNetworkItems(benchmark::State& state)
+{
+    WalkIdle(state, [](std::int64_t) { return new tsNetworkItem(); });
+}
+BENCHMARK(BM_PoolTickIdleNetworkItems)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_PoolTickEveryFixture(benchmark::State& state)
 {
-    IdleShow show(state.range(0));
+    IdleKind show = IdleShow(state.range(0));
     for (auto _ : state)
     {
         for (kbObjectWithProperties* object : show.pool.GetObjects())

@@ -55,6 +55,9 @@ struct ScaleRig
     explicit ScaleRig(int perNode) : perNode(perNode)
     {
         rdm_bench::SetUp(pool);
+        // As the main window does: what starts work for an idle object wakes it.
+        kbObjectWithProperties::SetTickWaker([this](kbObjectWithProperties* o)
+                                             { ticker.WakeObject(o); });
         listeners = std::make_unique<bench_support::StartListeners>(&pool);
         for (int v = 1; v <= 4; ++v)
         {
@@ -97,6 +100,7 @@ struct ScaleRig
     {
         ports.clear();
         listeners.reset();
+        kbObjectWithProperties::SetTickWaker({});
         pool.Clear(false, true);
         rdm_bench::TearDown();
     }

@@ -1,6 +1,7 @@
 #include "TessraMain/tsPoolTicker.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "Object/kbPool.h"
 #include "TessraObjects/Universes/tsUniverse.h"
@@ -48,8 +49,13 @@ void tsPoolTicker::Rebuild()
         {
             // Ticked once to learn whether its OnTick is the base's empty one.
             const auto found = oldIndex.find(objects[i]);
-            m_Entries[i].idle = found != oldIndex.end() && found->second < old.size() &&
-                                old[found->second].idle && !objects[i]->HasTickWork();
+            const Entry* was = found != oldIndex.end() && found->second < old.size()
+                                   ? &old[found->second]
+                                   : nullptr;
+            Entry& entry = m_Entries[i];
+            entry.idle = was != nullptr && was->idle && !objects[i]->HasTickWork();
+            entry.dueAt = entry.idle ? was->dueAt : -1;
+            entry.restingSince = entry.idle ? was->restingSince : 0;
         }
         else
         {
@@ -73,13 +79,20 @@ void tsPoolTicker::Rebuild()
     if (afresh)
     {
         m_Walk.clear();
+        m_Dues.clear();
         for (std::size_t i = 0; i < m_Entries.size(); ++i)
         {
             if (!m_Entries[i].idle)
             {
                 m_Walk.push_back(i);
             }
+            else if (m_Entries[i].dueAt >= 0 && m_Entries[i].dueAt != Never)
+            {
+                m_Dues.push_back({m_Entries[i].dueAt, i});
+                m_Entries[i].queuedAt = m_Entries[i].dueAt;
+            }
         }
+        std::make_heap(m_Dues.begin(), m_Dues.end(), std::greater<>());
     }
     else
     {
@@ -136,24 +149,101 @@ void tsPoolTicker::TakeObjectWakes(std::size_t& walkPos)
     {
         // One deleted since it asked is not in the index any more.
         const auto found = m_IndexOf.find(object);
-        if (found == m_IndexOf.end() || found->second >= m_Entries.size() ||
-            !m_Entries[found->second].idle)
+        if (found != m_IndexOf.end() && found->second < m_Entries.size())
         {
-            continue;
+            Walk(found->second);
         }
-        m_Entries[found->second].idle = false;
-        const auto at = std::lower_bound(m_Walk.begin(), m_Walk.end(), found->second);
-        if (at != m_Walk.end() && *at == found->second)
-        {
-            continue; // went idle in this walk: still in it
-        }
-        // Behind the walk's place it is walked next time; in front of it, in this walk.
-        if (static_cast<std::size_t>(at - m_Walk.begin()) <= walkPos)
-        {
-            ++walkPos;
-        }
-        m_Walk.insert(at, found->second);
     }
+    Join(walkPos);
+}
+
+void tsPoolTicker::TakeDue(std::size_t& walkPos)
+{
+    while (!m_Dues.empty() && m_Dues.front().at <= m_Now)
+    {
+        const Due due = m_Dues.front();
+        std::pop_heap(m_Dues.begin(), m_Dues.end(), std::greater<>());
+        m_Dues.pop_back();
+        if (due.index >= m_Entries.size() || m_Entries[due.index].queuedAt != due.at)
+        {
+            continue; // left behind by a sooner timeout
+        }
+        Entry& entry = m_Entries[due.index];
+        entry.queuedAt = -1;
+        if (!entry.idle || entry.dueAt < 0)
+        {
+            continue; // woken sooner
+        }
+        if (entry.dueAt <= m_Now)
+        {
+            Walk(due.index);
+        }
+        else
+        {
+            // Rested again since, with a later timeout.
+            Queue(entry, due.index);
+        }
+    }
+    Join(walkPos);
+}
+
+void tsPoolTicker::Walk(std::size_t index)
+{
+    if (!m_Entries[index].idle)
+    {
+        return;
+    }
+    m_Entries[index].idle = false;
+    if (!std::binary_search(m_Walk.begin(), m_Walk.end(), index))
+    {
+        m_Joining.push_back(index); // else it went idle in this walk: still in it
+    }
+}
+
+void tsPoolTicker::Join(std::size_t& walkPos)
+{
+    if (m_Joining.empty())
+    {
+        return;
+    }
+    // All at once: thousands may come due on one tick.
+    std::sort(m_Joining.begin(), m_Joining.end());
+    // Behind the walk's place they are walked next time; in front of it, in this walk.
+    const std::size_t behind =
+        walkPos < m_Walk.size()
+            ? static_cast<std::size_t>(
+                  std::lower_bound(m_Joining.begin(), m_Joining.end(), m_Walk[walkPos]) -
+                  m_Joining.begin())
+            : m_Joining.size();
+    walkPos += behind;
+    const std::size_t middle = m_Walk.size();
+    m_Walk.insert(m_Walk.end(), m_Joining.begin(), m_Joining.end());
+    std::inplace_merge(m_Walk.begin(), m_Walk.begin() + static_cast<std::ptrdiff_t>(middle),
+                       m_Walk.end());
+    m_Joining.clear();
+}
+
+void tsPoolTicker::Rest(Entry& entry, std::size_t index, const kbObjectWithProperties& object)
+{
+    const long due = object.TickDueMs();
+    entry.restingSince = m_Now;
+    if (due >= kbObjectWithProperties::TickDueNever)
+    {
+        entry.dueAt = Never; // not in the heap: it would stay there
+        return;
+    }
+    entry.dueAt = due < 0 ? -1 : m_Now + due;
+    if (entry.dueAt >= 0 && (entry.queuedAt < 0 || entry.queuedAt > entry.dueAt))
+    {
+        Queue(entry, index);
+    }
+}
+
+void tsPoolTicker::Queue(Entry& entry, std::size_t index)
+{
+    entry.queuedAt = entry.dueAt;
+    m_Dues.push_back({entry.dueAt, index});
+    std::push_heap(m_Dues.begin(), m_Dues.end(), std::greater<>());
 }
 
 void tsPoolTicker::Tick(long elapsedMs)
@@ -169,9 +259,11 @@ void tsPoolTicker::Tick(long elapsedMs)
         Rebuild();
     }
     TakeWakes();
+    m_Now += std::max(0L, elapsedMs);
     std::size_t pos = 0;
     std::size_t notWalked = 0; // nothing is behind the walk yet
     TakeObjectWakes(notWalked);
+    TakeDue(notWalked);
     // The walk visits the entries that are not idle, in pool order. Once the pool changed
     // under it (a tick may add objects, the list then grows) the entries no longer match the
     // pool, and every object behind the last one walked is ticked.
@@ -207,6 +299,16 @@ void tsPoolTicker::Tick(long elapsedMs)
             entry.skippedMs = 0;
             entry.restMs = 0;
         }
+        else if (entry.dueAt >= 0)
+        {
+            // Back from a rest with a timeout: the time it rested before this tick first.
+            const auto rested = static_cast<long>(m_Now - entry.restingSince) - elapsedMs;
+            if (rested > 0)
+            {
+                objects[i]->CatchUpTicks(rested);
+            }
+            entry.dueAt = -1;
+        }
         kbObjectWithProperties::TookEmptyTick();
         objects[i]->OnTick(ms);
         ++m_LastTicked;
@@ -227,6 +329,10 @@ void tsPoolTicker::Tick(long elapsedMs)
         else
         {
             entry.idle = empty || !objects[i]->HasTickWork();
+            if (entry.idle && !empty)
+            {
+                Rest(entry, i, *objects[i]);
+            }
         }
         // What this tick woke is ticked later in this walk, as when all were ticked.
         if (m_ObjectWakesPending.load(std::memory_order_acquire))
@@ -238,6 +344,19 @@ void tsPoolTicker::Tick(long elapsedMs)
     {
         for (std::size_t i = next; i < objects.size(); ++i)
         {
+            // A resting one still gets all the time since its last tick, and rests again
+            // from here when the next walk finds it idle.
+            const auto found = m_IndexOf.find(objects[i]);
+            if (found != m_IndexOf.end() && found->second < m_Entries.size())
+            {
+                Entry& entry = m_Entries[found->second];
+                const auto rested = static_cast<long>(m_Now - entry.restingSince) - elapsedMs;
+                if (entry.universe == nullptr && entry.dueAt >= 0 && rested > 0)
+                {
+                    objects[i]->CatchUpTicks(rested);
+                }
+                entry.restingSince = m_Now;
+            }
             objects[i]->OnTick(elapsedMs);
             ++m_LastTicked;
         }

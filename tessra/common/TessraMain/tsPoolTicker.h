@@ -11,9 +11,13 @@
 // thread; Wake for any thread. Any other object with nothing to do (HasTickWork false, or
 // the base's empty OnTick) is left out until it asks again (WakeObject, through
 // kbObjectWithProperties::AskForTicks) and then gets each tick's time as before; one woken
-// by a tick is ticked later in the same walk, as when it was ticked every time. The walk
-// visits only the objects that are not idle, so idle ones cost nothing per tick. Each
-// universe awake, resting or not, shows the values it received since
+// by a tick is ticked later in the same walk, as when it was ticked every time. One with a
+// timeout ahead (TickDueMs) rests until the ticks' time reaches it or it asks sooner, and is
+// then handed the time it rested (CatchUpTicks) before the tick's own, so its countdowns end
+// on the tick they ended on when it was ticked every time. The walk visits only the objects that
+// are not idle, and the resting ones wait in a heap by due time, so idle ones cost nothing per
+// tick.
+// Each universe awake, resting or not, shows the values it received since
 // (tsUniverse::ShowNewValues).
 #include <cstddef>
 #include <cstdint>
@@ -58,11 +62,35 @@ private:
         long restMs = 0;
         /// Time not yet given to the universe: a sleeper's for CatchUp, else the next OnTick's.
         long skippedMs = 0;
+        /// An idle object's timeout on m_Now's scale, -1 for none, Never for a rest that
+        /// keeps its time without one.
+        std::int64_t dueAt = -1;
+        /// m_Now at the last OnTick of an object resting until dueAt.
+        std::int64_t restingSince = 0;
+        /// When its one place in m_Dues comes up, -1 for none (a later dueAt waits for it).
+        std::int64_t queuedAt = -1;
+    };
+    static constexpr std::int64_t Never = INT64_MAX;
+    struct Due
+    {
+        std::int64_t at = 0;
+        std::size_t index = 0;
+        bool operator>(const Due& other) const { return at > other.at; }
     };
     void Rebuild();
     void TakeWakes();
     /// walkPos: the walk's place in m_Walk, kept on the same entry as entries go in.
     void TakeObjectWakes(std::size_t& walkPos);
+    /// The resting objects whose timeout came, walked in this tick.
+    void TakeDue(std::size_t& walkPos);
+    /// An idle entry is walked again (in this walk when in front of the walk's place), once
+    /// Join took it in.
+    void Walk(std::size_t index);
+    /// walkPos: kept on the same entry as the ones Walk named go in.
+    void Join(std::size_t& walkPos);
+    /// After an OnTick that left an object idle: it rests until its timeout, if any.
+    void Rest(Entry& entry, std::size_t index, const kbObjectWithProperties& object);
+    void Queue(Entry& entry, std::size_t index);
 
     const kbPool* m_Pool;
     /// The pool's version the entries match.
@@ -77,8 +105,14 @@ private:
     std::vector<tsUniverse*> m_Taken;
     std::vector<kbObjectWithProperties*> m_ObjectWakes; ///< under m_WakeMutex
     std::vector<kbObjectWithProperties*> m_ObjectsTaken;
+    std::vector<std::size_t> m_Joining; ///< named by Walk, not yet in m_Walk
     /// Set with m_ObjectWakes: looked at after every OnTick without the mutex.
     std::atomic<bool> m_ObjectWakesPending{false};
+    /// The ticks' time so far: the sum of every Tick's elapsed milliseconds.
+    std::int64_t m_Now = 0;
+    /// Resting entries by due time, soonest first, one place each at most: one that rests
+    /// again with a later timeout moves on when its place comes up.
+    std::vector<Due> m_Dues;
     std::size_t m_LastTicked = 0;
     std::size_t m_LastSkipped = 0;
 };

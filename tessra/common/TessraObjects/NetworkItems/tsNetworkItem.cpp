@@ -169,7 +169,8 @@ void tsNetworkItem::OnTick(long elapsedMs)
     {
         SendQueuedArtRdm(elapsedMs);
     }
-    if (gRdmEnabled && !m_RdmDevices.empty() && !m_Senders.empty() && !IsVEKNode())
+    m_TodWaitCounts = gRdmEnabled && !m_RdmDevices.empty() && !m_Senders.empty() && !IsVEKNode();
+    if (m_TodWaitCounts)
     {
         // Devices the node still lists are not lost: its table is asked for in time (while
         // the node is heard; the devices of a node gone go lost with it).
@@ -201,6 +202,43 @@ void tsNetworkItem::OnTick(long elapsedMs)
     }
     UpdateStatus();
     m_TickAccumulatorMs = 0;
+}
+
+void tsNetworkItem::CatchUpTicks(long restedMs)
+{
+    // Resting, a step passed only without senders, where it had nothing to do.
+    const long rested = std::max(0L, restedMs);
+    m_TickAccumulatorMs = static_cast<int>((m_TickAccumulatorMs + rested) % LivenessStepMs);
+    // The table's wait counts the rest only where it counted at the last tick.
+    if (m_TodWaitCounts && gRdmEnabled && !m_RdmDevices.empty() && !m_Senders.empty())
+    {
+        m_TodRefreshWaitMs =
+            static_cast<int>(std::min<long>(m_TodRefreshWaitMs + rested, TodRefreshMs));
+    }
+}
+
+bool tsNetworkItem::HasTickWork() const
+{
+    return m_ArtRdmInFlight != nullptr || m_RdmDeviceQueue.GetCount() != 0;
+}
+
+long tsNetworkItem::TickDueMs() const
+{
+    const long step = std::max(0, LivenessStepMs - m_TickAccumulatorMs);
+    if (m_Senders.empty())
+    {
+        // Without senders the step only makes a heard item lost (UpdateStatus); else the
+        // rest keeps the step's place in the second for the first sender.
+        return m_Status > tsNetworkItemStatus::Lost &&
+                       m_Status != tsNetworkItemStatus::FoundByUpdateChannel
+                   ? step
+                   : TickDueNever;
+    }
+    if (gRdmEnabled && !m_RdmDevices.empty() && !IsVEKNode())
+    {
+        return std::min(step, std::max(0L, static_cast<long>(TodRefreshMs - m_TodRefreshWaitMs)));
+    }
+    return step;
 }
 
 void tsNetworkItem::UpdateStatus()
@@ -393,6 +431,7 @@ bool tsNetworkItem::AppendSender(std::uint32_t address, const wxString& name,
     sender->macHigh = macHigh;
     sender->sharedAddress = FlagSharedSenderAddress(GetPool(), address);
     m_Senders.push_back(std::move(sender));
+    AskForTicks(); // its liveness counts down from now
     return true;
 }
 
@@ -662,6 +701,7 @@ void tsNetworkItem::AddRdmDevice(kbObjectWithProperties* device)
     }
     // The UID arrays stay index for index with the list, whoever adds the device.
     m_RdmDevices.push_back(device);
+    AskForTicks(); // the table's refresh waits from now
     m_RdmUidIndex.Add(tsRdmUidIndex::Key(uid), device, rdm);
     m_RdmManufacturerIds.push_back(static_cast<int>(RdmU16(uid, 0)));
     m_RdmDeviceIds.push_back(static_cast<int>(RdmU32(uid, 2)));

@@ -115,9 +115,18 @@ public:
 
     // Status and liveness
     int GetStatus() const { return m_Status; }
-    void SetStatus(int status) { m_Status = status; }
+    void SetStatus(int status)
+    {
+        m_Status = status;
+        AskForTicks();
+    }
     /// Adds up elapsed time and takes one liveness step per 1000 ms (the excess is dropped).
     void OnTick(long elapsedMs) override;
+    /// Only an Art-RDM request in flight or queued is work on every tick; the liveness
+    /// step and the table's refresh are timeouts (TickDueMs).
+    bool HasTickWork() const override;
+    long TickDueMs() const override;
+    void CatchUpTicks(long restedMs) override;
     /// Re-evaluates the status from the senders; sends a property-changed event on a change.
     virtual void UpdateStatus();
     virtual void OnDetected();
@@ -357,6 +366,8 @@ protected:
     tsRdmDevice* m_ArtRdmInFlight = nullptr;
     int m_ArtRdmWaitMs = 0;
     int m_TodRefreshWaitMs = 0;
+    /// The table's wait counted at the last tick.
+    bool m_TodWaitCounts = false;
     /// Asks the tables again when the RDM ports differ from these (RDM on, not the maker's).
     void AskTablesWhenRdmPortsMoved(const std::vector<RdmPort>& before);
     std::uint8_t m_ArtRdmTransaction = 0;

@@ -128,6 +128,8 @@ public:
     bool IsDeviceModified() const override { return m_Modified != 0; }
     void OnPropertyChanged(const wxString& key) override;
     void OnTick(long elapsedMs) override;
+    /// Every tick: its ports' RDM turns and the take-over's hand-back run on each.
+    bool HasTickWork() const override { return true; }
     void UpdateStatus() override;
     void OnDetected() override;
     void OnDetectedFromFile() override;

@@ -561,6 +561,7 @@ void tsRdmDevice::SetArtNetPort(int portAddress, const wxString& label)
     {
         m_PortLabel.SetValue(label);
         m_PropertiesChanged.store(true);
+        AskForTicks();
     }
     for (tsRdmDevice* sub : m_SubDevices)
     {
@@ -571,6 +572,21 @@ void tsRdmDevice::SetArtNetPort(int portAddress, const wxString& label)
 void tsRdmDevice::OnTick(long elapsedMs)
 {
     m_Engine.Tick(elapsedMs);
+}
+
+bool tsRdmDevice::HasTickWork() const
+{
+    return m_Engine.HasTickWork();
+}
+
+long tsRdmDevice::TickDueMs() const
+{
+    return m_Engine.TickDueMs();
+}
+
+void tsRdmDevice::CatchUpTicks(long restedMs)
+{
+    m_Engine.CatchUp(restedMs);
 }
 
 void tsRdmDevice::SetNote(const wxString& note)

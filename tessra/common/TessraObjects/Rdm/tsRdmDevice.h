@@ -158,6 +158,9 @@ public:
 
     // Object model.
     void OnTick(long elapsedMs) override;
+    bool HasTickWork() const override;
+    long TickDueMs() const override;
+    void CatchUpTicks(long restedMs) override;
     void OnPropertyChanged(const wxString& name) override;
     int Compare(kbObjectWithProperties* other) override;
     bool GetRowColour(void*, wxColour& colour) override

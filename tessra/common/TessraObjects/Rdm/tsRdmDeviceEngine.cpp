@@ -65,6 +65,7 @@ void tsRdmDeviceEngine::QueueRequest(const Request& request)
     }
     m_Requests.push_back(request);
     m_QueuedCount.store(m_Requests.size());
+    WantTicks();
 }
 
 bool tsRdmDeviceEngine::HasPendingRequest() const
@@ -164,6 +165,10 @@ void tsRdmDeviceEngine::QueueCommand(std::uint8_t commandClass, std::uint16_t pi
             }
         }
     }
+    if (built && !full)
+    {
+        WantTicks();
+    }
     if (full)
     {
         Request request{};
@@ -210,6 +215,7 @@ void tsRdmDeviceEngine::QueueDelay(int milliseconds)
 void tsRdmDeviceEngine::SetIdentify(std::uint8_t on, int durationMs)
 {
     m_IdentifyCountdown = durationMs;
+    WantTicks();
     SendSetCommand(0x1000, &on, 1);
 }
 
@@ -233,6 +239,7 @@ void tsRdmDeviceEngine::SetBadCommunication()
     m_State.store(tsRdmDevice::BadCommunication);
     m_Device.m_StatusStale.store(true);
     m_Device.m_PropertiesChanged.store(true);
+    WantTicks();
 }
 
 void tsRdmDeviceEngine::ShowState(int state)
@@ -261,6 +268,7 @@ void tsRdmDeviceEngine::SetStatusMessage(std::uint8_t type, std::uint16_t id, st
     m_StatusMessageId = id;
     m_StatusData1 = data1;
     m_StatusData2 = data2;
+    WantTicks();
 }
 
 bool tsRdmDeviceEngine::IsPidUnanswered(std::uint32_t pid) const
@@ -285,6 +293,7 @@ void tsRdmDeviceEngine::StartConnectionTest(int intervalMs)
         m_Test.interval = intervalMs;
         m_Test.sinceRequest = intervalMs;
     }
+    WantTicks();
     RunConnectionTest(0);
 }
 
@@ -340,16 +349,18 @@ void tsRdmDeviceEngine::Tick(long elapsedMs)
 {
     const int e = static_cast<int>(std::clamp<long>(elapsedMs, 0, 1000000));
     m_SecondTimer += e;
+    m_LostCountdownSet = false;
+    if (m_LostCountdown > 0)
+    {
+        m_LostCountdown = std::max(0, m_LostCountdown - e);
+    }
+    // Counted down first: the root's is up to date, and e may be a long rest.
     if (m_Device.m_Root != nullptr && !IsDisowned() &&
         m_Device.m_Root->m_Engine.m_LostCountdown > m_LostCountdown)
     {
         // No table of devices lists a sub-device: it is there as long as its root answers
         // and counts it.
         m_LostCountdown = m_Device.m_Root->m_Engine.m_LostCountdown;
-    }
-    if (m_LostCountdown > 0)
-    {
-        m_LostCountdown = std::max(0, m_LostCountdown - e);
     }
     if (m_WrongPinPending.load(std::memory_order_relaxed))
     {
@@ -446,6 +457,125 @@ void tsRdmDeviceEngine::Tick(long elapsedMs)
     }
 }
 
+bool tsRdmDeviceEngine::HasTickWork() const
+{
+    if (m_WrongPinPending.load(std::memory_order_relaxed) || m_Device.m_StatusStale.load() ||
+        m_Device.m_PropertiesChanged.load() || m_BlinkTimer != -1 || m_IdentifyCountdown != 0 ||
+        m_CopyFromTypeRecord || m_QueuedMessageCount != 0 || m_QueuedCount.load() != 0)
+    {
+        return true;
+    }
+    // Stages 2 and 4 wait for an answer, 6 for the type another device reads; an answer or
+    // that device wakes it.
+    if (m_RefreshStage != 0 && m_RefreshStage != 2 && m_RefreshStage != 4 && m_RefreshStage != 6)
+    {
+        return true;
+    }
+    const std::lock_guard<std::mutex> lock(m_Lock);
+    return m_RequestState != 0 || m_Test.running != 0;
+}
+
+long tsRdmDeviceEngine::TickDueMs() const
+{
+    // What the steps do falls on a step: the next one, or a whole number of seconds after.
+    const long step = std::max(0, RdmSecondMs - m_SecondTimer);
+    const auto atStep = [step](long ms) {
+        return ms <= step ? step : step + (ms - step + RdmSecondMs - 1) / RdmSecondMs * RdmSecondMs;
+    };
+    // Without a timeout it still keeps its time: the steps keep their place in the second.
+    long due = kbObjectWithProperties::TickDueNever;
+    const int state = m_State.load();
+    if (SteppedState() != state)
+    {
+        due = step;
+    }
+    if (m_LostCountdown > 0)
+    {
+        // Its end is read as it comes (IsLost); the step after it shows it.
+        due = std::min(due, static_cast<long>(m_LostCountdown));
+    }
+    if (ChecksSubDevices())
+    {
+        // Each step adds the time since the last to the sub-device check's wait.
+        const long check =
+            atStep(std::max(0, SubDeviceCheckMs - m_SubDeviceCheckWaitMs - m_SecondTimer));
+        due = std::min(due, check);
+    }
+    return due;
+}
+
+int tsRdmDeviceEngine::SteppedState() const
+{
+    const int previous = m_State.load();
+    if (m_LostCountdown <= 0)
+    {
+        return previous != tsRdmDevice::Offline ? tsRdmDevice::Lost : previous;
+    }
+    if (previous != tsRdmDevice::BadCommunication)
+    {
+        return m_HasStatusMessage && m_StatusType != 0 ? tsRdmDevice::Error : tsRdmDevice::Online;
+    }
+    return previous;
+}
+
+void tsRdmDeviceEngine::CatchUp(long restedMs)
+{
+    // Resting, the steps passed had nothing to show and no sub-device check to send.
+    const long rested = std::max(0L, restedMs);
+    const long seconds = (m_SecondTimer + rested) / RdmSecondMs;
+    m_SecondTimer = static_cast<int>((m_SecondTimer + rested) % RdmSecondMs);
+    if (seconds != 0)
+    {
+        m_SubDeviceCheckWaitMs =
+            ChecksSubDevices()
+                ? static_cast<int>(std::min<long>(m_SubDeviceCheckWaitMs + seconds * RdmSecondMs,
+                                                  SubDeviceCheckMs))
+                : 0;
+    }
+    if (!m_LostCountdownSet)
+    {
+        m_LostCountdown = static_cast<int>(std::max(0L, m_LostCountdown - rested));
+    }
+}
+
+void tsRdmDeviceEngine::WantTicks()
+{
+    m_Device.AskForTicks();
+}
+
+void tsRdmDeviceEngine::SetLostCountdown(int ms)
+{
+    SetLostCountdownNow(ms < 0 ? 0 : ms);
+    WantTicks();
+}
+
+void tsRdmDeviceEngine::SetLostCountdownNow(int ms)
+{
+    m_LostCountdown = ms;
+    m_LostCountdownSet = true;
+    // Its sub-devices take a root's longer lost time on their next tick.
+    for (tsRdmDevice* sub : m_Device.m_SubDevices)
+    {
+        if (sub->m_Engine.m_LostCountdown < ms)
+        {
+            sub->m_Engine.WantTicks();
+        }
+    }
+}
+
+void tsRdmDeviceEngine::RequestRefresh()
+{
+    m_RefreshStage = 1;
+    m_RefreshTries = 0;
+    WantTicks();
+}
+
+void tsRdmDeviceEngine::StartBlinking()
+{
+    m_BlinkTimer = 0;
+    WantTicks();
+}
+
 void tsRdmDeviceEngine::OneSecondStep()
 {
     const int previous = m_State.load();
@@ -515,6 +645,10 @@ void tsRdmDeviceEngine::OfferForTurn(long elapsedMs)
     {
         accepted = m_Device.m_OwnerItem != nullptr &&
                    m_Device.m_OwnerItem->GetRdmDeviceQueue().Push(&m_Device);
+        if (accepted)
+        {
+            m_Device.m_OwnerItem->AskForTicks(); // its tick sends the queue
+        }
     }
     else
     {
@@ -649,6 +783,7 @@ void tsRdmDeviceEngine::HandOverTypeRecord()
             type->m_FillingDevice = next;
             next->m_Engine.m_FillsTypeRecord = true;
             next->m_Engine.m_RefreshStage = 3;
+            next->m_Engine.WantTicks();
             return;
         }
     }
@@ -805,6 +940,7 @@ void tsRdmDeviceEngine::CopyToTypeDevices()
     for (tsRdmDevice* device : m_Device.m_TypeRecord->m_Devices)
     {
         device->m_Engine.m_CopyFromTypeRecord = true;
+        device->m_Engine.WantTicks();
     }
 }
 

@@ -91,6 +91,15 @@ public:
 
     /// Advances the timers, reads the device on, asks for a turn when requests wait.
     void Tick(long elapsedMs);
+    /// False while a tick would only count time down: no request, refresh, test, identify,
+    /// blink or change to show. Whatever starts one asks the main timer for ticks.
+    bool HasTickWork() const;
+    /// Without tick work: until the lost time ends, the one-second step that shows a new
+    /// state (lost, found, an error) or asks the sub-devices' count, else TickDueNever.
+    long TickDueMs() const;
+    /// The time a rest took before the tick that ends it (see TickDueMs); a lost time set
+    /// since the last tick counts from now and is left.
+    void CatchUp(long restedMs);
     /// Takes the type record's values into the device's properties.
     void ApplyDeviceType();
 
@@ -100,7 +109,7 @@ public:
     void SetExpectedSubDevice(int subDevice);
 
     // Discovery and lost time, as the discovering port or node sets them.
-    void SetLostCountdown(int ms) { m_LostCountdown = ms < 0 ? 0 : ms; }
+    void SetLostCountdown(int ms);
     int GetLostCountdown() const { return m_LostCountdown; }
     bool IsLost() const { return m_LostCountdown <= 0; }
     void SetDiscovery(int count, std::uint8_t extra)
@@ -143,18 +152,14 @@ public:
     void QueueDelay(int milliseconds);
     /// Drops every queued request (the device is about to go).
     void ClearRequests();
-    void RequestRefresh()
-    {
-        m_RefreshStage = 1;
-        m_RefreshTries = 0;
-    }
+    void RequestRefresh();
     void SetIdentify(std::uint8_t on, int durationMs);
     void SendReset(std::uint8_t resetType);
     void RequestStatusMessages();
     bool SetParameterFromText(std::uint16_t pid, const wxString& text);
     void StartConnectionTest(int intervalMs);
     void StopConnectionTest();
-    void StartBlinking() { m_BlinkTimer = 0; }
+    void StartBlinking();
     void StopBlinking() { m_BlinkTimer = -1; }
     /// The queue's black list gave up on the device (any thread).
     void SetBadCommunication();
@@ -222,6 +227,12 @@ public:
 private:
     friend class tsRdmDevice;
 
+    /// Work for the tick started: the main timer walks the device again.
+    void WantTicks();
+    /// A lost time set between ticks: a rest before it does not count down.
+    void SetLostCountdownNow(int ms);
+    /// The state the next one-second step shows.
+    int SteppedState() const;
     void QueueCommand(std::uint8_t commandClass, std::uint16_t pid, const std::uint8_t* data,
                       std::size_t length);
     /// The device's state, its Status property and the views' events, all at once (the
@@ -265,6 +276,8 @@ private:
     void FollowSubDeviceCount();
     /// The root's periodic DEVICE_INFO for its sub-device count (one-second step).
     void CheckSubDeviceCount();
+    /// A root read and online with sub-devices: its steps count towards their check.
+    bool ChecksSubDevices() const;
     void ShowCategory(kbCategoryProperty& category);
     void ShowProperty(kbProperty& property);
 
@@ -288,6 +301,7 @@ private:
     bool m_Answering = false;
     bool m_FillsTypeRecord = false;
     bool m_CopyFromTypeRecord = false;
+    bool m_LostCountdownSet = false;
     std::uint16_t m_OverflowPid = 0;
     int m_QueuedMessageWait = 0;
     std::atomic<int> m_State{Online};

@@ -92,6 +92,8 @@ const wxString& RdmDroppedText(tsRdmAnswerError error)
 
 void tsRdmDeviceEngine::HandleResponse(std::span<const std::uint8_t> message)
 {
+    // Whatever the answer starts is the tick's (one on this thread, after this).
+    WantTicks();
     m_Answering = true;
     ++m_Responses;
     const std::size_t kept = std::min(RdmSentLength(message), m_LastResponse.size());
@@ -103,7 +105,7 @@ void tsRdmDeviceEngine::HandleResponse(std::span<const std::uint8_t> message)
     if (error != tsRdmAnswerError::None)
     {
         // A short answer still proves the device is there; its data are not read.
-        m_LostCountdown = LostAfterMs;
+        SetLostCountdownNow(LostAfterMs);
         DebugPrint(RdmDroppedText(error));
         return;
     }
@@ -115,13 +117,13 @@ void tsRdmDeviceEngine::HandleResponse(std::span<const std::uint8_t> message)
         if (tsRdmParameterCodec::ParseWord(answer.data, reason) == tsRdmParameterError::None &&
             reason == NackSubDeviceOutOfRange)
         {
-            m_LostCountdown = 0;
+            SetLostCountdownNow(0);
         }
     }
     else
     {
         m_Refusing = false;
-        m_LostCountdown = LostAfterMs;
+        SetLostCountdownNow(LostAfterMs);
     }
     switch (answer.commandClass)
     {
@@ -1128,7 +1130,8 @@ void tsRdmDeviceEngine::MakeSubDevices()
         sub->m_Port = m_Device.m_Port;
         sub->m_PortIndex = m_Device.m_PortIndex;
         sub->m_ViaArtNet = m_Device.m_ViaArtNet;
-        sub->m_Engine.m_LostCountdown = m_LostCountdown;
+        sub->m_Engine.SetLostCountdownNow(m_LostCountdown);
+        sub->m_Engine.WantTicks();
         sub->m_NodeName.SetValue(m_Device.m_NodeName.GetValue());
         sub->m_PortLabel.SetValue(m_Device.m_PortLabel.GetValue());
         sub->m_IsSubDeviceProperty.SetValue(true);
@@ -1159,16 +1162,22 @@ void tsRdmDeviceEngine::FollowSubDeviceCount()
         const bool unreported = sub->m_SubDeviceNumber > m_Device.m_SubDeviceCount;
         if (unreported && !sub->m_Engine.m_Unreported)
         {
-            sub->m_Engine.m_LostCountdown = 0;
+            sub->m_Engine.SetLostCountdownNow(0);
+            sub->m_Engine.WantTicks();
         }
         sub->m_Engine.m_Unreported = unreported;
     }
 }
 
+bool tsRdmDeviceEngine::ChecksSubDevices() const
+{
+    return !m_Device.m_IsSubDevice && !m_Device.m_SubDevices.empty() && m_RefreshStage == 0 &&
+           m_Device.m_TypeRecord != nullptr && m_State.load() == tsRdmDevice::Online;
+}
+
 void tsRdmDeviceEngine::CheckSubDeviceCount()
 {
-    if (m_Device.m_IsSubDevice || m_Device.m_SubDevices.empty() || m_RefreshStage != 0 ||
-        m_Device.m_TypeRecord == nullptr || m_State.load() != tsRdmDevice::Online)
+    if (!ChecksSubDevices())
     {
         m_SubDeviceCheckWaitMs = 0;
         return;

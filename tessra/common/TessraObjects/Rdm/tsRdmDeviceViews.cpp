@@ -234,6 +234,7 @@ void tsRdmDevice::RefreshDevices(kbPool* pool)
         {
             std::lock_guard lock(device->m_Engine.m_Lock);
             device->m_Engine.m_RequestState = 0;
+            device->m_Engine.WantTicks();
         }
         if (device->m_TypeRecord == nullptr || device->Engine().GetState() != Online)
         {

@@ -234,6 +234,7 @@ bool tsToolObject::Execute(wxWindow* parent)
         m_QuestionWindow = question;
         m_Dialogs.AddDialog(question, true);
         m_Pending = true;
+        AskForTicks();
         return false;
     }
     return Run();
@@ -264,6 +265,11 @@ void tsToolObject::OnTick(long)
     {
         Run();
     }
+}
+
+bool tsToolObject::HasTickWork() const
+{
+    return m_Pending || m_Dialogs.GetCount() != 0;
 }
 
 bool tsToolObject::Run()

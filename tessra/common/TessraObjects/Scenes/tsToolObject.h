@@ -85,6 +85,8 @@ public:
     bool Execute(wxWindow* parent) override;
     /// Collects the answered question; Yes runs the tool now.
     void OnTick(long elapsedMs) override;
+    /// Only while its question is open or a dialog of its own waits to be collected.
+    bool HasTickWork() const override;
     bool IsQuestionOpen() const { return m_Pending; }
     /// The open question, or null.
     wxWindow* GetQuestion() const { return m_Question.get(); }
