@@ -129,6 +129,8 @@ public:
     void OnPropertyChanged(const wxString& key) override;
     void OnTick(long elapsedMs) override;
     void UpdateStatus() override;
+    /// Starts the read or verify that waited for the device or for a write, if any.
+    void StartDeferred();
     void OnDetected() override;
     void OnDetectedFromFile() override;
     void OnBack() override;
