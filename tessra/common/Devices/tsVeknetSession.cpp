@@ -140,14 +140,22 @@ void tsVeknetSession::SendFirstStep(std::span<std::uint8_t> block)
 
 bool tsVeknetSession::BeginIfReachable(Operation operation)
 {
-    // An unreachable device is asked once its status changes again.
-    if (!m_Listener.SessionReachable())
+    // An unreachable device is asked once its status changes again; one being written once
+    // the write ends: begun meanwhile, the walk would end the write with its changes unsent
+    // and take the device's old settings for the program's.
+    if (!m_Listener.SessionReachable() || IsWriting())
     {
         Defer(operation);
         return false;
     }
     Begin(operation);
     return true;
+}
+
+bool tsVeknetSession::IsWriting() const
+{
+    // A write whose device was lost keeps nothing: a read or verify may take over again.
+    return (m_Operation == Write || m_Operation == Password) && m_KeptLength > 0;
 }
 
 bool tsVeknetSession::RequestConfig(Operation operation)

@@ -286,13 +286,16 @@ public:
     }
     /// A block the walk sends as its first step (the global settings): step 0, port 0.
     void SendFirstStep(std::span<std::uint8_t> block);
-    /// Begins a read or verify of a reachable device (true); for one that cannot be reached
-    /// the operation waits instead (false).
+    /// Begins a read or verify of a reachable device (true); for one that cannot be reached,
+    /// or while a write or password change waits for its answer, the operation waits
+    /// instead (false).
     bool BeginIfReachable(Operation operation);
+    /// A write or password change is under way: its request waits for the device's answer.
+    bool IsWriting() const;
     /// The configuration request (code 0x21) that starts a read or verify; for a device that
     /// cannot be reached the operation waits (false).
     bool RequestConfig(Operation operation);
-    /// The read or verify waits until the device's status changes.
+    /// The read or verify waits until the device's status changes or the write ends.
     void Defer(Operation operation);
     /// The operation that waited (a read before a verify), no longer waiting; Idle for none.
     Operation TakeDeferred();

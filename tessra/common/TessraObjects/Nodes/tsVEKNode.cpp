@@ -168,6 +168,11 @@ void tsVEKNode::UpdateStatus()
         return;
     }
     m_IpAddressProperty.m_Flags = m_Status == tsNetworkItemStatus::Online ? 0x41 : 0x240;
+    StartDeferred();
+}
+
+void tsVEKNode::StartDeferred()
+{
     switch (m_Session.TakeDeferred())
     {
     case Read:

@@ -131,6 +131,8 @@ public:
     /// Every tick: its ports' RDM turns and the take-over's hand-back run on each.
     bool HasTickWork() const override { return true; }
     void UpdateStatus() override;
+    /// Starts the read or verify that waited for the device or for a write, if any.
+    void StartDeferred();
     void OnDetected() override;
     void OnDetectedFromFile() override;
     void OnBack() override;

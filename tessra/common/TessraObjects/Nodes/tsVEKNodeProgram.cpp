@@ -306,6 +306,8 @@ void tsVEKNode::OnWriteComplete()
         m_Session.Walk().port = 0;
     }
     m_UpdateQueue.Clear();
+    // A read or verify asked for during the write goes out now.
+    StartDeferred();
 }
 
 void tsVEKNode::EndOperation(bool ok, int value)

@@ -1,5 +1,6 @@
 #include "Devices/tsVeknetSession.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,69 @@ TEST_F(WalkTest, AnUnreachableDeviceIsAskedOnceItsStatusChanges)
     EXPECT_EQ(tsVeknetSession::Read, session.TakeDeferred());
     EXPECT_EQ(tsVeknetSession::Verify, session.TakeDeferred());
     EXPECT_EQ(tsVeknetSession::Idle, session.TakeDeferred());
+}
+
+// A read or verify asked for while a write waits for its answer (the device detected again,
+// or back) must not take the write over: the rest of the write would never go out, and the
+// read would take the device's old settings as the program's.
+TEST_F(WalkTest, AReadOrVerifyWaitsForTheWriteUnderWay)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> start; // leaves the write's request kept
+        tsVeknetSession::Operation writing;
+    } writes[] = {
+        {"password check", [&] { session.SetOperation(tsVeknetSession::Write);
+                                 session.CheckPassword(std::string()); },
+         tsVeknetSession::Write},
+        {"port program", [&] { session.SetOperation(tsVeknetSession::Write);
+                               session.CheckPassword(std::string());
+                               session.TakeWriteWalkReply(Read(Reply(0x4090)));
+                               ProgramPort(0); },
+         tsVeknetSession::Write},
+        {"softpatch block", [&] { session.SetOperation(tsVeknetSession::Write);
+                                  session.CheckPassword(std::string());
+                                  session.TakeWriteWalkReply(Read(Reply(0x4090)));
+                                  ProgramPort(1);
+                                  session.TakeWriteWalkReply(Read(Reply(0x4030)));
+                                  session.TakeWriteWalkReply(Read(Reply(0x4030))); },
+         tsVeknetSession::Write},
+        {"password change", [&] { session.StartPasswordChange("", "new"); },
+         tsVeknetSession::Password},
+    };
+    for (const auto& w : writes)
+    {
+        for (const auto asked : {tsVeknetSession::Read, tsVeknetSession::Verify})
+        {
+            SCOPED_TRACE(std::string(w.name) + (asked == tsVeknetSession::Read ? " read" : " verify"));
+            session.Reset();
+            w.start();
+            const std::vector<std::uint8_t> kept(session.KeptRequest().begin(),
+                                                 session.KeptRequest().end());
+            const std::size_t sends = sent.size();
+            ASSERT_FALSE(kept.empty());
+            EXPECT_FALSE(session.RequestConfig(asked));
+            EXPECT_EQ(sends, sent.size()) << "nothing else goes out";
+            EXPECT_EQ(w.writing, session.GetOperation());
+            EXPECT_EQ(kept, std::vector<std::uint8_t>(session.KeptRequest().begin(),
+                                                      session.KeptRequest().end()));
+            // The write's request is still the one resent.
+            session.TickWalk(tsVeknetSession::RequestWaitMs);
+            ASSERT_EQ(sends + 1, sent.size());
+            EXPECT_EQ(kept, sent.back());
+            EXPECT_EQ(asked, session.TakeDeferred()) << "asked for once the write ends";
+            EXPECT_EQ(tsVeknetSession::Idle, session.TakeDeferred());
+        }
+    }
+    // A write whose device was lost keeps nothing: the verify on its return takes over.
+    session.Reset();
+    session.SetOperation(tsVeknetSession::Write);
+    ProgramPort(0);
+    session.DropKept();
+    EXPECT_TRUE(session.RequestConfig(tsVeknetSession::Verify));
+    EXPECT_EQ(tsVeknetSession::Verify, session.GetOperation());
+    EXPECT_EQ(0x21, SentCode(sent.size() - 1));
 }
 
 TEST_F(WalkTest, AnExpiredWaitResendsOrEndsTheWalk)
