@@ -69,6 +69,10 @@ open_file() { # path [discard]: Ctrl-o (and No to saving the edit) and the path 
     sleep 0.3
     xdotool type --delay 20 "$1"
     xdotool key Return
+    for _ in $(seq 1 100); do # the window under it takes no keys while it is up
+        xdotool search --onlyvisible --name "^Load Library$" >/dev/null 2>&1 || break
+        sleep 0.2
+    done
     sleep 1
 }
 dismiss() { # title: the message box of that title is shown; Return closes it

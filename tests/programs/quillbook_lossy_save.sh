@@ -44,6 +44,10 @@ open_file() { # path
     sleep 0.3
     xdotool type --delay 20 "$1"
     xdotool key Return
+    for _ in $(seq 1 100); do # the window under it takes no keys while it is up
+        xdotool search --onlyvisible --name "^Load Library$" >/dev/null 2>&1 || break
+        sleep 0.2
+    done
     sleep 1.5
 }
 save_told() { # what picture backup: Ctrl-s, its box (kept as a picture) told of the loss, Ok

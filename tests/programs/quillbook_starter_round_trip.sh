@@ -46,7 +46,12 @@ sleep 1.5
 keys "$qb" ctrl+o
 dlg=$(window "^Load Library$" 10) || die "Library > Open showed no dialog"
 xdotool windowfocus --sync "$dlg" key --clearmodifiers ctrl+l sleep 0.3 type --delay 20 "$library"
-xdotool sleep 0.3 key Return sleep 1.5
+xdotool sleep 0.3 key Return
+for _ in $(seq 1 100); do # the window under it takes no clicks while it is up
+    xdotool search --onlyvisible --name "^Load Library$" >/dev/null 2>&1 || break
+    sleep 0.2
+done
+sleep 1.5
 eval "$(xdotool getwindowgeometry --shell "$qb")"
 qh=$HEIGHT
 button() { # 1..5: the buttons' row under the splitter, left to right

@@ -117,7 +117,14 @@ xdo mousemove --window "$wiz" 303 60 sleep 0.2 click 1
 dlg=$(window "^Select Patch File$" 10) || die "no patch file dialog"
 xdo sleep 0.5 windowfocus --sync "$dlg" key --clearmodifiers ctrl+l sleep 0.3 \
     type --delay 10 "$home/rig/rig.mvr"
-xdo sleep 0.3 key Return sleep 1
+xdo sleep 0.3 key Return
+# Keys for the wizard wait until the file dialog has gone: while it is up, the wizard takes
+# none (seconds on a busy machine).
+for _ in $(seq 1 100); do
+    xdo search --onlyvisible --name "^Select Patch File$" >/dev/null 2>&1 || break
+    sleep 0.2
+done
+sleep 0.5
 for page in 1 2; do xdo windowfocus --sync "$wiz" key --clearmodifiers Return sleep 0.8; done
 # The adjustment file matches the scene's one type already: no picker opens, the run ends
 # with its message.
