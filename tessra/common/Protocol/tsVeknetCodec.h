@@ -30,6 +30,8 @@ struct tsVeknetListRecord
     std::uint8_t green = 0;
     std::uint8_t blue = 0;
     std::uint16_t code = 0; ///< universe code, or VLAN number
+
+    bool operator==(const tsVeknetListRecord&) const = default;
 };
 
 /// The fields of a switch port report (opcode 0x11) read by the socket; the switch objects

@@ -1,5 +1,6 @@
 #include "Socket/tsVeknetSocket.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <pwd.h>
@@ -47,17 +48,27 @@ void tsVeknetSocket::SetBlocked(bool blocked)
     DebugPrint(blocked ? "Socket Block On!\n" : "Socket Block Off!\n");
 }
 
-bool tsVeknetSocket::Broadcast(std::span<const std::uint8_t> packet)
+std::vector<std::string> tsVeknetSocket::BroadcastAddresses() const
 {
-    std::vector<std::string> addresses;
     if (m_Hooks.broadcastAddresses)
     {
-        addresses = m_Hooks.broadcastAddresses();
+        return m_Hooks.broadcastAddresses();
     }
-    else if (const auto list = gBroadcastAddresses.Snapshot())
+    if (const auto list = gBroadcastAddresses.Snapshot())
     {
-        addresses = *list;
+        return *list;
     }
+    return {};
+}
+
+bool tsVeknetSocket::Broadcast(std::span<const std::uint8_t> packet)
+{
+    return BroadcastTo(packet, BroadcastAddresses());
+}
+
+bool tsVeknetSocket::BroadcastTo(std::span<const std::uint8_t> packet,
+                                 const std::vector<std::string>& addresses)
+{
     // Every address is tried; one unreachable network does not stop the others.
     bool all = true;
     for (const std::string& address : addresses)
@@ -95,12 +106,26 @@ bool tsVeknetSocket::SendPoll()
     return Broadcast(tsVeknetCodec::BuildPoll());
 }
 
-bool tsVeknetSocket::SendList(std::uint16_t opcode, std::span<const tsVeknetListRecord> records)
+bool tsVeknetSocket::SendList(std::uint16_t opcode, std::span<const tsVeknetListRecord> records,
+                              ListPackets& last)
 {
-    bool all = true;
-    for (const auto& packet : tsVeknetCodec::BuildListPackets(opcode, records))
+    // The lists go out every few seconds and rarely change: the datagrams of the last list are
+    // sent again while its records are the same.
+    if (!last.built || !std::ranges::equal(records, last.records))
     {
-        all = Broadcast(packet) && all;
+        last.records.assign(records.begin(), records.end());
+        last.packets = tsVeknetCodec::BuildListPackets(opcode, records);
+        last.built = true;
+    }
+    if (last.packets.empty())
+    {
+        return true;
+    }
+    const std::vector<std::string> addresses = BroadcastAddresses();
+    bool all = true;
+    for (const auto& packet : last.packets)
+    {
+        all = BroadcastTo(packet, addresses) && all;
     }
     return all;
 }
@@ -129,12 +154,12 @@ bool tsVeknetSocket::SendVlanList()
 
 bool tsVeknetSocket::SendUniverseRecords(std::span<const tsVeknetListRecord> universes)
 {
-    return SendList(tsVeknetCodec::OpUniverseList, universes);
+    return SendList(tsVeknetCodec::OpUniverseList, universes, m_LastUniverses);
 }
 
 bool tsVeknetSocket::SendVlanRecords(std::span<const tsVeknetListRecord> vlans)
 {
-    return SendList(tsVeknetCodec::OpVlanList, vlans);
+    return SendList(tsVeknetCodec::OpVlanList, vlans, m_LastVlans);
 }
 
 std::string tsVeknetSocket::UserName() const

@@ -100,8 +100,20 @@ public:
     std::uint64_t DroppedDatagrams() const { return m_Dropped; }
 
 private:
+    /// A list's records and the datagrams built from them.
+    struct ListPackets
+    {
+        bool built = false;
+        std::vector<tsVeknetListRecord> records;
+        std::vector<std::vector<std::uint8_t>> packets;
+    };
+
+    std::vector<std::string> BroadcastAddresses() const;
     bool Broadcast(std::span<const std::uint8_t> packet);
-    bool SendList(std::uint16_t opcode, std::span<const tsVeknetListRecord> records);
+    bool BroadcastTo(std::span<const std::uint8_t> packet,
+                     const std::vector<std::string>& addresses);
+    bool SendList(std::uint16_t opcode, std::span<const tsVeknetListRecord> records,
+                  ListPackets& last);
     std::string UserName() const;
 
     Hooks m_Hooks;
@@ -116,6 +128,8 @@ private:
     platform::HookSlot m_ChatSlot{"tsVeknetSocket::Hooks.chat", [this]
                                   { return m_Hooks.chatMessage && m_Hooks.chatCall; }};
     std::vector<std::uint32_t> m_OwnAddresses;
+    ListPackets m_LastUniverses;
+    ListPackets m_LastVlans;
     bool m_Blocked = false;
     int m_Polls = 0;
     int m_VlanLists = 0;

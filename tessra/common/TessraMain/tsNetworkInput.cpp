@@ -302,6 +302,7 @@ std::vector<tsVeknetListRecord> tsNetworkInput::UniverseRecords(kbPool* pool)
     // (a cast of every RDM device and fixture of the show each time grew with them).
     static kbPoolTypeIndex<tsUniverse> universes;
     universes.SetPool(pool);
+    records.reserve(universes.Get().size());
     for (tsUniverse* universe : universes.Get())
     {
         if (!universe->IsDescribedAsUniverse() || universe->IsViewUniverse())

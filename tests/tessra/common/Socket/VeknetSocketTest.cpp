@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -164,6 +166,74 @@ TEST_F(VeknetSocketTest, UniverseListsGoOutInFortiesAndNothingWithoutUniverses)
     EXPECT_EQ(40, sent[0].data[8]);
     EXPECT_EQ(1, sent[1].data[8]);
     EXPECT_EQ(2, m_Socket->UniverseLists());
+}
+
+// The lists are sent again every few seconds; after any change of their records what goes out
+// is what a list built anew from those records would be, to every broadcast address.
+TEST_F(VeknetSocketTest, ListsSentAgainMatchTheirRecordsAfterEveryChange)
+{
+    std::vector<tsVeknetListRecord> vlans{{"Lights", 9, 8, 7, 100}};
+    tsVeknetSocket::Hooks hooks;
+    hooks.broadcastAddresses = [] {
+        return std::vector<std::string>{"2.255.255.255", "198.18.255.255"};
+    };
+    hooks.universes = [this] { return m_Universes; };
+    hooks.vlans = [&vlans] { return vlans; };
+    m_Socket->SetHooks(hooks);
+    for (int i = 0; i < 45; ++i)
+    {
+        m_Universes.push_back({"U" + std::to_string(i), 1, 2, 3, static_cast<std::uint16_t>(i)});
+    }
+    const auto sentAsBuilt = [&](const char* step)
+    {
+        SCOPED_TRACE(step);
+        m_Fake->ClearSent();
+        EXPECT_TRUE(m_Socket->SendUniverseList());
+        EXPECT_TRUE(m_Socket->SendVlanList());
+        std::vector<std::vector<std::uint8_t>> expected;
+        for (const auto& p : tsVeknetCodec::BuildListPackets(tsVeknetCodec::OpUniverseList,
+                                                             m_Universes))
+        {
+            expected.insert(expected.end(), 2, p);
+        }
+        for (const auto& p : tsVeknetCodec::BuildListPackets(tsVeknetCodec::OpVlanList, vlans))
+        {
+            expected.insert(expected.end(), 2, p);
+        }
+        const auto sent = m_Fake->Sent();
+        ASSERT_EQ(expected.size(), sent.size());
+        for (std::size_t i = 0; i < sent.size(); ++i)
+        {
+            EXPECT_EQ(i % 2 == 0 ? 0x02FFFFFFu : 0xC612FFFFu, sent[i].to.address) << i;
+            EXPECT_BYTES_EQ(expected[i], sent[i].data);
+        }
+    };
+    struct Step
+    {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps{
+        {"first", [] {}},
+        {"unchanged", [] {}},
+        {"added", [&] { m_Universes.push_back({"New", 4, 5, 6, 900}); }},
+        {"removed", [&] { m_Universes.erase(m_Universes.begin() + 3); }},
+        {"renamed", [&] { m_Universes[10].name = "Stage left"; }},
+        {"renamed past the field", [&] { m_Universes[10].name = "Stage left, upper balcony"; }},
+        {"renumbered", [&] { m_Universes[20].code = 4000; }},
+        {"type changed", [&] { m_Universes[20].code = 0x8000 | 20; }},
+        {"recoloured", [&] { m_Universes[44].blue = 200; }},
+        {"reordered", [&] { std::swap(m_Universes[0], m_Universes[1]); }},
+        {"VLAN renamed", [&] { vlans[0].name = "Sound"; }},
+        {"down to forty", [&] { m_Universes.resize(40); }},
+        {"all removed", [&] { m_Universes.clear(); }},
+        {"one again", [&] { m_Universes.push_back({"U0", 1, 2, 3, 0}); }},
+    };
+    for (const Step& step : steps)
+    {
+        step.change();
+        sentAsBuilt(step.name);
+    }
 }
 
 TEST_F(VeknetSocketTest, QueuedDatagramsReachTheRouterThroughReadPackets)
