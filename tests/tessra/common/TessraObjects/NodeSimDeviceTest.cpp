@@ -173,7 +173,9 @@ TEST(NodeSimDevice, StateTextShowsTheWrittenSoftpatchBlocksAsHex)
     const std::size_t at = text.find(key);
     ASSERT_NE(std::string::npos, at);
     const std::string hex = text.substr(at + key.size(), text.find('\n', at) - at - key.size());
-    EXPECT_EQ(std::string("55") + std::string(1020, '0') + "A0", hex);
+    std::string expected(1024, '0');
+    expected.replace(0, 2, "55").replace(1022, 2, "A0");
+    EXPECT_EQ(expected, hex);
     // A block that was only read has no line.
     auto read = SoftpatchWrite(7, 13);
     read[7] = 0x33;

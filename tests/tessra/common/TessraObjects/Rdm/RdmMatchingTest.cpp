@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/menu.h>
+
 #include "Object/kbPool.h"
 #include "Protocol/tsRdmMessage.h"
 #include "RdmResponder.h"
