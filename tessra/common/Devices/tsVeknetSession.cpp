@@ -330,6 +330,10 @@ void tsVeknetSession::TakeWriteWalkReply(const tsVeknetReply& reply)
     const int generation = m_Settings->SettingsGeneration();
     if (m_Walk.step == 0)
     {
+        if (!AnswersKeptProgram(reply))
+        {
+            return;
+        }
         m_Walk.step = 1;
         std::array<std::uint8_t, PortProgramSize> block{};
         const int length = m_Settings->BuildPortProgram(port, block);
@@ -339,7 +343,7 @@ void tsVeknetSession::TakeWriteWalkReply(const tsVeknetReply& reply)
         }
         return;
     }
-    if (m_Walk.step != 1)
+    if (m_Walk.step != 1 || !AnswersKeptProgram(reply))
     {
         return;
     }
@@ -376,6 +380,10 @@ void tsVeknetSession::TakeQueuedWriteReply(const tsVeknetReply& reply)
     {
         return;
     }
+    if (!AnswersKeptProgram(reply))
+    {
+        return;
+    }
     const int generation = m_Settings->SettingsGeneration();
     switch (reply.code)
     {
@@ -403,6 +411,25 @@ void tsVeknetSession::TakeQueuedWriteReply(const tsVeknetReply& reply)
     default:
         break;
     }
+}
+
+bool tsVeknetSession::AnswersKeptProgram(const tsVeknetReply& reply) const
+{
+    // A device's answer to a port's program names the port, and one to a softpatch block the
+    // block too: a late answer to an earlier send (a duplicate after a resend) must not move
+    // the write past the request that waits, or that request is never resent when lost.
+    const bool block = reply.code == CodeSoftpatchProgrammed;
+    if (reply.code != CodePortProgrammed && !block)
+    {
+        return true;
+    }
+    const std::span<const std::uint8_t> kept = KeptRequest();
+    if (KeptCode() != reply.code || kept.size() <= tsVeknetCodec::DeviceBlockOffset)
+    {
+        return false;
+    }
+    return reply.port == kept[tsVeknetCodec::DevicePortOffset] &&
+           (!block || reply.block == kept[tsVeknetCodec::DeviceBlockOffset]);
 }
 
 void tsVeknetSession::SendSoftpatchProgram(int port)

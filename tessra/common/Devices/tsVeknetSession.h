@@ -312,6 +312,9 @@ public:
     /// switches): the check of its password, then each answer goes on with the next queued
     /// change, a port's program first with the port's softpatch blocks (the generation's).
     void TakeQueuedWriteReply(const tsVeknetReply& reply);
+    /// Whether a port's or softpatch block's programmed answer names the kept request's port
+    /// (and block); any other reply passes.
+    bool AnswersKeptProgram(const tsVeknetReply& reply) const;
     /// The port's program packet (the owner's: a model may program ports the walk does not
     /// visit) goes out and the walk is at that port; an empty packet sends nothing (false).
     bool ProgramPort(int port, std::span<std::uint8_t> packet);

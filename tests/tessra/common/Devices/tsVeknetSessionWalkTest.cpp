@@ -1,5 +1,6 @@
 #include "Devices/tsVeknetSession.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -92,23 +93,42 @@ protected:
         calls.push_back("reply " + std::to_string(r.bytes[7]));
     }
     void OnPasswordAccepted() override { calls.push_back("accepted"); }
-    void WriteNextChange() override { calls.push_back("next change"); }
+    void WriteNextChange() override
+    {
+        calls.push_back("next change");
+        if (nextProgram >= 0)
+        {
+            ProgramPort(nextProgram);
+        }
+    }
+    // The packets name their port at 8 and block at 9, as the owners' packets do.
     int BuildPortProgram(int port, std::span<std::uint8_t> packet) override
     {
         calls.push_back("program " + std::to_string(port));
         packet[7] = 0x30;
+        packet[8] = static_cast<std::uint8_t>(port);
         return 20;
     }
     int BuildSoftpatchProgram(int port, int block, std::span<std::uint8_t> packet) override
     {
         calls.push_back("softpatch " + std::to_string(port) + "." + std::to_string(block));
         packet[7] = 0x32;
+        packet[8] = static_cast<std::uint8_t>(port);
+        packet[9] = static_cast<std::uint8_t>(block);
         return block == noBlock ? 0 : static_cast<int>(packet.size());
     }
 
     static std::vector<std::uint8_t> Reply(std::uint16_t opcode, std::size_t size = 16)
     {
         return VeknetReplyBytes(opcode, size);
+    }
+    /// A device's answer to a program: the port at 8, the block at 9.
+    static std::vector<std::uint8_t> Ack(std::uint16_t opcode, int port, int block = 0)
+    {
+        auto p = Reply(opcode, 10);
+        p[8] = static_cast<std::uint8_t>(port);
+        p[9] = static_cast<std::uint8_t>(block);
+        return p;
     }
     static std::vector<std::uint8_t> Block(int block)
     {
@@ -136,6 +156,7 @@ protected:
     int softpatchPort = 1;
     std::uint8_t awaitedRdm = 0;
     int noBlock = -1; ///< the softpatch block the model has no packet for
+    int nextProgram = -1; ///< the port the owner's next change programs (-1: none)
     bool ProgramPort(int port)
     {
         std::vector<std::uint8_t> packet(tsVeknetSession::PortProgramSize, 0);
@@ -416,13 +437,13 @@ TEST_F(WalkTest, WriteSendsAPortsProgramThenItsSoftpatchBlocksThenTheNextChange)
         calls.clear();
         ASSERT_TRUE(ProgramPort(1)); // the owner's next change: port 1
         std::vector<std::string> expected{"program 1"};
-        session.TakeWriteWalkReply(Read(Reply(0x4030)));
-        session.TakeWriteWalkReply(Read(Reply(0x4030))); // the program's answer starts the blocks
+        session.TakeWriteWalkReply(Read(Ack(0x4030, 1)));
+        session.TakeWriteWalkReply(Read(Ack(0x4030, 1))); // the program's answer starts the blocks
         expected.push_back("program 1");
         for (int b = c.first; b <= c.last; ++b)
         {
             expected.push_back("softpatch 1." + std::to_string(b));
-            session.TakeWriteWalkReply(Read(Reply(0x4032)));
+            session.TakeWriteWalkReply(Read(Ack(0x4032, 1, b)));
         }
         expected.push_back("next change");
         EXPECT_EQ(expected, calls);
@@ -446,7 +467,7 @@ TEST_F(WalkTest, WriteGoesOnWhenThereIsNothingToSend)
     calls.clear();
     noBlock = 0;
     ProgramPort(1);
-    session.TakeWriteWalkReply(Read(Reply(0x4030)));
+    session.TakeWriteWalkReply(Read(Ack(0x4030, 1)));
     EXPECT_EQ((std::vector<std::string>{"program 1", "softpatch 1.0", "next change"}), calls);
 
     calls.clear();
@@ -499,7 +520,11 @@ TEST_F(WalkTest, QueuedWriteTakesEachAnswerAsTheNextChange)
         sent.clear();
         for (const std::uint16_t answer : c.answers)
         {
-            session.TakeQueuedWriteReply(Read(Reply(answer)));
+            // The device answers the request that went out last.
+            const auto kept = session.KeptRequest();
+            auto reply = Reply(answer, 10);
+            std::copy(kept.begin() + 8, kept.begin() + 10, reply.begin() + 8);
+            session.TakeQueuedWriteReply(Read(reply));
         }
         EXPECT_EQ(c.expected, calls);
         for (const auto& block : sent)
@@ -509,6 +534,98 @@ TEST_F(WalkTest, QueuedWriteTakesEachAnswerAsTheNextChange)
         }
         calls.clear();
         session.End();
+    }
+}
+
+// An answer names the port (and block) it answers: one to an earlier request, a duplicate
+// after a resend or one naming another port, moves no write on, so the request that waits is
+// still resent when it was lost. A waits first, B is the request its answer sends, C B's next.
+TEST_F(WalkTest, AWriteMovesOnOnlyForTheAnswerToTheRequestThatWaits)
+{
+    struct Kind
+    {
+        const char* name;
+        bool queued;
+        bool blocks; ///< A and B are softpatch blocks 0 and 1 of port 1, else ports 0 and 1
+    } kinds[] = {
+        {"walk, ports", false, false},
+        {"walk, softpatch blocks", false, true},
+        {"queued, ports", true, false},
+        {"queued, softpatch blocks", true, true},
+    };
+    struct Case
+    {
+        const char* name;
+        const char* events; ///< a, b: the answer to A or B; o: one naming another port; t: timeout
+        std::vector<std::string> sends; ///< the requests that went out after A
+    } cases[] = {
+        {"answers in order", "ab", {"B", "C"}},
+        {"duplicate answer to the previous request", "aat", {"B", "B"}},
+        {"late answer after a resend", "taat", {"A", "B", "B"}},
+        {"answer naming another port", "aot", {"B", "B"}},
+        {"answer to B while A waits", "bt", {"A"}},
+    };
+    for (const Kind& k : kinds)
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(k.name) + ": " + c.name);
+            generation = 2;
+            softpatchPort = 1;
+            resend = true;
+            session.Reset();
+            session.SetOperation(tsVeknetSession::Write);
+            session.Walk().step = 1;
+            auto answer = [&](const std::vector<std::uint8_t>& p)
+            {
+                if (k.queued)
+                {
+                    session.TakeQueuedWriteReply(Read(p));
+                }
+                else
+                {
+                    session.TakeWriteWalkReply(Read(p));
+                }
+            };
+            // The ports' program answers move on to port 1 by the owner's next change.
+            nextProgram = k.blocks ? -1 : 1;
+            ProgramPort(k.blocks ? 1 : 0);
+            if (k.blocks)
+            {
+                answer(Ack(0x8030, 1));
+            }
+            ASSERT_EQ(k.blocks ? 0x32 : 0x30, sent.back()[7]);
+            sent.clear();
+            const std::uint16_t code = k.blocks ? 0x8032 : 0x8030;
+            for (const char e : std::string(c.events))
+            {
+                switch (e)
+                {
+                case 'a':
+                    answer(k.blocks ? Ack(code, 1, 0) : Ack(code, 0));
+                    break;
+                case 'b':
+                    answer(k.blocks ? Ack(code, 1, 1) : Ack(code, 1));
+                    break;
+                case 'o':
+                    answer(Ack(code, 7, k.blocks ? 1 : 0));
+                    break;
+                default:
+                    session.TickWalk(tsVeknetSession::RequestWaitMs);
+                    break;
+                }
+            }
+            std::vector<std::string> names;
+            for (const auto& p : sent)
+            {
+                const int step = p[7] == 0x30 ? p[8] : p[9] + (k.blocks ? 0 : 2);
+                names.push_back(std::string(1, static_cast<char>('A' + step)));
+            }
+            EXPECT_EQ(c.sends, names);
+            nextProgram = -1;
+            calls.clear();
+            sent.clear();
+        }
     }
 }
 

@@ -58,6 +58,18 @@ public:
     {
         return VeknetReplyBytes(opcode, size);
     }
+    /// A device's answer to a request: it names the request's port (8) and block (9).
+    static std::vector<std::uint8_t> AnswerTo(const std::vector<std::uint8_t>& request,
+                                              std::uint16_t opcode, std::size_t size = 16)
+    {
+        auto p = Reply(opcode, size);
+        if (request.size() > 9 && p.size() > 9)
+        {
+            p[8] = request[8];
+            p[9] = request[9];
+        }
+        return p;
+    }
 
 protected:
     std::vector<SentRequest> sent;

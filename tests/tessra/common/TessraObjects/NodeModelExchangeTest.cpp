@@ -196,12 +196,12 @@ TEST_F(NodeModelExchangeTest, AmselWriteSendsTheGlobalBlockThenBothPorts)
                     std::span<const std::uint8_t>(sent[1].bytes).first(9));
     Answer(*node, Reply(0x31, 16)); // not a programming reply: ignored
     EXPECT_EQ(2u, sent.size());
-    Answer(*node, Reply(0x30, 16));
+    Answer(*node, AnswerTo(sent.back().bytes, 0x30));
     ASSERT_EQ(3u, sent.size());
     EXPECT_BYTES_EQ(Hex("00 36 93 16 00 01 00 30 01"),
                     std::span<const std::uint8_t>(sent[2].bytes).first(9));
     EXPECT_EQ(sent[1].bytes.size(), sent[2].bytes.size());
-    Answer(*node, Reply(0x30, 16));
+    Answer(*node, AnswerTo(sent.back().bytes, 0x30));
     EXPECT_EQ(3u, sent.size());
     EXPECT_EQ(tsVEKNode::Idle, node->Session().GetOperation());
 }
@@ -228,7 +228,7 @@ TEST_F(NodeModelExchangeTest, ScriptedWriteThenVerifyOfTheOnePortNode)
     node->StartWriteConfig(true);
     for (int guard = 0; guard < 20 && node->Session().GetOperation() == tsVEKNode::Write; ++guard)
     {
-        Answer(*node, Reply(sent.back().bytes[7], 16));
+        Answer(*node, AnswerTo(sent.back().bytes, sent.back().bytes[7]));
     }
     EXPECT_EQ(tsVEKNode::Idle, node->Session().GetOperation());
     // The global block at once (no password step), then device port 1's block.

@@ -274,7 +274,8 @@ TEST_F(VEKNodeProgram, ProgrammingAllSendsTheGlobalBlockOnce)
     int guard = 0;
     while (node.Session().GetOperation() == tsVEKNode::Write && ++guard < 50)
     {
-        Answer(node, static_cast<std::uint16_t>(0x8000 | sent.back().bytes[7]));
+        Answer(node, AnswerTo(sent.back().bytes,
+                              static_cast<std::uint16_t>(0x8000 | sent.back().bytes[7])));
     }
     EXPECT_EQ(tsVEKNode::Idle, node.Session().GetOperation());
     const auto codes = Codes();
@@ -294,7 +295,8 @@ TEST_F(VEKNodeProgram, SecondGenerationSoftpatchWriteStillSendsLaterChanges)
     while (node.Session().GetOperation() == tsVEKNode::Write && ++guard < 50)
     {
         const auto& last = sent.back().bytes;
-        Answer(node, static_cast<std::uint16_t>((last[7] == 0x90 ? 0x4000 : 0x8000) | last[7]));
+        Answer(node, AnswerTo(last, static_cast<std::uint16_t>(
+                                        (last[7] == 0x90 ? 0x4000 : 0x8000) | last[7])));
     }
     EXPECT_EQ(tsVEKNode::Idle, node.Session().GetOperation());
     std::vector<int> blocks;
@@ -683,7 +685,8 @@ TEST_F(VEKNodeProgram, EveryReplyOfTheWalksHasItsHeaderReadOnce)
                     {
                         const auto flags =
                             static_cast<std::uint16_t>(code == 0x90 ? 0x4000 : 0x8000);
-                        reply = Reply(static_cast<std::uint16_t>(flags | code), asked.size());
+                        reply = AnswerTo(asked, static_cast<std::uint16_t>(flags | code),
+                                         asked.size());
                     }
                     if (socketRead)
                     {

@@ -203,7 +203,7 @@ TEST_F(SwitchV2Test, WriteSendsPasswordSettingsAndEachMergeOutput)
     {
         ASSERT_EQ(LastCode(), 0x30) << i;
         EXPECT_EQ(sent.back().bytes[8], i);
-        m_Pim->HandleReply(Reply(0x8030), Device);
+        m_Pim->HandleReply(AnswerTo(sent.back().bytes, 0x8030), Device);
     }
     EXPECT_EQ(m_Pim->Session().GetOperation(), tsVEKNode::Idle);
 }

@@ -369,7 +369,7 @@ TEST_F(SwitchZelTest, VerifyQueuesWhatTheWriteSendsAndLeavesNothingBehind)
     Answer(Reply(0x8040));
     ASSERT_EQ(sent.back().bytes[7], 0x30);
     EXPECT_EQ(sent.back().bytes[8], 33) << "the unit-coded index";
-    Answer(Reply(0x8030));
+    Answer(AnswerTo(sent.back().bytes, 0x8030));
     EXPECT_EQ(m_Aster->Session().GetOperation(), tsVEKNode::Idle);
     EXPECT_FALSE(m_Aster->IsWriting());
     EXPECT_FALSE(gUpdatePropList.Contains(m_Aster, "Unit BPort 2"));
