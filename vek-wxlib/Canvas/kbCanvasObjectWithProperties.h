@@ -162,11 +162,7 @@ public:
     }
     operator T() const { return m_Value; }
     T Get() const { return m_Value; }
-    T operator->() const
-        requires std::is_pointer_v<T>
-    {
-        return m_Value;
-    }
+    T operator->() const requires std::is_pointer_v<T> { return m_Value; }
 
 private:
     kbCanvasObjectWithProperties* m_Owner;

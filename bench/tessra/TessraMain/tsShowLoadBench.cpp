@@ -13,8 +13,8 @@
 // `read_ms` and `free_ms` are the read and what the free keeps this thread.
 // `max_block_ms` is the longest the interface thread went unserved from the pool's update's
 // end to the comparison's end (target: under 200 ms), `end_update_ms` that update's end with
-// the listeners, `load_block_ms` the longest over the sections. /U/F/0 is the load's end as it was: the document freed and the comparison made on
-// this thread in one piece.
+// the listeners, `load_block_ms` the longest over the sections. /U/F/0 is the load's end as it was:
+// the document freed and the comparison made on this thread in one piece.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

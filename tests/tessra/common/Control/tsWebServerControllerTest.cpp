@@ -77,8 +77,9 @@ TEST_F(ControllerTest, MarkupAndControlCharactersInNamesGiveWellFormedXml)
         << *list;
     const auto note = Ask("/note.xml", {{"object_id", "20"}, {"command_type", "get"}});
     ASSERT_TRUE(note);
-    EXPECT_EQ(*note, kDecl + "<notes>\n  <note note_name=\"a&#9;b&#10;c\">a&#9;b&#10;c</note>\n"
-                             "</notes>\n");
+    EXPECT_EQ(*note, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
+                         "<notes>\n  <note note_name=\"a&#9;b&#10;c\">a&#9;b&#10;c</note>\n"
+                         "</notes>\n");
     for (const std::string& xml : {*list, *note})
     {
         wxStringInputStream in(wxString::FromUTF8(xml));

@@ -274,20 +274,32 @@ TEST_F(WalkTest, AReadOrVerifyWaitsForTheWriteUnderWay)
         std::function<void()> start; // leaves the write's request kept
         tsVeknetSession::Operation writing;
     } writes[] = {
-        {"password check", [&] { session.SetOperation(tsVeknetSession::Write);
-                                 session.CheckPassword(std::string()); },
+        {"password check",
+         [&]
+         {
+             session.SetOperation(tsVeknetSession::Write);
+             session.CheckPassword(std::string());
+         },
          tsVeknetSession::Write},
-        {"port program", [&] { session.SetOperation(tsVeknetSession::Write);
-                               session.CheckPassword(std::string());
-                               session.TakeWriteWalkReply(Read(Reply(0x4090)));
-                               ProgramPort(0); },
+        {"port program",
+         [&]
+         {
+             session.SetOperation(tsVeknetSession::Write);
+             session.CheckPassword(std::string());
+             session.TakeWriteWalkReply(Read(Reply(0x4090)));
+             ProgramPort(0);
+         },
          tsVeknetSession::Write},
-        {"softpatch block", [&] { session.SetOperation(tsVeknetSession::Write);
-                                  session.CheckPassword(std::string());
-                                  session.TakeWriteWalkReply(Read(Reply(0x4090)));
-                                  ProgramPort(1);
-                                  session.TakeWriteWalkReply(Read(Reply(0x4030)));
-                                  session.TakeWriteWalkReply(Read(Reply(0x4030))); },
+        {"softpatch block",
+         [&]
+         {
+             session.SetOperation(tsVeknetSession::Write);
+             session.CheckPassword(std::string());
+             session.TakeWriteWalkReply(Read(Reply(0x4090)));
+             ProgramPort(1);
+             session.TakeWriteWalkReply(Read(Reply(0x4030)));
+             session.TakeWriteWalkReply(Read(Reply(0x4030)));
+         },
          tsVeknetSession::Write},
         {"password change", [&] { session.StartPasswordChange("", "new"); },
          tsVeknetSession::Password},
@@ -296,7 +308,8 @@ TEST_F(WalkTest, AReadOrVerifyWaitsForTheWriteUnderWay)
     {
         for (const auto asked : {tsVeknetSession::Read, tsVeknetSession::Verify})
         {
-            SCOPED_TRACE(std::string(w.name) + (asked == tsVeknetSession::Read ? " read" : " verify"));
+            SCOPED_TRACE(std::string(w.name) +
+                         (asked == tsVeknetSession::Read ? " read" : " verify"));
             session.Reset();
             w.start();
             const std::vector<std::uint8_t> kept(session.KeptRequest().begin(),

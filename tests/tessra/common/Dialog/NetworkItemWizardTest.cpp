@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/timer.h>

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/listctrl.h>

@@ -239,7 +239,9 @@ TEST(tsCsvTable, BoundsRowsCellsAndColumns)
     EXPECT_TRUE(atCap.Problem().empty());
     EXPECT_EQ(atCap.GetCell(2, 1), "b");
 
-    const tsCsvTable wide = Parse(std::string(5'000'000, 'x') + ";" + std::string(2000, ';') + "y");
+    std::string wideText(5'000'000, 'x');
+    wideText.append(2001, ';').push_back('y');
+    const tsCsvTable wide = Parse(wideText);
     EXPECT_EQ(wide.GetCell(0, 0).length(), tsCsvTable::kMaxCellChars);
     EXPECT_EQ(wide.GetColumnCount(), tsCsvTable::kMaxColumns);
     EXPECT_TRUE(wide.Problem().empty());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <wx/choice.h>
 #include <wx/grid.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>

@@ -191,8 +191,8 @@ TEST_F(VeknetSocketTest, ListsSentAgainMatchTheirRecordsAfterEveryChange)
         EXPECT_TRUE(m_Socket->SendUniverseList());
         EXPECT_TRUE(m_Socket->SendVlanList());
         std::vector<std::vector<std::uint8_t>> expected;
-        for (const auto& p : tsVeknetCodec::BuildListPackets(tsVeknetCodec::OpUniverseList,
-                                                             m_Universes))
+        for (const auto& p :
+             tsVeknetCodec::BuildListPackets(tsVeknetCodec::OpUniverseList, m_Universes))
         {
             expected.insert(expected.end(), 2, p);
         }
@@ -216,7 +216,10 @@ TEST_F(VeknetSocketTest, ListsSentAgainMatchTheirRecordsAfterEveryChange)
     const std::vector<Step> steps{
         {"first", [] {}},
         {"unchanged", [] {}},
-        {"added", [&] { m_Universes.push_back({"New", 4, 5, 6, 900}); }},
+        {"added",
+         [&] {
+             m_Universes.push_back({"New", 4, 5, 6, 900});
+         }},
         {"removed", [&] { m_Universes.erase(m_Universes.begin() + 3); }},
         {"renamed", [&] { m_Universes[10].name = "Stage left"; }},
         {"renamed past the field", [&] { m_Universes[10].name = "Stage left, upper balcony"; }},
@@ -227,7 +230,10 @@ TEST_F(VeknetSocketTest, ListsSentAgainMatchTheirRecordsAfterEveryChange)
         {"VLAN renamed", [&] { vlans[0].name = "Sound"; }},
         {"down to forty", [&] { m_Universes.resize(40); }},
         {"all removed", [&] { m_Universes.clear(); }},
-        {"one again", [&] { m_Universes.push_back({"U0", 1, 2, 3, 0}); }},
+        {"one again",
+         [&] {
+             m_Universes.push_back({"U0", 1, 2, 3, 0});
+         }},
     };
     for (const Step& step : steps)
     {

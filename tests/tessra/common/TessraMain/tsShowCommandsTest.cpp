@@ -428,18 +428,19 @@ TEST_F(tsShowCommandsTest, TheComparisonAfterALoadServesTheWindowAndHoldsEditsBa
             int serves = 0;
             digesting = false;
             editedWhileDigesting = false;
-            Commands().SetLoadedDigestServing(
-                std::chrono::milliseconds(0),
-                [&]
-                {
-                    digesting = true;
-                    if (++serves == 1 && during)
-                    {
-                        // As a click would come: input, queued for the window.
-                        pending = e.edit;
-                        m_Frame->GetEventHandler()->QueueEvent(new wxCommandEvent(userEdit));
-                    }
-                });
+            Commands().SetLoadedDigestServing(std::chrono::milliseconds(0),
+                                              [&]
+                                              {
+                                                  digesting = true;
+                                                  if (++serves == 1 && during)
+                                                  {
+                                                      // As a click would come: input, queued for
+                                                      // the window.
+                                                      pending = e.edit;
+                                                      m_Frame->GetEventHandler()->QueueEvent(
+                                                          new wxCommandEvent(userEdit));
+                                                  }
+                                              });
             Commands().Load(path);
             digesting = false;
             EXPECT_GT(serves, 1);

@@ -295,8 +295,8 @@ TEST_F(VEKNodeProgram, SecondGenerationSoftpatchWriteStillSendsLaterChanges)
     while (node.Session().GetOperation() == tsVEKNode::Write && ++guard < 50)
     {
         const auto& last = sent.back().bytes;
-        Answer(node, AnswerTo(last, static_cast<std::uint16_t>(
-                                        (last[7] == 0x90 ? 0x4000 : 0x8000) | last[7])));
+        Answer(node, AnswerTo(last, static_cast<std::uint16_t>((last[7] == 0x90 ? 0x4000 : 0x8000) |
+                                                               last[7])));
     }
     EXPECT_EQ(tsVEKNode::Idle, node.Session().GetOperation());
     std::vector<int> blocks;
@@ -685,8 +685,8 @@ TEST_F(VEKNodeProgram, EveryReplyOfTheWalksHasItsHeaderReadOnce)
                     {
                         const auto flags =
                             static_cast<std::uint16_t>(code == 0x90 ? 0x4000 : 0x8000);
-                        reply = AnswerTo(asked, static_cast<std::uint16_t>(flags | code),
-                                         asked.size());
+                        reply =
+                            AnswerTo(asked, static_cast<std::uint16_t>(flags | code), asked.size());
                     }
                     if (socketRead)
                     {
