@@ -9,6 +9,7 @@
 #include <wx/init.h>
 
 #include "Object/kbPool.h"
+#include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
 #include "TessraMain/tsPoolTicker.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
