@@ -225,7 +225,10 @@ void tsVeknetSession::WalkPortReply(const tsVeknetReply& reply, bool verify)
     const std::span<const std::uint8_t> packet = reply.bytes;
     const int ports = m_Settings->WalkPortCount();
     const int port = m_Walk.port;
-    if (port < 0 || port >= ports)
+    // Only the answer to the request that waits moves the walk on: a late duplicate to an
+    // earlier port (after a resend) would be taken as this port's settings, and this port
+    // never asked again.
+    if (port < 0 || port >= ports || !AnswersKept(reply, reply.code == CodeSoftpatchBlock))
     {
         return;
     }
@@ -423,6 +426,12 @@ bool tsVeknetSession::AnswersKeptProgram(const tsVeknetReply& reply) const
     {
         return true;
     }
+    return AnswersKept(reply, block);
+}
+
+bool tsVeknetSession::AnswersKept(const tsVeknetReply& reply, bool block) const
+{
+    // The raw bytes are compared: a model may number its ports in the device from 1.
     const std::span<const std::uint8_t> kept = KeptRequest();
     if (KeptCode() != reply.code || kept.size() <= tsVeknetCodec::DeviceBlockOffset)
     {

@@ -315,6 +315,8 @@ public:
     /// Whether a port's or softpatch block's programmed answer names the kept request's port
     /// (and block); any other reply passes.
     bool AnswersKeptProgram(const tsVeknetReply& reply) const;
+    /// Whether a reply carries the kept request's code and port byte (and block byte too).
+    bool AnswersKept(const tsVeknetReply& reply, bool block) const;
     /// The port's program packet (the owner's: a model may program ports the walk does not
     /// visit) goes out and the walk is at that port; an empty packet sends nothing (false).
     bool ProgramPort(int port, std::span<std::uint8_t> packet);

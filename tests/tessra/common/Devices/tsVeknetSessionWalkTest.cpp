@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -65,21 +66,32 @@ protected:
     }
     int WalkPortCount() const override { return ports; }
     int SettingsGeneration() const override { return generation; }
-    bool TakePortReply(int port, const tsVeknetReply&, bool) override
+    bool TakePortReply(int port, const tsVeknetReply& reply, bool) override
     {
         calls.push_back("port " + std::to_string(port));
+        taken.push_back({port, reply.bytes[8] - portBase});
         return true;
     }
     bool TakeSoftpatchBlock(int port, const tsVeknetReply& reply, bool) override
     {
         calls.push_back("block " + std::to_string(port) + "." + std::to_string(reply.bytes[9]));
+        taken.push_back({session.KeptRequest()[9], reply.bytes[9]});
         return true;
     }
     bool PortUsesSoftpatch(int port) const override { return port == softpatchPort; }
-    void RequestPort(int port) override { calls.push_back("ask port " + std::to_string(port)); }
+    // The requests name the port at 8 (counted from portBase in the device), a block at 9.
+    void RequestPort(int port) override
+    {
+        calls.push_back("ask port " + std::to_string(port));
+        auto request = tsVeknetCodec::BuildPortSelect(static_cast<std::uint8_t>(port + portBase));
+        session.Send(request);
+    }
     void RequestSoftpatchBlock(int port, int block) override
     {
         calls.push_back("ask block " + std::to_string(port) + "." + std::to_string(block));
+        auto request = tsVeknetCodec::BuildSoftpatchRequest(
+            static_cast<std::uint8_t>(port + portBase), static_cast<std::uint8_t>(block));
+        session.Send(request);
     }
     bool SettingsDiffer() const override { return differ; }
     std::uint8_t AwaitedRdmCode() const override { return awaitedRdm; }
@@ -130,9 +142,15 @@ protected:
         p[9] = static_cast<std::uint8_t>(block);
         return p;
     }
-    static std::vector<std::uint8_t> Block(int block)
+    /// A device's answer to a read of a port or a softpatch block, naming them as asked.
+    std::vector<std::uint8_t> PortReply(int port) const
+    {
+        return Ack(0x8031, port + portBase);
+    }
+    std::vector<std::uint8_t> Block(int block, int port = 1) const
     {
         auto p = Reply(0x8033, tsVeknetCodec::SoftpatchBlockSize);
+        p[8] = static_cast<std::uint8_t>(port + portBase);
         p[9] = static_cast<std::uint8_t>(block);
         return p;
     }
@@ -157,6 +175,9 @@ protected:
     std::uint8_t awaitedRdm = 0;
     int noBlock = -1; ///< the softpatch block the model has no packet for
     int nextProgram = -1; ///< the port the owner's next change programs (-1: none)
+    int portBase = 0;     ///< the device's number of the walk's port 0
+    /// What a read took: the port (or block) that waited and the one the reply named.
+    std::vector<std::pair<int, int>> taken;
     bool ProgramPort(int port)
     {
         std::vector<std::uint8_t> packet(tsVeknetSession::PortProgramSize, 0);
@@ -193,8 +214,8 @@ TEST_F(WalkTest, ReadWalksThePortsAndTheSoftpatchBlocksOfTheGeneration)
         Answer(Reply(0x8021, 20), false); // too short for the settings: dropped
         EXPECT_TRUE(calls.empty());
         Answer(Reply(0x8021, tsVeknetCodec::NodeConfigMinSize), false);
-        Answer(Reply(0x8031), false);
-        Answer(Reply(0x8031), false);
+        Answer(PortReply(0), false);
+        Answer(PortReply(1), false);
         std::vector<std::string> expected{"settings", "ask port 0", "port 0", "ask port 1",
                                           "port 1"};
         expected.push_back("ask block 1." + std::to_string(c.first));
@@ -209,17 +230,23 @@ TEST_F(WalkTest, ReadWalksThePortsAndTheSoftpatchBlocksOfTheGeneration)
     }
 }
 
-TEST_F(WalkTest, ABlockOutsideTheRunEndsThePortAndAShortOneIsDropped)
+TEST_F(WalkTest, TheLastBlockEndsThePortAndAShortOneIsDropped)
 {
     session.RequestConfig(tsVeknetSession::Read);
     Answer(Reply(0x8021, 40), false);
-    Answer(Reply(0x8031), false);
-    Answer(Reply(0x8031), false);
+    Answer(PortReply(0), false);
+    Answer(PortReply(1), false);
     calls.clear();
-    Answer(Reply(0x8033, 100), false); // shorter than a block
+    auto shortBlock = Reply(0x8033, 100); // shorter than a block
+    shortBlock[8] = 1;
+    Answer(shortBlock, false);
     EXPECT_TRUE(calls.empty());
-    Answer(Block(9), false); // not of the run: no next block, the walk moves on
-    EXPECT_EQ((std::vector<std::string>{"block 1.9", "read done"}), calls);
+    Answer(Block(0), false);
+    Answer(Block(1), false);
+    calls.clear();
+    // The last block's answer asks no next block: the walk moves on.
+    Answer(Block(2), false);
+    EXPECT_EQ((std::vector<std::string>{"block 1.2", "read done"}), calls);
 }
 
 TEST_F(WalkTest, VerifyEndsEqualOnlyWhenNothingDiffers)
@@ -242,7 +269,7 @@ TEST_F(WalkTest, VerifyEndsEqualOnlyWhenNothingDiffers)
         Answer(Reply(0x8021, 40), true);
         for (int p = 0; p < c.ports; ++p)
         {
-            Answer(Reply(0x8031), true);
+            Answer(PortReply(p), true);
         }
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(c.end, calls.back());
@@ -638,6 +665,103 @@ TEST_F(WalkTest, AWriteMovesOnOnlyForTheAnswerToTheRequestThatWaits)
             nextProgram = -1;
             calls.clear();
             sent.clear();
+        }
+    }
+}
+
+// A read's or verify's reply names the port (and block) it answers: one to an earlier request,
+// a duplicate after a resend or one naming another port or block, is not taken as the settings
+// of the request that waits, which is still resent. A waits first, B is asked on A's reply, C
+// on B's.
+TEST_F(WalkTest, AReadTakesOnlyTheReplyToTheRequestThatWaits)
+{
+    struct Kind
+    {
+        const char* name;
+        bool blocks; ///< A, B, C are softpatch blocks 0, 1, 2 of port 1, else ports 0, 1 and block 0
+        int portBase;
+    } kinds[] = {
+        {"ports", false, 0},
+        {"ports numbered from 1 in the device", false, 1},
+        {"softpatch blocks", true, 0},
+        {"softpatch blocks, ports numbered from 1", true, 1},
+    };
+    struct Case
+    {
+        const char* name;
+        const char* events; ///< a, b: the reply to A or B; o: naming another port; n: another
+                            ///< block; t: timeout
+        std::vector<std::string> sends; ///< the requests that went out after A
+        std::vector<std::string> taken; ///< what waited, then what the reply taken named
+    } cases[] = {
+        {"replies in order", "ab", {"B", "C"}, {"AA", "BB"}},
+        {"duplicate reply to the previous request", "aat", {"B", "B"}, {"AA"}},
+        {"late reply after a resend", "taatb", {"A", "B", "B", "C"}, {"AA", "BB"}},
+        {"reply naming another port", "aot", {"B", "B"}, {"AA"}},
+        {"block reply naming another block", "ant", {"B", "B"}, {"AA"}},
+        {"reply to B while A waits", "bt", {"A"}, {}},
+    };
+    for (const Kind& k : kinds)
+    {
+        for (const bool verify : {false, true})
+        {
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(std::string(k.name) + (verify ? ", verify: " : ", read: ") + c.name);
+                generation = 2;
+                softpatchPort = 1;
+                resend = true;
+                portBase = k.portBase;
+                session.Reset();
+                ASSERT_TRUE(session.RequestConfig(verify ? tsVeknetSession::Verify
+                                                         : tsVeknetSession::Read));
+                Answer(Reply(0x8021, tsVeknetCodec::NodeConfigMinSize), verify);
+                if (k.blocks)
+                {
+                    Answer(PortReply(0), verify);
+                    Answer(PortReply(1), verify);
+                }
+                ASSERT_EQ(k.blocks ? 0x33 : 0x31, sent.back()[7]);
+                sent.clear();
+                taken.clear();
+                for (const char e : std::string(c.events))
+                {
+                    switch (e)
+                    {
+                    case 'a':
+                        Answer(k.blocks ? Block(0) : PortReply(0), verify);
+                        break;
+                    case 'b':
+                        Answer(k.blocks ? Block(1) : PortReply(1), verify);
+                        break;
+                    case 'o':
+                        Answer(k.blocks ? Block(1, 0) : PortReply(7), verify);
+                        break;
+                    case 'n':
+                        Answer(Block(7), verify);
+                        break;
+                    default:
+                        session.TickWalk(tsVeknetSession::RequestWaitMs);
+                        break;
+                    }
+                }
+                auto letter = [](int i) { return static_cast<char>('A' + i); };
+                std::vector<std::string> names;
+                for (const auto& p : sent)
+                {
+                    const int step = p[7] == 0x31 ? p[8] - k.portBase : p[9] + (k.blocks ? 0 : 2);
+                    names.emplace_back(1, letter(step));
+                }
+                EXPECT_EQ(c.sends, names);
+                std::vector<std::string> took;
+                for (const auto& [waited, named] : taken)
+                {
+                    took.push_back({letter(waited), letter(named)});
+                }
+                EXPECT_EQ(c.taken, took);
+                calls.clear();
+                sent.clear();
+            }
         }
     }
 }
