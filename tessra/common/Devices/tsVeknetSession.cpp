@@ -227,8 +227,12 @@ void tsVeknetSession::WalkPortReply(const tsVeknetReply& reply, bool verify)
     const int port = m_Walk.port;
     // Only the answer to the request that waits moves the walk on: a late duplicate to an
     // earlier port (after a resend) would be taken as this port's settings, and this port
-    // never asked again.
-    if (port < 0 || port >= ports || !AnswersKept(reply, reply.code == CodeSoftpatchBlock))
+    // never asked again. A walk that asked its port nothing (a switch without the merges it
+    // walks) goes on as before.
+    const std::optional<std::uint8_t> asked = KeptCode();
+    const bool portAsked = asked == CodePortSelect || asked == CodeSoftpatchBlock;
+    if (port < 0 || port >= ports ||
+        (portAsked && !AnswersKept(reply, reply.code == CodeSoftpatchBlock)))
     {
         return;
     }

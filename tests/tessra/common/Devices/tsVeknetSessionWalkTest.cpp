@@ -143,10 +143,7 @@ protected:
         return p;
     }
     /// A device's answer to a read of a port or a softpatch block, naming them as asked.
-    std::vector<std::uint8_t> PortReply(int port) const
-    {
-        return Ack(0x8031, port + portBase);
-    }
+    std::vector<std::uint8_t> PortReply(int port) const { return Ack(0x8031, port + portBase); }
     std::vector<std::uint8_t> Block(int block, int port = 1) const
     {
         auto p = Reply(0x8033, tsVeknetCodec::SoftpatchBlockSize);
@@ -678,7 +675,8 @@ TEST_F(WalkTest, AReadTakesOnlyTheReplyToTheRequestThatWaits)
     struct Kind
     {
         const char* name;
-        bool blocks; ///< A, B, C are softpatch blocks 0, 1, 2 of port 1, else ports 0, 1 and block 0
+        bool
+            blocks; ///< A, B, C are softpatch blocks 0, 1, 2 of port 1, else ports 0, 1 and block 0
         int portBase;
     } kinds[] = {
         {"ports", false, 0},
