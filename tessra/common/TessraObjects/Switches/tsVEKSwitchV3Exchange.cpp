@@ -380,7 +380,10 @@ void tsVEKSwitchV3::HandleReadReply(const tsVeknetReply& reply)
         }
         return;
     }
-    if (m_Session.Walk().step != 1 || packet.size() <= 9)
+    // Only the reply to the port (and block) asked moves the walk on: a late duplicate to an
+    // earlier port would skip the one that waits.
+    if (m_Session.Walk().step != 1 || packet.size() <= 9 ||
+        !m_Session.AnswersKept(reply, code == CodeSoftpatchBlock))
     {
         return;
     }
@@ -435,7 +438,8 @@ void tsVEKSwitchV3::HandleVerifyReply(const tsVeknetReply& reply)
         }
         return;
     }
-    if (m_Session.Walk().step != 1 || code != CodePortSelect || packet.size() <= 9)
+    if (m_Session.Walk().step != 1 || code != CodePortSelect || packet.size() <= 9 ||
+        !m_Session.AnswersKept(reply, false))
     {
         return;
     }

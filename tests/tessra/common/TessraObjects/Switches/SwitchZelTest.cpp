@@ -166,6 +166,58 @@ TEST_F(SwitchZelTest, UnitsAreFoundInTheirSlotsAndReadPortByPort)
     EXPECT_EQ(m_Aster->Ports().At(16), m_Aster->GetSlaveUnit(0)->Ports().At(0));
 }
 
+TEST_F(SwitchZelTest, AReadOrVerifyMovesOnOnlyForTheReplyToThePortAsked)
+{
+    FindTwoUnits();
+    const std::vector<int> everyPort{16, 17, 18, 19, 20, 21, 22, 23,
+                                     32, 33, 34, 35, 36, 37, 38, 39};
+    const struct
+    {
+        const char* name;
+        bool verify;
+        int stale; // the port a reply names before the right one: -1 the port asked before
+    } cases[] = {
+        {"read, a duplicate of the previous port's reply", false, -1},
+        {"read, a reply naming another port", false, 39},
+        {"verify, a duplicate of the previous port's reply", true, -1},
+        {"verify, a reply naming another port", true, 39},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        const tsVEKNode::Operation walking = c.verify ? tsVEKNode::Verify : tsVEKNode::Read;
+        if (c.verify)
+        {
+            m_Aster->StartVerifyConfig();
+        }
+        else
+        {
+            m_Aster->StartReadConfig();
+        }
+        Answer(Block({8, 8}));
+        int previous = 16;
+        for (int guard = 0; guard < 40 && m_Aster->Session().GetOperation() == walking &&
+                            sent.back().bytes[7] == 0x31;
+             ++guard)
+        {
+            const int asked = sent.back().bytes[8];
+            const std::size_t count = sent.size();
+            const int stale = c.stale < 0 ? previous : c.stale;
+            if (stale != asked)
+            {
+                Answer(PortReply(stale));
+                ASSERT_EQ(sent.size(), count) << "port " << asked << " moved on by " << stale;
+            }
+            Answer(PortReply(asked));
+            previous = asked;
+        }
+        EXPECT_EQ(SelectedPorts(), everyPort);
+        EXPECT_EQ(m_Aster->Session().GetOperation(), tsVEKNode::Idle);
+        EXPECT_FALSE(m_Aster->IsDeviceModified());
+    }
+}
+
 TEST_F(SwitchZelTest, AUnitReportedInAGapLivesInItsOwnSlot)
 {
     m_Aster->SetStatus(tsNetworkItemStatus::Online);
