@@ -22,6 +22,7 @@
 #include "Object/kbPool.h"
 #include "Object/kbUndoController.h"
 #include "platform/HookSlot.h"
+#include "Object/kbObjectXml.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(kbDrawObject, kbCanvasObjectWithProperties);
 
@@ -373,6 +374,10 @@ int LoadDrawObjectsFromXml(wxXmlNode* section, kbPool* pool, kbPropertyGridLink*
         if (element->GetType() != wxXML_ELEMENT_NODE || element->GetName() != "DrawObject")
         {
             continue;
+        }
+        if (!kbXmlDigestServe::Between())
+        {
+            break;
         }
         wxXmlNode* first = element->GetChildren();
         while (first != nullptr && first->GetType() != wxXML_ELEMENT_NODE)

@@ -58,6 +58,11 @@ bool kbXmlDigestServe::Serve()
     return !m_Stopped;
 }
 
+bool kbXmlDigestServe::Between()
+{
+    return gServe == nullptr || gServe->Due();
+}
+
 void SaveObjectsToXml(wxXmlNode* parent, const kbObjectWithPropertiesPool& objects)
 {
     if (kbXmlDigestSink* sink = kbXmlDigestSink::Of(parent); sink != nullptr && !objects.empty())

@@ -43,7 +43,9 @@ private:
 /// between runs once interval has passed since the last call (or since this began): a long
 /// comparison keeps a window answering. The sinks' workers rest while serve runs. A serve that
 /// answers false stops the writing: Stopped() is then true and the sinks' numbers are of no
-/// use. User-interface thread only; one at a time.
+/// use. A show's section readers serve the same way between the objects they read
+/// (Between()), and stop reading once it was stopped. User-interface thread only; one at a
+/// time.
 class kbXmlDigestServe
 {
 public:
@@ -61,6 +63,9 @@ public:
     bool Serve();
     /// Serve() when due; false once stopped.
     bool Due() { return IsDue() ? Serve() : !m_Stopped; }
+    /// Between two objects of a long list being read: the living one's Due(), true without
+    /// one. False: the reading stops there.
+    static bool Between();
 
 private:
     std::function<bool()> m_Serve;

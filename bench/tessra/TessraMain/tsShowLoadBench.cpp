@@ -7,14 +7,17 @@
 // on (the show written as it would be saved and reduced to its digest), as the program makes
 // it after a load and at the close box; `ratio_with_compare` counts it into the load.
 // BM_ShowLoadServed/U/F/1 loads the same show as the main window does, the start's pool
-// listeners installed (bench/tessra/StartListeners.h): the file read on a worker, the sections
-// with a serve of the window at each step, the pool's update ended, the document freed on a
-// worker beside the loaded show's comparison, served every 30 ms (kbXmlDigestServe).
-// `read_ms` and `free_ms` are the read and what the free keeps this thread.
+// listeners installed (bench/tessra/StartListeners.h): the file read on a worker, a serve of
+// the window before each section and every 30 ms between the objects of one (kbXmlDigestServe),
+// the pool's update ended, the document freed on a worker beside the loaded show's
+// comparison, served the same way.
+// `read_ms` and `free_ms` are the read and what the free keeps this thread, `sections_ms`
+// the sections read with the pool's update ended (the load's cost on this thread).
 // `max_block_ms` is the longest the interface thread went unserved from the pool's update's
 // end to the comparison's end (target: under 200 ms), `end_update_ms` that update's end with
-// the listeners, `load_block_ms` the longest over the sections. /U/F/0 is the load's end as it was:
-// the document freed and the comparison made on this thread in one piece.
+// the listeners, `load_block_ms` the longest unserved over the sections (from the first
+// section's start to the last one's end). /U/F/0 is the load as it was: each section read in
+// one piece, the document freed and the comparison made on this thread in one piece.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -228,6 +231,7 @@ void BM_ShowLoadServed(benchmark::State& state)
     double compareTime = 0;
     double readTime = 0;
     double freeTime = 0;
+    double sectionsTime = 0;
     std::thread freeing;
     for (auto _ : state)
     {
@@ -243,11 +247,30 @@ void BM_ShowLoadServed(benchmark::State& state)
         }
         readTime += Seconds(t);
         ServeWatch load;
+        t = std::chrono::steady_clock::now();
         rig.show.pool.BeginUpdate();
-        tsShowFile::LoadSections(*opened.document->GetRoot(), rig.sections, rig.context,
-                                 [&load](int, const wxString&) { load.Mark(); });
+        if (served)
+        {
+            // As the program: served between the objects of a section too.
+            kbXmlDigestServe serving(
+                [&load]
+                {
+                    load.Mark();
+                    return true;
+                },
+                std::chrono::milliseconds(tsShowCommands::ServeEveryMs));
+            tsShowFile::LoadSections(*opened.document->GetRoot(), rig.sections, rig.context,
+                                     [&load](int, const wxString&) { load.Mark(); });
+        }
+        else
+        {
+            tsShowFile::LoadSections(*opened.document->GetRoot(), rig.sections, rig.context,
+                                     [&load](int, const wxString&) { load.Mark(); });
+        }
+        load.Mark();
         ServeWatch tail;
         rig.show.pool.EndUpdate(false);
+        sectionsTime += Seconds(t);
         // The window is served after the pool's update, before the load's checks.
         tail.Mark();
         endUpdate = std::max(endUpdate, tail.longest);
@@ -306,6 +329,8 @@ void BM_ShowLoadServed(benchmark::State& state)
         benchmark::Counter(compareTime * 1000, benchmark::Counter::kAvgIterations);
     state.counters["read_ms"] =
         benchmark::Counter(readTime * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["sections_ms"] =
+        benchmark::Counter(sectionsTime * 1000, benchmark::Counter::kAvgIterations);
     state.counters["free_ms"] =
         benchmark::Counter(freeTime * 1000, benchmark::Counter::kAvgIterations);
 }

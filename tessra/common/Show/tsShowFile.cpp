@@ -405,6 +405,12 @@ bool tsShowFile::LoadSections(wxXmlNode& root, const tsShowSections& sections,
         if (const tsShowSections::Reader& reader = sections.ReaderOf(*s))
         {
             reader(child, context);
+            // Its serve stopped the reader between two objects.
+            if (const kbXmlDigestServe* serving = kbXmlDigestServe::Active();
+                serving != nullptr && serving->Stopped())
+            {
+                return false;
+            }
         }
         else
         {

@@ -75,7 +75,10 @@ public:
     /// The root's children in document order, each by its section's reader; other elements
     /// are skipped and a section that stands twice is read twice. A section without reader
     /// is kept in the table (replacing what the previous load kept) for the next Build.
-    /// False when stop ended the load early (the sections before it are loaded).
+    /// Under a kbXmlDigestServe the readers serve between the objects they read; a serve
+    /// that answers false stops the reader there.
+    /// False when stop or a serve ended the load early (the sections before it are loaded,
+    /// of the stopped one a part).
     static bool LoadSections(wxXmlNode& root, const tsShowSections& sections,
                              tsShowContext& context, const Progress& progress,
                              const Stop& stop = {});

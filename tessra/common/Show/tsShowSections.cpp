@@ -417,6 +417,10 @@ tsShowSections::Reader tsShowSections::PoolReader(const wxString& childElement, 
             {
                 continue;
             }
+            if (!kbXmlDigestServe::Between())
+            {
+                break;
+            }
             kbObjectWithProperties* object = factory(*child);
             if (object == nullptr)
             {

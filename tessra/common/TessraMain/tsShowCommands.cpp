@@ -425,15 +425,36 @@ bool tsShowCommands::LoadFile(const wxString& given)
         progress.Show();
         progress.Raise();
         tsShowContext context = Context();
+        int shown = 0;
+        wxString shownMessage;
+        const auto stopped = [&progress] { return progress.WasCancelled() || kbCloseRequested(); };
         m_Show.Pool().BeginUpdate();
-        complete = tsShowFile::LoadSections(
-            *opened.document->GetRoot(), m_Sections, context,
-            [&progress, this](int value, const wxString& message)
-            {
-                progress.SetProgress(value, message);
-                m_Frame.ServeWebRemote();
-            },
-            [&progress] { return progress.WasCancelled() || kbCloseRequested(); });
+        {
+            // Inside a long section as between sections: the box's own update repaints, answers
+            // its Cancel and keeps the window behind it from input (the box is modal).
+            kbXmlDigestServe serving(
+                [&, this]
+                {
+                    if (m_LoadServeWatch)
+                    {
+                        m_LoadServeWatch();
+                    }
+                    progress.SetProgress(shown, shownMessage);
+                    m_Frame.ServeWebRemote();
+                    return !stopped();
+                },
+                m_LoadServeEvery);
+            complete = tsShowFile::LoadSections(
+                *opened.document->GetRoot(), m_Sections, context,
+                [&progress, &shown, &shownMessage, this](int value, const wxString& message)
+                {
+                    shown = value;
+                    shownMessage = message;
+                    progress.SetProgress(value, message);
+                    m_Frame.ServeWebRemote();
+                },
+                stopped);
+        }
         m_Show.Pool().EndUpdate(false);
         if (complete)
         {

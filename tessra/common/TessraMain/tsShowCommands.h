@@ -44,7 +44,8 @@ public:
         "Tessra v4 settings(*.tsl)|*.tsl|Published ZIP files (*.zip)|*.zip";
     /// Notes of a load shown in its box; the log has them all.
     static constexpr std::size_t MaxNotesShown = 15;
-    /// The longest the comparison after a load keeps the window unserved (on an idle core).
+    /// The longest the load and the comparison after it keep the window unserved (on an idle
+    /// core).
     static constexpr int ServeEveryMs = 30;
 
     /// The chosen path, or empty when the dialog was cancelled.
@@ -108,6 +109,13 @@ public:
     {
         m_ServeEvery = every;
         m_ServeWatch = std::move(watch);
+    }
+    /// Tests serve the load itself more often, and watch each serve inside its sections
+    /// (called before the window is served).
+    void SetLoadServing(std::chrono::milliseconds every, std::function<void()> watch)
+    {
+        m_LoadServeEvery = every;
+        m_LoadServeWatch = std::move(watch);
     }
     tsShowSections& Sections() { return m_Sections; }
     tsShowContext Context() const;
@@ -205,4 +213,6 @@ private:
     std::thread m_Freeing;
     std::chrono::milliseconds m_ServeEvery{ServeEveryMs};
     std::function<void()> m_ServeWatch;
+    std::chrono::milliseconds m_LoadServeEvery{ServeEveryMs};
+    std::function<void()> m_LoadServeWatch;
 };

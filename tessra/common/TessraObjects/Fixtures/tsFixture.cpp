@@ -22,6 +22,7 @@
 #include "TessraObjects/Fixtures/tsParameterLayer.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "platform/HookSlot.h"
+#include "Object/kbObjectXml.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsFixture, tsCanvasObjectClassBase);
 
@@ -511,6 +512,10 @@ void tsFixture::LoadFixturesFromXml(wxXmlNode* section, kbPool& pool)
             {
                 continue;
             }
+            if (!kbXmlDigestServe::Between())
+            {
+                break;
+            }
             auto fixture = std::make_unique<tsFixture>();
             fixture->m_Id.m_Flags = 0x40;
             const wxString text = fixture->BindFromXmlElement(child);
@@ -540,7 +545,9 @@ void tsFixture::LoadFixturesFromXml(wxXmlNode* section, kbPool& pool)
         }
     };
     pass(nullptr, nullptr);
-    if (!unresolved.empty() && InstalledPicker())
+    // A load stopped inside the section asks nothing of the user.
+    const kbXmlDigestServe* serving = kbXmlDigestServe::Active();
+    if (!unresolved.empty() && InstalledPicker() && (serving == nullptr || !serving->Stopped()))
     {
         const wxArrayString names = unresolved;
         const wxArrayString picks = InstalledPicker()(names);

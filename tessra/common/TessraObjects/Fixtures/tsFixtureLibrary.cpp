@@ -8,6 +8,7 @@
 #include "Settings/tsPathSettingsStore.h"
 #include "Settings/tsSettings.h"
 #include "platform/HookSlot.h"
+#include "Object/kbObjectXml.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsFixtureLibrary, kbFixtureLibrary);
 
@@ -115,6 +116,10 @@ void tsFixtureLibrary::LoadUsedFixtures(const wxXmlNode* usedFixtures)
         if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("LibFixture"))
         {
             continue;
+        }
+        if (!kbXmlDigestServe::Between())
+        {
+            break;
         }
         const wxString manufacturer = child->GetAttribute("manufacturer");
         const wxString type = child->GetAttribute("type");

@@ -13,6 +13,7 @@
 #include "Object/kbPool.h"
 #include "TessraObjects/Fixtures/tsFixtureContext.h"
 #include "platform/HookSlot.h"
+#include "Object/kbObjectXml.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsGroup, kbObjectWithPropertiesDV);
 
@@ -240,6 +241,10 @@ int tsGroup::LoadGroupsFromXml(wxXmlNode* section, kbPool& pool)
         if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("Group"))
         {
             continue;
+        }
+        if (!kbXmlDigestServe::Between())
+        {
+            break;
         }
         auto group = std::make_unique<tsGroup>();
         group->LoadFromXml(child);

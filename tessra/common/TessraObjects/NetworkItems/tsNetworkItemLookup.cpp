@@ -21,6 +21,7 @@
 #include "TessraObjects/Nodes/tsVEKNodeTemplate.h"
 #include "platform/Cp1252.h"
 #include "platform/HookSlot.h"
+#include "Object/kbObjectXml.h"
 
 namespace
 {
@@ -393,6 +394,10 @@ void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, kbPool& pool, boo
         if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("NetworkItem"))
         {
             continue;
+        }
+        if (!kbXmlDigestServe::Between())
+        {
+            break;
         }
         tsVEKNode* node = tsNetworkItemFactory::CreateFromTypeString(ReadItemType(child));
         tsNetworkItem* item = node;

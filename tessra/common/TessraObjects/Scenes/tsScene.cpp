@@ -15,6 +15,7 @@
 #include "TessraObjects/Fixtures/tsFixtureContext.h"
 #include "TessraObjects/Fixtures/tsParameterLayer.h"
 #include "platform/HookSlot.h"
+#include "Object/kbObjectXml.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsScene, kbObjectWithPropertiesDV);
 
@@ -282,6 +283,10 @@ int tsScene::LoadScenesFromXml(const wxXmlNode* section, kbPool& pool)
         if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("Scene"))
         {
             continue;
+        }
+        if (!kbXmlDigestServe::Between())
+        {
+            break;
         }
         auto scene = std::make_unique<tsScene>();
         scene->LoadFromXml(child);

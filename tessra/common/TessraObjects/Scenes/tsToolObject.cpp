@@ -23,6 +23,7 @@
 #include "TessraObjects/Scenes/tsScene.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "platform/ResourceLocator.h"
+#include "Object/kbObjectXml.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsToolObject, kbObjectWithProperties);
 
@@ -661,6 +662,10 @@ int tsToolObject::LoadToolsFromXml(const wxXmlNode* section,
         if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("Tool"))
         {
             continue;
+        }
+        if (!kbXmlDigestServe::Between())
+        {
+            break;
         }
         auto tool = std::make_unique<tsToolObject>();
         tool->LoadFromXml(child);

@@ -12,6 +12,7 @@
 #include "Object/kbPoolTypeIndex.h"
 #include "Settings/tsGlobals.h"
 #include "Theme/tsDrawingResources.h"
+#include "Object/kbObjectXml.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsVLAN, tsCanvasObjectClassBase);
 
@@ -165,6 +166,10 @@ void LoadVlans(const wxXmlNode* section, kbPool* pool)
         if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != tsVLAN::ElementName)
         {
             continue;
+        }
+        if (!kbXmlDigestServe::Between())
+        {
+            break;
         }
         auto* vlan = new tsVLAN(pool);
         vlan->LoadFromXml(child);

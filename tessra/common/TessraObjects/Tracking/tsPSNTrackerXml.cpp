@@ -4,6 +4,7 @@
 
 #include "TessraObjects/Tracking/tsPSNController.h"
 #include "TessraObjects/Tracking/tsPSNTracker.h"
+#include "Object/kbObjectXml.h"
 
 void tsPSNTrackerXml::Save(const tsPSNTracker& tracker, wxXmlNode* section)
 {
@@ -45,10 +46,15 @@ std::size_t tsPSNTrackerXml::LoadTrackers(wxXmlNode& section, tsPSNController& c
     std::size_t read = 0;
     for (wxXmlNode* child = section.GetChildren(); child != nullptr; child = child->GetNext())
     {
-        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == ElementName)
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != ElementName)
         {
-            read += controller.AddTracker(Load(*child)) ? 1 : 0;
+            continue;
         }
+        if (!kbXmlDigestServe::Between())
+        {
+            break;
+        }
+        read += controller.AddTracker(Load(*child)) ? 1 : 0;
     }
     return read;
 }

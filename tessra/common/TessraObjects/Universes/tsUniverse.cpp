@@ -26,6 +26,7 @@
 #include "TessraObjects/Universes/tsUniverseOverrideFrame.h"
 #include "platform/Clock.h"
 #include "platform/HookSlot.h"
+#include "Object/kbObjectXml.h"
 
 wxDEFINE_EVENT(tsEVT_UNIVERSE_PATCH_CHANGED, wxCommandEvent);
 wxIMPLEMENT_DYNAMIC_CLASS(tsUniverse, tsCanvasObjectClassBase);
@@ -943,6 +944,10 @@ int tsUniverse::LoadUniverses(const wxXmlNode* section, kbPool& pool, HeldUniver
         if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("Universe"))
         {
             continue;
+        }
+        if (!kbXmlDigestServe::Between())
+        {
+            break;
         }
         auto universe = std::make_unique<tsUniverse>(false, 0);
         universe->LoadFromXml(child);

@@ -1,8 +1,12 @@
 // The standard section table: every landed kind written and read through its own load and
 // save, trackers kept whatever the reception, sections without a reader kept as the file had
-// them, and subsystems joining the table from outside.
+// them, subsystems joining the table from outside, and a load served between the objects it
+// reads.
+#include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +17,7 @@
 #include "Canvas/kbDrawObjectLine.h"
 #include "Canvas/kbDrawObjectRectangle.h"
 #include "Canvas/kbDrawObjectText.h"
+#include "Object/kbObjectXml.h"
 #include "Object/kbPool.h"
 #include "Object/kbUndoController.h"
 #include "TessraObjects/Tracking/tsPSNController.h"
@@ -22,6 +27,7 @@
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "TessraObjects/Fixtures/tsGroup.h"
+#include "TessraObjects/Scenes/tsScene.h"
 #include "TessraObjects/Consoles/tsMA2NetworkItem.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
@@ -520,4 +526,156 @@ TEST_F(ShowSectionsTest, ALargeShowsDigestIsTheDigestOfItsBuiltFile)
         e.undo();
         EXPECT_EQ(tsShowFile::Digest(sections, context), saved);
     }
+}
+
+// A load served between the objects it reads (the window answering inside a long section)
+// serves once before each object of every section that has a reader, and reads what the
+// load without serving reads. A serve that answers false (the box's Cancel, a close signal)
+// stops the load at that object: nothing of the file is read after it, whichever section it
+// falls in, and the load says it did not complete.
+TEST_F(ShowSectionsTest, AServedLoadServesBeforeEachObjectAndStopsWhereAServeSaysSo)
+{
+    FillEveryLandedKind();
+    kbLibFixture* bar = m_Saved.library.FindFixture("Test", "Bar", "3 Cells");
+    ASSERT_NE(bar, nullptr);
+    for (unsigned id : {4u, 1u, 3u})
+    {
+        auto* fixture = new tsFixture();
+        fixture->SetLibraryFixture(bar);
+        fixture->SetId(id);
+        m_Saved.pool.Add(fixture, false);
+    }
+    for (unsigned id : {2u, 1u})
+    {
+        auto* scene = new tsScene();
+        scene->SetId(id);
+        m_Saved.pool.Add(scene, false);
+    }
+    for (int id : {12, 30})
+    {
+        auto* vlan = new tsVLAN(&m_Saved.pool);
+        vlan->SetVlanId(id);
+        m_Saved.pool.Add(vlan, false);
+    }
+    const std::string path = m_Dir.File("served.tsl");
+    const std::string unserved = m_Saved.Save(tsShowSections::Standard(), path);
+
+    // Per section with a reader, the objects the file holds there.
+    std::map<wxString, int> objects;
+    const tsShowSections standard = tsShowSections::Standard();
+    {
+        const tsShowFile::Opened opened = tsShowFile::Read(path);
+        ASSERT_EQ(opened.status, tsShowFile::Status::Ok);
+        for (wxXmlNode* s = opened.document->GetRoot()->GetChildren(); s != nullptr;
+             s = s->GetNext())
+        {
+            const tsShowSections::Section* section = standard.Find(s->GetName());
+            if (section == nullptr || !standard.ReaderOf(*section))
+            {
+                continue;
+            }
+            for (wxXmlNode* c = s->GetChildren(); c != nullptr; c = c->GetNext())
+            {
+                objects[s->GetName()] += c->GetType() == wxXML_ELEMENT_NODE ? 1 : 0;
+            }
+        }
+    }
+    for (const char* kind : {"Universes", "NetworkItems", "UsedFixtures", "Fixtures", "Groups",
+                             "Scenes", "DrawObjects", "VLANs", "PSNTrackers"})
+    {
+        EXPECT_GT(objects[kind], 0) << kind << " has no objects to serve between";
+    }
+
+    // The standard readers, each telling which section is read.
+    wxString reading;
+    tsShowSections sections = tsShowSections::Standard();
+    for (const auto& [element, count] : objects)
+    {
+        const tsShowSections::Reader reader = standard.ReaderOf(*standard.Find(element));
+        sections.SetReader(element,
+                           [&reading, reader, name = element](wxXmlNode* s, tsShowContext& c)
+                           {
+                               reading = name;
+                               reader(s, c);
+                               reading.clear();
+                           });
+    }
+    struct Read
+    {
+        bool complete = false;
+        std::map<wxString, int> served;
+        // The trackers are pool objects too.
+        std::size_t poolAtStop = 0;
+    };
+    // Loads the file into show, served at every object; the serve in the section stopIn
+    // answers false at its stopAt-th object.
+    const auto load = [&](Show& show, const wxString& stopIn, int stopAt)
+    {
+        Read read;
+        gFixtureLibrary = &show.library;
+        const tsShowFile::Opened opened = tsShowFile::Read(path);
+        show.pool.BeginUpdate();
+        {
+            kbXmlDigestServe serving(
+                [&]
+                {
+                    EXPECT_FALSE(reading.empty()) << "served outside a section's reader";
+                    if (reading == stopIn && ++read.served[reading] == stopAt)
+                    {
+                        read.poolAtStop = show.pool.GetCount();
+                        return false;
+                    }
+                    if (reading != stopIn)
+                    {
+                        ++read.served[reading];
+                    }
+                    return true;
+                },
+                std::chrono::milliseconds(0));
+            read.complete =
+                tsShowFile::LoadSections(*opened.document->GetRoot(), sections, show.context, {});
+        }
+        show.pool.EndUpdate();
+        return read;
+    };
+
+    {
+        kbDrawObject::SetServices(&m_Loaded.pool, &m_Undo);
+        const Read read = load(m_Loaded, wxString(), 0);
+        EXPECT_TRUE(read.complete);
+        EXPECT_EQ(read.served, objects);
+        EXPECT_EQ(m_Loaded.Save(standard, m_Dir.File("loaded.tsl")), unserved);
+    }
+    for (const auto& [element, count] : objects)
+    {
+        // At the first object, and inside the section where it holds more than one.
+        for (const int at : std::set<int>{1, count})
+        {
+            SCOPED_TRACE(element + wxString::Format(" stopped at object %d of %d", at, count));
+            Show show;
+            kbDrawObject::SetServices(&show.pool, &m_Undo);
+            const Read read = load(show, element, at);
+            EXPECT_FALSE(read.complete);
+            ASSERT_EQ(read.served.count(element), 1u);
+            EXPECT_EQ(read.served.at(element), at) << "served on after the stop";
+            // The sections before it read whole, none after it.
+            bool before = true;
+            for (const tsShowSections::Section& other : standard.Sections())
+            {
+                if (other.element == element)
+                {
+                    before = false;
+                }
+                else if (objects.count(other.element) != 0)
+                {
+                    const auto served = read.served.find(other.element);
+                    EXPECT_EQ(served != read.served.end() ? served->second : 0,
+                              before ? objects.at(other.element) : 0)
+                        << other.element;
+                }
+            }
+            EXPECT_EQ(show.pool.GetCount(), read.poolAtStop) << "read on after the stop";
+        }
+    }
+    kbDrawObject::SetServices(&m_Saved.pool, &m_Undo);
 }

@@ -1,7 +1,9 @@
 // The show load of the real main window against files it must not take whole: shows beyond
 // the bounds leave the open show as it was, what a load leaves out or changes is told in one
 // box (and every line in the log), and Cancel or a close signal stops a load between sections
-// without leaving half a show behind.
+// or between the objects of one without leaving half a show behind.
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -316,4 +318,88 @@ TEST_F(ShowLoadBoundsTest, CancelAndACloseSignalStopBetweenSectionsWithoutHalfAS
     EXPECT_EQ(m_Sink.Shown().size(), shown);
     EXPECT_TRUE(kbCloseRequested());
     kbClearCloseRequest();
+}
+
+// Inside a section the load serves the window and its progress box between objects: Cancel
+// or a close signal there stops the load at that object, with the same end as between
+// sections (no half show; after Cancel an empty new show, after a close the path kept).
+TEST_F(ShowLoadBoundsTest, CancelAndACloseSignalInsideASectionStopWithoutHalfAShow)
+{
+    BuildFrame();
+    tsShowCommands& commands = m_Frame->GetShowCommands();
+    const std::string good = Good();
+    const std::string path = Write("copy.tsl", ReadFileText(good));
+    int serves = 0;
+    std::function<void()> atServe;
+    commands.SetLoadServing(std::chrono::milliseconds(0),
+                            [&]
+                            {
+                                ++serves;
+                                if (atServe)
+                                {
+                                    atServe();
+                                }
+                            });
+    commands.Load(path);
+    const int all = serves;
+    const std::size_t objects = OpenPool()->GetCount();
+    ASSERT_GT(all, 2) << "the load served nowhere inside its sections";
+
+    const auto cancel = []
+    {
+        for (wxWindow* w : wxTopLevelWindows)
+        {
+            if (auto* p = dynamic_cast<wxProgressDialog*>(w))
+            {
+                ClickButton(p, wxID_CANCEL);
+            }
+        }
+    };
+    const struct
+    {
+        const char* way;
+        std::function<void()> stop;
+        bool closing;
+    } ways[] = {{"Cancel", cancel, false}, {"a close signal", [] { kbRequestClose(); }, true}};
+    for (const auto& w : ways)
+    {
+        for (const int at : {1, all / 2, all})
+        {
+            SCOPED_TRACE(std::string(w.way) + " at serve " + std::to_string(at));
+            atServe = {};
+            commands.Load(good);
+            ASSERT_EQ(OpenPool()->GetCount(), objects);
+            serves = 0;
+            const std::size_t shown = m_Sink.Shown().size();
+            atServe = [&]
+            {
+                if (serves == at)
+                {
+                    w.stop();
+                }
+            };
+            commands.Load(path);
+            atServe = {};
+            EXPECT_EQ(serves, at) << "served on after the stop";
+            EXPECT_EQ(OpenPool()->GetCount(), 0u) << "half a show kept";
+            EXPECT_TRUE(m_Frame->IsMainTimerRunning());
+            EXPECT_FALSE(gNetworkInputSuspended);
+            if (w.closing)
+            {
+                EXPECT_EQ(m_Frame->GetShow().Path(), path);
+                EXPECT_EQ(m_Sink.Shown().size(), shown);
+                EXPECT_TRUE(kbCloseRequested());
+                kbClearCloseRequest();
+            }
+            else
+            {
+                EXPECT_TRUE(m_Frame->GetShow().Path().empty());
+                ASSERT_EQ(m_Sink.Shown().size(), shown + 1);
+                EXPECT_EQ(m_Sink.Shown().back().text,
+                          "Loading " + path +
+                              " was cancelled. The show is empty; the file was not changed.");
+            }
+        }
+    }
+    commands.SetLoadServing(std::chrono::milliseconds(tsShowCommands::ServeEveryMs), {});
 }
