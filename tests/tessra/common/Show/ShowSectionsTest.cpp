@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -560,8 +561,9 @@ TEST_F(ShowSectionsTest, AServedLoadServesBeforeEachObjectAndStopsWhereAServeSay
     const std::string path = m_Dir.File("served.tsl");
     const std::string unserved = m_Saved.Save(tsShowSections::Standard(), path);
 
-    // Per section with a reader, the objects the file holds there.
-    std::map<wxString, int> objects;
+    // Per section with a reader, the objects the file holds there (std::string: a failure
+    // prints the names).
+    std::map<std::string, int> objects;
     const tsShowSections standard = tsShowSections::Standard();
     {
         const tsShowFile::Opened opened = tsShowFile::Read(path);
@@ -576,7 +578,7 @@ TEST_F(ShowSectionsTest, AServedLoadServesBeforeEachObjectAndStopsWhereAServeSay
             }
             for (wxXmlNode* c = s->GetChildren(); c != nullptr; c = c->GetNext())
             {
-                objects[s->GetName()] += c->GetType() == wxXML_ELEMENT_NODE ? 1 : 0;
+                objects[s->GetName().ToStdString()] += c->GetType() == wxXML_ELEMENT_NODE ? 1 : 0;
             }
         }
     }
@@ -587,7 +589,7 @@ TEST_F(ShowSectionsTest, AServedLoadServesBeforeEachObjectAndStopsWhereAServeSay
     }
 
     // The standard readers, each telling which section is read.
-    wxString reading;
+    std::string reading;
     tsShowSections sections = tsShowSections::Standard();
     for (const auto& [element, count] : objects)
     {
@@ -603,13 +605,13 @@ TEST_F(ShowSectionsTest, AServedLoadServesBeforeEachObjectAndStopsWhereAServeSay
     struct Read
     {
         bool complete = false;
-        std::map<wxString, int> served;
+        std::map<std::string, int> served;
         // The trackers are pool objects too.
         std::size_t poolAtStop = 0;
     };
     // Loads the file into show, served at every object; the serve in the section stopIn
     // answers false at its stopAt-th object.
-    const auto load = [&](Show& show, const wxString& stopIn, int stopAt)
+    const auto load = [&](Show& show, const std::string& stopIn, int stopAt)
     {
         Read read;
         gFixtureLibrary = &show.library;
@@ -641,7 +643,7 @@ TEST_F(ShowSectionsTest, AServedLoadServesBeforeEachObjectAndStopsWhereAServeSay
 
     {
         kbDrawObject::SetServices(&m_Loaded.pool, &m_Undo);
-        const Read read = load(m_Loaded, wxString(), 0);
+        const Read read = load(m_Loaded, std::string(), 0);
         EXPECT_TRUE(read.complete);
         EXPECT_EQ(read.served, objects);
         EXPECT_EQ(m_Loaded.Save(standard, m_Dir.File("loaded.tsl")), unserved);
@@ -651,7 +653,8 @@ TEST_F(ShowSectionsTest, AServedLoadServesBeforeEachObjectAndStopsWhereAServeSay
         // At the first object, and inside the section where it holds more than one.
         for (const int at : std::set<int>{1, count})
         {
-            SCOPED_TRACE(element + wxString::Format(" stopped at object %d of %d", at, count));
+            SCOPED_TRACE(element + " stopped at object " + std::to_string(at) + " of " +
+                         std::to_string(count));
             Show show;
             kbDrawObject::SetServices(&show.pool, &m_Undo);
             const Read read = load(show, element, at);
@@ -662,16 +665,17 @@ TEST_F(ShowSectionsTest, AServedLoadServesBeforeEachObjectAndStopsWhereAServeSay
             bool before = true;
             for (const tsShowSections::Section& other : standard.Sections())
             {
-                if (other.element == element)
+                const std::string name = other.element.ToStdString();
+                if (name == element)
                 {
                     before = false;
                 }
-                else if (objects.count(other.element) != 0)
+                else if (objects.count(name) != 0)
                 {
-                    const auto served = read.served.find(other.element);
+                    const auto served = read.served.find(name);
                     EXPECT_EQ(served != read.served.end() ? served->second : 0,
-                              before ? objects.at(other.element) : 0)
-                        << other.element;
+                              before ? objects.at(name) : 0)
+                        << name;
                 }
             }
             EXPECT_EQ(show.pool.GetCount(), read.poolAtStop) << "read on after the stop";
