@@ -29,10 +29,10 @@ python3 "$here/large_show_file.py" "$work/fixtures.tsl" 5000 100000
 mkdir -p "$home/.config/VEK lighting"
 printf 'LastShow=%s\n' "$work/fixtures.tsl" >"$home/.config/VEK lighting/Tessrav4.conf"
 lab_tessra
-t0=$SECONDS
 main=$(window "^Tessra v4 by VEK lighting") || die "no main window"
 X python3 "$here/window_ping.py" "$main" "$work/ping.txt" "$work/probe.stop" &
 probe=$!
+t0=$(date +%s%N)
 lab_open_last_show "$work/fixtures.tsl" fixtures 180
 # The network input comes back once the load and its comparison are done.
 for _ in $(seq 1800); do
@@ -40,7 +40,8 @@ for _ in $(seq 1800); do
     sleep 0.1
 done
 loaded=$(date +%s.%N)
-echo "the show loaded after $((SECONDS - t0)) s"
+# From the offer's answer to the network's return: the read, the sections and the comparison.
+echo "the show loaded after $((($(date +%s%N) - t0) / 1000000)) ms"
 # The views fill in slices after the load, the plan view's first paint among them.
 sleep 5
 # The plan view fills the middle of the default layout: wheel zooms and a click there.
