@@ -219,6 +219,22 @@ struct ServeWatch
     double longest = 0;
 };
 
+// With served, a serve as the program's every 30 ms that marks watch; else none.
+std::unique_ptr<kbXmlDigestServe> ServedBy(bool served, ServeWatch& watch)
+{
+    if (!served)
+    {
+        return nullptr;
+    }
+    return std::make_unique<kbXmlDigestServe>(
+        [&watch]
+        {
+            watch.Mark();
+            return true;
+        },
+        std::chrono::milliseconds(tsShowCommands::ServeEveryMs));
+}
+
 void BM_ShowLoadServed(benchmark::State& state)
 {
     static wxInitializer init;
@@ -249,21 +265,9 @@ void BM_ShowLoadServed(benchmark::State& state)
         ServeWatch load;
         t = std::chrono::steady_clock::now();
         rig.show.pool.BeginUpdate();
-        if (served)
         {
             // As the program: served between the objects of a section too.
-            kbXmlDigestServe serving(
-                [&load]
-                {
-                    load.Mark();
-                    return true;
-                },
-                std::chrono::milliseconds(tsShowCommands::ServeEveryMs));
-            tsShowFile::LoadSections(*opened.document->GetRoot(), rig.sections, rig.context,
-                                     [&load](int, const wxString&) { load.Mark(); });
-        }
-        else
-        {
+            const auto serving = ServedBy(served, load);
             tsShowFile::LoadSections(*opened.document->GetRoot(), rig.sections, rig.context,
                                      [&load](int, const wxString&) { load.Mark(); });
         }
@@ -292,19 +296,8 @@ void BM_ShowLoadServed(benchmark::State& state)
         }
         freeTime += Seconds(t);
         t = std::chrono::steady_clock::now();
-        if (served)
         {
-            kbXmlDigestServe serving(
-                [&tail]
-                {
-                    tail.Mark();
-                    return true;
-                },
-                std::chrono::milliseconds(tsShowCommands::ServeEveryMs));
-            benchmark::DoNotOptimize(tsShowFile::Digest(rig.sections, rig.context));
-        }
-        else
-        {
+            const auto serving = ServedBy(served, tail);
             benchmark::DoNotOptimize(tsShowFile::Digest(rig.sections, rig.context));
         }
         compareTime += Seconds(t);
