@@ -136,6 +136,17 @@ void kbCanvasObjectWithProperties::LiveChanged()
     }
 }
 
+void kbCanvasObjectWithProperties::GeometryChanged()
+{
+    for (wxEvtHandler* handler : GetReferences())
+    {
+        if (auto* canvas = dynamic_cast<kbBaseCanvas*>(handler))
+        {
+            canvas->NoteGeometryChange(*this);
+        }
+    }
+}
+
 std::uint64_t kbCanvasObjectWithProperties::GetLiveStamp(float, bool)
 {
     return AlwaysLive;
@@ -284,7 +295,13 @@ void kbCanvasObjectWithProperties::SetSize(float width, float height, bool centr
     {
         m_OffsetX = 0.0;
         m_OffsetY = 0.0;
-    }
+    }    GeometryChanged();
+}
+
+void kbCanvasObjectWithProperties::SetBorderWidth(float border)
+{
+    m_BorderWidth = border;
+    GeometryChanged();
 }
 
 void kbCanvasObjectWithProperties::SetPosition(float x, float y, bool fromCorner)

@@ -47,6 +47,9 @@ public:
     /// moved: each asks it again on its next tick. An object whose stamp is not AlwaysLive
     /// calls it on every such change (a property event or a selection repaints anyway).
     void LiveChanged();
+    /// Tells the canvases that show the object that its box (position, size, border) moved:
+    /// each files it again where it lies now. The position property and the setters call it.
+    void GeometryChanged();
     static constexpr std::uint64_t AlwaysLive = ~std::uint64_t{0};
     /// Folds value into a stamp, so that a change of any one input changes the stamp.
     static constexpr std::uint64_t MixStamp(std::uint64_t stamp, std::uint64_t value)
@@ -99,7 +102,7 @@ public:
     double GetOffsetX() const { return m_OffsetX; }
     double GetOffsetY() const { return m_OffsetY; }
     float GetBorderWidth() const { return m_BorderWidth; }
-    void SetBorderWidth(float border) { m_BorderWidth = border; }
+    void SetBorderWidth(float border);
     /// (width - 2 border, height - 2 border) in single precision.
     wxRealPoint GetInnerSize() const;
     /// Distance from the centre to the edge of the full box along the angle (radians).

@@ -1,0 +1,90 @@
+#pragma once
+// Where a canvas's objects lie: buckets of a uniform grid over the canvas, each holding the
+// objects whose box (with a margin) meets its square, so that the objects meeting a rectangle
+// are found among those of the buckets it covers, not among all the canvas holds. Objects too
+// big for a few buckets, placed beyond reach or drawing objects (their hit tests reach beyond
+// their boxes) sit in a list of their own that every question gets. A question answers in the
+// order of the canvas's list (each object keeps the place it was added at), a superset of the
+// objects whose box meets the rectangle: the asker tests each. Kept as objects are added,
+// taken out, moved or resized (kbCanvasObjectWithProperties::GeometryChanged); entries of an
+// object that left a bucket stay until the next question meets them or they pile up.
+// User-interface thread only; owned by its canvas.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include <wx/gdicmn.h>
+
+#include "Object/kbObjectWithPropertiesPool.h"
+
+class kbCanvasObjectWithProperties;
+class wxObject;
+
+class kbCanvasIndex
+{
+public:
+    /// Side of a bucket in canvas units.
+    static constexpr double kCell = 256.0;
+    /// An object that would span more buckets than this along an axis goes to the wide list.
+    static constexpr int kMaxSpan = 16;
+
+    /// Forgets everything: the next question builds the index from the canvas's list.
+    void Reset();
+    bool IsBuilt() const { return m_Built; }
+    /// Every canvas object of list, in its order.
+    void Build(const kbObjectWithPropertiesPool& list);
+    /// After the last object (nothing while not built).
+    void Append(kbCanvasObjectWithProperties& object);
+    /// Takes the object out, by address only (it may be half destroyed).
+    void Remove(const wxObject* object);
+    /// The object's box changed: it is filed again where it lies now.
+    void Moved(kbCanvasObjectWithProperties& object);
+    /// Appends to out the objects that may meet rect (as IntersectsRect reads it), in the
+    /// canvas's order, each once.
+    void Query(const wxRect& rect, std::vector<kbCanvasObjectWithProperties*>& out);
+    /// Moves with every change of what the index holds or where an object lies.
+    std::uint64_t GetVersion() const { return m_Version; }
+    /// How many objects the index holds.
+    std::size_t Size() const { return m_Entries.size(); }
+
+private:
+    struct Span
+    {
+        std::int64_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+        bool wide = false;
+        bool operator==(const Span&) const = default;
+        bool Holds(std::int64_t cx, std::int64_t cy) const
+        {
+            return !wide && cx >= x0 && cx <= x1 && cy >= y0 && cy <= y1;
+        }
+    };
+    struct Entry
+    {
+        std::uint64_t order = 0;
+        kbCanvasObjectWithProperties* object = nullptr;
+        Span span;
+    };
+    struct Slot
+    {
+        std::uint64_t order = 0;
+        kbCanvasObjectWithProperties* object = nullptr;
+    };
+    static Span SpanOf(kbCanvasObjectWithProperties& object);
+    static std::int64_t Key(std::int64_t cx, std::int64_t cy) { return (cx << 32) ^ (cy & 0xFFFFFFFF); }
+    void File(const Entry& entry);
+    /// True when the slot stands for the object as it is filed now: in that bucket, or (wide)
+    /// in the wide list.
+    bool IsCurrent(const Slot& slot, bool wide, std::int64_t cx, std::int64_t cy) const;
+    void Gather(const std::vector<Slot>& slots, bool wide, std::int64_t cx, std::int64_t cy,
+                std::vector<Slot>& out) const;
+    /// Drops the stale slots of every bucket once they outnumber the objects.
+    void Compact();
+
+    std::unordered_map<const wxObject*, Entry> m_Entries;
+    std::unordered_map<std::int64_t, std::vector<Slot>> m_Cells;
+    std::vector<Slot> m_Wide;
+    std::uint64_t m_NextOrder = 0;
+    std::uint64_t m_Version = 0;
+    std::size_t m_Stale = 0;
+    bool m_Built = false;
+};
