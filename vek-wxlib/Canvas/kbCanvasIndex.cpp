@@ -19,6 +19,7 @@ std::int64_t CellOf(double v)
 void kbCanvasIndex::Reset()
 {
     m_Entries.clear();
+    m_Numbers.clear();
     m_Cells.clear();
     m_Wide.clear();
     m_Stale = 0;
@@ -59,17 +60,22 @@ kbCanvasIndex::Span kbCanvasIndex::SpanOf(kbCanvasObjectWithProperties& object)
     return span;
 }
 
-void kbCanvasIndex::File(const Entry& entry)
+std::size_t kbCanvasIndex::Buckets(const Span& span)
 {
-    const Slot slot{entry.order, entry.object};
-    if (entry.span.wide)
+    return span.wide ? 1 : static_cast<std::size_t>((span.x1 - span.x0 + 1) * (span.y1 - span.y0 + 1));
+}
+
+void kbCanvasIndex::File(Slot slot)
+{
+    const Span& span = m_Entries[slot].span;
+    if (span.wide)
     {
         m_Wide.push_back(slot);
         return;
     }
-    for (std::int64_t x = entry.span.x0; x <= entry.span.x1; ++x)
+    for (std::int64_t x = span.x0; x <= span.x1; ++x)
     {
-        for (std::int64_t y = entry.span.y0; y <= entry.span.y1; ++y)
+        for (std::int64_t y = span.y0; y <= span.y1; ++y)
         {
             m_Cells[Key(x, y)].push_back(slot);
         }
@@ -80,15 +86,16 @@ void kbCanvasIndex::Build(const kbObjectWithPropertiesPool& list)
 {
     Reset();
     m_Entries.reserve(list.size());
+    m_Numbers.reserve(list.size());
     for (kbObjectWithProperties* o : list)
     {
         if (auto* c = dynamic_cast<kbCanvasObjectWithProperties*>(o))
         {
-            const auto [it, added] = m_Entries.try_emplace(c, Entry{m_NextOrder, c, SpanOf(*c)});
-            if (added)
+            const auto number = static_cast<Slot>(m_Entries.size());
+            if (m_Numbers.try_emplace(c, number).second)
             {
-                ++m_NextOrder;
-                File(it->second);
+                m_Entries.push_back({c, SpanOf(*c), true});
+                File(number);
             }
         }
     }
@@ -101,90 +108,85 @@ void kbCanvasIndex::Append(kbCanvasObjectWithProperties& object)
     {
         return;
     }
-    const auto [it, added] =
-        m_Entries.try_emplace(&object, Entry{m_NextOrder, &object, SpanOf(object)});
-    if (added)
+    const auto number = static_cast<Slot>(m_Entries.size());
+    if (m_Numbers.try_emplace(&object, number).second)
     {
-        ++m_NextOrder;
-        File(it->second);
+        m_Entries.push_back({&object, SpanOf(object), true});
+        File(number);
         ++m_Version;
     }
 }
 
 void kbCanvasIndex::Remove(const wxObject* object)
 {
-    const auto it = m_Entries.find(object);
-    if (it == m_Entries.end())
+    const auto it = m_Numbers.find(object);
+    if (it == m_Numbers.end())
     {
         return;
     }
-    const Span& span = it->second.span;
-    m_Stale += span.wide ? 1 : static_cast<std::size_t>((span.x1 - span.x0 + 1) * (span.y1 - span.y0 + 1));
-    m_Entries.erase(it);
+    Entry& entry = m_Entries[it->second];
+    m_Stale += Buckets(entry.span);
+    entry.alive = false;
+    entry.object = nullptr;
+    m_Numbers.erase(it);
     ++m_Version;
     Compact();
 }
 
 void kbCanvasIndex::Moved(kbCanvasObjectWithProperties& object)
 {
-    const auto it = m_Entries.find(&object);
-    if (it == m_Entries.end())
+    const auto it = m_Numbers.find(&object);
+    if (it == m_Numbers.end())
     {
         return;
     }
     ++m_Version;
-    Entry& entry = it->second;
+    Entry& entry = m_Entries[it->second];
     const Span span = SpanOf(object);
     if (span == entry.span)
     {
         return;
     }
-    const Span& old = entry.span;
-    m_Stale += old.wide ? 1 : static_cast<std::size_t>((old.x1 - old.x0 + 1) * (old.y1 - old.y0 + 1));
+    m_Stale += Buckets(entry.span);
     entry.span = span;
-    File(entry);
+    File(it->second);
     Compact();
 }
 
 void kbCanvasIndex::Compact()
 {
-    if (m_Stale <= m_Entries.size() + 1024)
+    const std::size_t dead = m_Entries.size() - m_Numbers.size();
+    if (m_Stale + dead <= m_Numbers.size() + 1024)
     {
         return;
     }
-    std::vector<const Entry*> entries;
-    entries.reserve(m_Entries.size());
-    for (const auto& [key, entry] : m_Entries)
+    std::vector<Entry> entries;
+    entries.reserve(m_Numbers.size());
+    for (const Entry& entry : m_Entries)
     {
-        entries.push_back(&entry);
+        if (entry.alive)
+        {
+            m_Numbers[entry.object] = static_cast<Slot>(entries.size());
+            entries.push_back(entry);
+        }
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry* a, const Entry* b) { return a->order < b->order; });
+    m_Entries.swap(entries);
     m_Cells.clear();
     m_Wide.clear();
-    for (const Entry* entry : entries)
+    for (std::size_t k = 0; k < m_Entries.size(); ++k)
     {
-        File(*entry);
+        File(static_cast<Slot>(k));
     }
     m_Stale = 0;
-}
-
-bool kbCanvasIndex::IsCurrent(const Slot& slot, bool wide, std::int64_t cx, std::int64_t cy) const
-{
-    const auto it = m_Entries.find(slot.object);
-    if (it == m_Entries.end() || it->second.order != slot.order)
-    {
-        return false;
-    }
-    return wide ? it->second.span.wide : it->second.span.Holds(cx, cy);
 }
 
 void kbCanvasIndex::Gather(const std::vector<Slot>& slots, bool wide, std::int64_t cx,
                            std::int64_t cy, std::vector<Slot>& out) const
 {
-    for (const Slot& slot : slots)
+    for (const Slot slot : slots)
     {
-        if (IsCurrent(slot, wide, cx, cy))
+        const Entry& entry = m_Entries[slot];
+        if (entry.alive && (wide ? entry.span.wide : entry.span.Holds(cx, cy)))
         {
             out.push_back(slot);
         }
@@ -218,11 +220,6 @@ void kbCanvasIndex::Query(const wxRect& rect, std::vector<kbCanvasObjectWithProp
         // Zoomed far out: fewer buckets are filled than the rectangle covers.
         for (const auto& [key, slots] : m_Cells)
         {
-            if (slots.empty())
-            {
-                continue;
-            }
-            // Any slot tells the bucket it is in by the key it was filed under.
             const std::int64_t cx = key >> 32;
             const std::int64_t cy = static_cast<std::int32_t>(key & 0xFFFFFFFF);
             if (cx >= cx0 && cx <= cx1 && cy >= cy0 && cy <= cy1)
@@ -245,19 +242,15 @@ void kbCanvasIndex::Query(const wxRect& rect, std::vector<kbCanvasObjectWithProp
             }
         }
     }
-    const auto byOrder = [](const Slot& a, const Slot& b) { return a.order < b.order; };
-    if (!std::is_sorted(found.begin(), found.end(), byOrder))
+    // Numbers follow the list's order; an object filed in several buckets comes once.
+    if (!std::is_sorted(found.begin(), found.end()))
     {
-        std::sort(found.begin(), found.end(), byOrder);
+        std::sort(found.begin(), found.end());
     }
-    std::uint64_t last = ~std::uint64_t{0};
+    found.erase(std::unique(found.begin(), found.end()), found.end());
     out.reserve(out.size() + found.size());
-    for (const Slot& slot : found)
+    for (const Slot slot : found)
     {
-        if (slot.order != last)
-        {
-            out.push_back(slot.object);
-            last = slot.order;
-        }
+        out.push_back(m_Entries[slot].object);
     }
 }

@@ -45,7 +45,7 @@ public:
     /// Moves with every change of what the index holds or where an object lies.
     std::uint64_t GetVersion() const { return m_Version; }
     /// How many objects the index holds.
-    std::size_t Size() const { return m_Entries.size(); }
+    std::size_t Size() const { return m_Numbers.size(); }
 
 private:
     struct Span
@@ -58,32 +58,31 @@ private:
             return !wide && cx >= x0 && cx <= x1 && cy >= y0 && cy <= y1;
         }
     };
+    // One object as filed; an object's place in the list is its entry's number, and a
+    // removed object leaves a dead entry until the numbers are made anew.
     struct Entry
     {
-        std::uint64_t order = 0;
         kbCanvasObjectWithProperties* object = nullptr;
         Span span;
+        bool alive = false;
     };
-    struct Slot
-    {
-        std::uint64_t order = 0;
-        kbCanvasObjectWithProperties* object = nullptr;
-    };
+    using Slot = std::uint32_t; // an entry's number
     static Span SpanOf(kbCanvasObjectWithProperties& object);
     static std::int64_t Key(std::int64_t cx, std::int64_t cy) { return (cx << 32) ^ (cy & 0xFFFFFFFF); }
-    void File(const Entry& entry);
-    /// True when the slot stands for the object as it is filed now: in that bucket, or (wide)
-    /// in the wide list.
-    bool IsCurrent(const Slot& slot, bool wide, std::int64_t cx, std::int64_t cy) const;
+    static std::size_t Buckets(const Span& span);
+    void File(Slot slot);
+    /// Appends the live slots of slots that stand for their object as it is filed now: in
+    /// that bucket, or (wide) in the wide list.
     void Gather(const std::vector<Slot>& slots, bool wide, std::int64_t cx, std::int64_t cy,
                 std::vector<Slot>& out) const;
-    /// Drops the stale slots of every bucket once they outnumber the objects.
+    /// Files every live entry again, numbered anew in their order, once the stale slots and
+    /// dead entries outnumber the live ones.
     void Compact();
 
-    std::unordered_map<const wxObject*, Entry> m_Entries;
+    std::vector<Entry> m_Entries;
+    std::unordered_map<const wxObject*, Slot> m_Numbers;
     std::unordered_map<std::int64_t, std::vector<Slot>> m_Cells;
     std::vector<Slot> m_Wide;
-    std::uint64_t m_NextOrder = 0;
     std::uint64_t m_Version = 0;
     std::size_t m_Stale = 0;
     bool m_Built = false;
