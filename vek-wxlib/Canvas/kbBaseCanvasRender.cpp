@@ -154,7 +154,17 @@ void kbBaseCanvas::CollectObjectsInRect(kbObjectWithPropertiesPool& objects,
 {
     objects.clear();
     drawObjects.clear();
-    // One pass for both lists, over what the index files there: a show holds 100,000 objects.
+    if (m_IndexObjects)
+    {
+        // From the boxes the index keeps: a show holds 100,000 objects.
+        if (!m_Index.IsBuilt())
+        {
+            m_Index.Build(m_Objects);
+        }
+        m_Index.QueryMeeting(rect, objects, drawObjects);
+        return;
+    }
+    // One pass for both lists.
     for (kbCanvasObjectWithProperties* c : CandidatesIn(rect))
     {
         if (c->IntersectsRect(rect, true))

@@ -27,37 +27,45 @@ void kbCanvasIndex::Reset()
     ++m_Version;
 }
 
-kbCanvasIndex::Span kbCanvasIndex::SpanOf(kbCanvasObjectWithProperties& object)
+kbCanvasIndex::Entry kbCanvasIndex::Describe(kbCanvasObjectWithProperties& object)
 {
-    Span span;
-    // Drawing objects hit-test shapes of their own.
-    if (object.IsDrawObject())
-    {
-        span.wide = true;
-        return span;
-    }
+    Entry entry;
+    entry.object = &object;
+    entry.alive = true;
+    entry.draw = object.IsDrawObject();
     const wxRealPoint inner = object.GetInnerSize();
     const double cx = object.GetX();
     const double cy = object.GetY();
+    entry.left = cx - inner.x / 2;
+    entry.right = cx + inner.x / 2;
+    entry.top = cy - inner.y / 2;
+    entry.bottom = cy + inner.y / 2;
+    Span& span = entry.span;
+    // Drawing objects hit-test shapes of their own.
+    if (entry.draw)
+    {
+        span.wide = true;
+        return entry;
+    }
     // IntersectsRect truncates the box's corner to whole units and makes an empty box one unit
     // wide: a margin of two units holds whatever it tests.
-    const double left = cx - inner.x / 2 - 2;
-    const double right = cx + inner.x / 2 + 2;
-    const double top = cy - inner.y / 2 - 2;
-    const double bottom = cy + inner.y / 2 + 2;
+    const double left = entry.left - 2;
+    const double right = entry.right + 2;
+    const double top = entry.top - 2;
+    const double bottom = entry.bottom + 2;
     if (!(inner.x >= 0 && inner.y >= 0) || !(std::fabs(left) < kReach) ||
         !(std::fabs(right) < kReach) || !(std::fabs(top) < kReach) ||
         !(std::fabs(bottom) < kReach))
     {
         span.wide = true;
-        return span;
+        return entry;
     }
     span.x0 = CellOf(left);
     span.x1 = CellOf(right);
     span.y0 = CellOf(top);
     span.y1 = CellOf(bottom);
     span.wide = span.x1 - span.x0 >= kMaxSpan || span.y1 - span.y0 >= kMaxSpan;
-    return span;
+    return entry;
 }
 
 std::size_t kbCanvasIndex::Buckets(const Span& span)
@@ -82,39 +90,41 @@ void kbCanvasIndex::File(Slot slot)
     }
 }
 
-void kbCanvasIndex::Build(const kbObjectWithPropertiesPool& list)
+void kbCanvasIndex::Start()
 {
     Reset();
+    m_Built = true;
+}
+
+void kbCanvasIndex::Build(const kbObjectWithPropertiesPool& list)
+{
+    Start();
     m_Entries.reserve(list.size());
     m_Numbers.reserve(list.size());
     for (kbObjectWithProperties* o : list)
     {
         if (auto* c = dynamic_cast<kbCanvasObjectWithProperties*>(o))
         {
-            const auto number = static_cast<Slot>(m_Entries.size());
-            if (m_Numbers.try_emplace(c, number).second)
-            {
-                m_Entries.push_back({c, SpanOf(*c), true});
-                File(number);
-            }
+            Append(*c);
         }
     }
-    m_Built = true;
 }
 
-void kbCanvasIndex::Append(kbCanvasObjectWithProperties& object)
+bool kbCanvasIndex::Append(kbCanvasObjectWithProperties& object)
 {
     if (!m_Built)
     {
-        return;
+        return false;
     }
     const auto number = static_cast<Slot>(m_Entries.size());
-    if (m_Numbers.try_emplace(&object, number).second)
+    if (!m_Numbers.try_emplace(&object, number).second)
     {
-        m_Entries.push_back({&object, SpanOf(object), true});
-        File(number);
-        ++m_Version;
+        return false;
     }
+    m_Entries.push_back(Describe(object));
+    File(number);
+    ++m_Version;
+    return true;
 }
 
 void kbCanvasIndex::Remove(const wxObject* object)
@@ -142,13 +152,13 @@ void kbCanvasIndex::Moved(kbCanvasObjectWithProperties& object)
     }
     ++m_Version;
     Entry& entry = m_Entries[it->second];
-    const Span span = SpanOf(object);
-    if (span == entry.span)
+    const Span old = entry.span;
+    entry = Describe(object);
+    if (entry.span == old)
     {
         return;
     }
-    m_Stale += Buckets(entry.span);
-    entry.span = span;
+    m_Stale += Buckets(old);
     File(it->second);
     Compact();
 }
@@ -193,7 +203,7 @@ void kbCanvasIndex::Gather(const std::vector<Slot>& slots, bool wide, std::int64
     }
 }
 
-void kbCanvasIndex::Query(const wxRect& rect, std::vector<kbCanvasObjectWithProperties*>& out)
+void kbCanvasIndex::Numbers(const wxRect& rect, std::vector<Slot>& found) const
 {
     // The band as IntersectsRect reads the rectangle (a negative size mirrors it).
     std::int64_t x0 = rect.x;
@@ -212,7 +222,6 @@ void kbCanvasIndex::Query(const wxRect& rect, std::vector<kbCanvasObjectWithProp
     const std::int64_t cx1 = CellOf(static_cast<double>(x1) + 1);
     const std::int64_t cy0 = CellOf(static_cast<double>(y0) - 1);
     const std::int64_t cy1 = CellOf(static_cast<double>(y1) + 1);
-    std::vector<Slot> found;
     Gather(m_Wide, true, 0, 0, found);
     const double covered = static_cast<double>(cx1 - cx0 + 1) * static_cast<double>(cy1 - cy0 + 1);
     if (covered > static_cast<double>(m_Cells.size()))
@@ -248,9 +257,31 @@ void kbCanvasIndex::Query(const wxRect& rect, std::vector<kbCanvasObjectWithProp
         std::sort(found.begin(), found.end());
     }
     found.erase(std::unique(found.begin(), found.end()), found.end());
+}
+
+void kbCanvasIndex::Query(const wxRect& rect, std::vector<kbCanvasObjectWithProperties*>& out)
+{
+    std::vector<Slot> found;
+    Numbers(rect, found);
     out.reserve(out.size() + found.size());
     for (const Slot slot : found)
     {
         out.push_back(m_Entries[slot].object);
+    }
+}
+
+void kbCanvasIndex::QueryMeeting(const wxRect& rect, kbObjectWithPropertiesPool& objects,
+                                 kbObjectWithPropertiesPool& drawObjects)
+{
+    std::vector<Slot> found;
+    Numbers(rect, found);
+    for (const Slot slot : found)
+    {
+        const Entry& e = m_Entries[slot];
+        if (kbCanvasObjectWithProperties::BoxMeetsRect(e.left, e.top, e.right, e.bottom, rect,
+                                                       true))
+        {
+            (e.draw ? drawObjects : objects).push_back(e.object);
+        }
     }
 }

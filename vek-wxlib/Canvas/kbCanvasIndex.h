@@ -33,8 +33,10 @@ public:
     bool IsBuilt() const { return m_Built; }
     /// Every canvas object of list, in its order.
     void Build(const kbObjectWithPropertiesPool& list);
-    /// After the last object (nothing while not built).
-    void Append(kbCanvasObjectWithProperties& object);
+    /// Built and empty: the objects follow by Append.
+    void Start();
+    /// After the last object (nothing while not built). False when it is held already.
+    bool Append(kbCanvasObjectWithProperties& object);
     /// Takes the object out, by address only (it may be half destroyed).
     void Remove(const wxObject* object);
     /// The object's box changed: it is filed again where it lies now.
@@ -42,6 +44,10 @@ public:
     /// Appends to out the objects that may meet rect (as IntersectsRect reads it), in the
     /// canvas's order, each once.
     void Query(const wxRect& rect, std::vector<kbCanvasObjectWithProperties*>& out);
+    /// Appends the objects whose box meets rect (IntersectsRect, touching, of the boxes as
+    /// last filed: the objects are not asked), the drawing objects to drawObjects, in order.
+    void QueryMeeting(const wxRect& rect, kbObjectWithPropertiesPool& objects,
+                      kbObjectWithPropertiesPool& drawObjects);
     /// Moves with every change of what the index holds or where an object lies.
     std::uint64_t GetVersion() const { return m_Version; }
     /// How many objects the index holds.
@@ -64,10 +70,16 @@ private:
     {
         kbCanvasObjectWithProperties* object = nullptr;
         Span span;
+        // The inner box, as IntersectsRect reads it.
+        double left = 0, top = 0, right = 0, bottom = 0;
+        bool draw = false;
         bool alive = false;
     };
+    static Entry Describe(kbCanvasObjectWithProperties& object);
+    /// The numbers of the entries filed in the buckets rect covers (and the wide ones), in
+    /// order, each once.
+    void Numbers(const wxRect& rect, std::vector<std::uint32_t>& found) const;
     using Slot = std::uint32_t; // an entry's number
-    static Span SpanOf(kbCanvasObjectWithProperties& object);
     static std::int64_t Key(std::int64_t cx, std::int64_t cy) { return (cx << 32) ^ (cy & 0xFFFFFFFF); }
     static std::size_t Buckets(const Span& span);
     void File(Slot slot);

@@ -82,11 +82,13 @@ bool kbCanvasObjectWithProperties::IntersectsRect(const wxRect& rect, bool touch
     const wxRealPoint inner = GetInnerSize();
     const double cx = GetX();
     const double cy = GetY();
-    const double left = cx - inner.x / 2;
-    const double right = cx + inner.x / 2;
-    const double top = cy - inner.y / 2;
-    const double bottom = cy + inner.y / 2;
+    return BoxMeetsRect(cx - inner.x / 2, cy - inner.y / 2, cx + inner.x / 2, cy + inner.y / 2,
+                        rect, touching);
+}
 
+bool kbCanvasObjectWithProperties::BoxMeetsRect(double left, double top, double right,
+                                                double bottom, const wxRect& rect, bool touching)
+{
     int x0 = rect.x;
     int x1 = rect.x + rect.width - 1;
     if (rect.width < 1)

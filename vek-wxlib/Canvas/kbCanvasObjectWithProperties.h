@@ -30,6 +30,10 @@ public:
     /// Inner box against rect (a negative width or height counts as the mirrored rectangle).
     /// touching: any overlap; otherwise the inner box must lie wholly inside, edges included.
     virtual bool IntersectsRect(const wxRect& rect, bool touching);
+    /// The test of IntersectsRect for an inner box of those edges (the canvas index keeps
+    /// the boxes of the objects it files and tests them without asking the objects).
+    static bool BoxMeetsRect(double left, double top, double right, double bottom,
+                             const wxRect& rect, bool touching);
     /// With moveToObject the context is first moved to the inner box's top left corner plus
     /// the offsets; then DrawObject. Does not save the context state.
     virtual void Draw(wxGraphicsContext* gc, float zoom, bool moveToObject);

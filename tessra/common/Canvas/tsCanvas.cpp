@@ -189,9 +189,22 @@ void tsCanvas::SetObjects(const kbObjectWithPropertiesPool* list)
     m_MovingObjects.clear();
     m_GrabbedObject = nullptr;
     m_LastDoubleClicked = nullptr;
-    if (list != nullptr)
+    if (list != nullptr && m_IndexObjects)
     {
-        // Each once, without a search of the canvas per object: a show lists 100,000.
+        // Each once, without a search of the canvas per object (a show lists 100,000): the
+        // index, built in the same walk, knows which it holds.
+        m_Index.Start();
+        for (kbObjectWithProperties* object : *list)
+        {
+            auto* item = dynamic_cast<kbCanvasObjectWithProperties*>(object);
+            if (item != nullptr && m_Index.Append(*item))
+            {
+                AddNewObject(item);
+            }
+        }
+    }
+    else if (list != nullptr)
+    {
         std::unordered_set<const kbCanvasObjectWithProperties*> added;
         for (kbObjectWithProperties* object : *list)
         {
