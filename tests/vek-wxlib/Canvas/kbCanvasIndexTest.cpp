@@ -40,6 +40,13 @@ std::vector<kbCanvasObjectWithProperties*> Indexed(kbCanvasIndex& index, const w
             found.push_back(c);
         }
     }
+    // The boxes it keeps give the same answer without asking the objects.
+    kbObjectWithPropertiesPool meeting;
+    kbObjectWithPropertiesPool drawObjects;
+    index.QueryMeeting(rect, meeting, drawObjects);
+    EXPECT_TRUE(drawObjects.empty());
+    EXPECT_TRUE(kbObjectWithPropertiesPool(found.begin(), found.end()) == meeting)
+        << "the kept boxes answer otherwise";
     return found;
 }
 
