@@ -5,7 +5,9 @@
 // the area of a shown object that told of a live change and whose live stamp moved, nothing
 // for a still scene), the object lists (not owning the objects), a cached rendering of the
 // still picture, a zoom-transition bitmap, a row of canvas buttons, the selection (kept from
-// the objects' events) and the arrangement state. It paints nothing
+// the objects' events), the arrangement state, an index of where the objects lie
+// (kbCanvasIndex) and what its repaints derive from them (the visible lists, the piles' tops),
+// kept until the objects, the list or the view change. It paints nothing
 // itself: application canvases fill the object list, register the canvas with each object
 // (AddReference) and paint through PaintView and RenderScene. User-interface thread only.
 #include <cstdint>

@@ -3,11 +3,12 @@
 // objects whose box (with a margin) meets its square, so that the objects meeting a rectangle
 // are found among those of the buckets it covers, not among all the canvas holds. Objects too
 // big for a few buckets, placed beyond reach or drawing objects (their hit tests reach beyond
-// their boxes) sit in a list of their own that every question gets. A question answers in the
-// order of the canvas's list (each object keeps the place it was added at), a superset of the
-// objects whose box meets the rectangle: the asker tests each. Kept as objects are added,
-// taken out, moved or resized (kbCanvasObjectWithProperties::GeometryChanged); entries of an
-// object that left a bucket stay until the next question meets them or they pile up.
+// their boxes) sit in a list of their own that every question gets. Answers come in the order
+// of the canvas's list (each object keeps the place it was added at): Query names a superset
+// of the objects whose box meets the rectangle, for the asker to test; QueryMeeting tests the
+// boxes it keeps itself. Kept as objects are added, taken out, moved or resized
+// (kbCanvasObjectWithProperties::GeometryChanged); the entries an object left behind in other
+// buckets are skipped until they outnumber the live ones and all is filed anew.
 // User-interface thread only; owned by its canvas.
 #include <cstdint>
 #include <unordered_map>
