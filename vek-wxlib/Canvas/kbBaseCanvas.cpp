@@ -97,7 +97,9 @@ void kbBaseCanvas::AddNewObject(kbCanvasObjectWithProperties* object)
     m_Objects.push_back(object);
     object->AddReference(this, false);
     ForgetStamp(object);
-    m_SceneChanged = true;
+    m_Index.Append(*object);
+    ++m_ListVersion;
+    NoteSceneChange();
     if (object->IsSelected() && std::find(m_SelectedObjects.begin(), m_SelectedObjects.end(),
                                           object) == m_SelectedObjects.end())
     {
@@ -114,7 +116,9 @@ void kbBaseCanvas::RemoveObject(kbCanvasObjectWithProperties* object)
     }
     object->RemoveReference(this);
     ForgetStamp(object);
-    m_SceneChanged = true;
+    m_Index.Remove(object);
+    ++m_ListVersion;
+    NoteSceneChange();
     for (kbObjectWithPropertiesPool* list :
          {&m_Objects, &m_VisibleObjects, &m_VisibleDrawObjects, &m_SelectedObjects,
           &m_MovingObjects, &m_ObjectsToArrange})
@@ -145,16 +149,35 @@ void kbBaseCanvas::ForgetStamp(const wxObject* object)
 
 // ---- Events of the objects -------------------------------------------------------------------
 
-void kbBaseCanvas::OnPropertyChangedEvent(wxCommandEvent&)
+void kbBaseCanvas::ResetIndex()
+{
+    m_Index.Reset();
+    ++m_ListVersion;
+    NoteSceneChange();
+}
+
+void kbBaseCanvas::NoteSceneChange()
 {
     m_SceneChanged = true;
+    ++m_SceneVersion;
+}
+
+void kbBaseCanvas::NoteGeometryChange(kbCanvasObjectWithProperties& object)
+{
+    m_Index.Moved(object);
+    ++m_SceneVersion;
+}
+
+void kbBaseCanvas::OnPropertyChangedEvent(wxCommandEvent&)
+{
+    NoteSceneChange();
     m_ViewChanged = true;
     m_ForceRefresh = true;
 }
 
 void kbBaseCanvas::OnObjectSelectedEvent(wxCommandEvent& event)
 {
-    m_SceneChanged = true;
+    NoteSceneChange();
     m_ViewChanged = true;
     m_ForceRefresh = true;
     auto* object = dynamic_cast<kbObjectWithProperties*>(event.GetEventObject());
@@ -167,7 +190,7 @@ void kbBaseCanvas::OnObjectSelectedEvent(wxCommandEvent& event)
 
 void kbBaseCanvas::OnObjectDeselectedEvent(wxCommandEvent& event)
 {
-    m_SceneChanged = true;
+    NoteSceneChange();
     m_ViewChanged = true;
     m_ForceRefresh = true;
     Erase(m_SelectedObjects, event.GetEventObject());
@@ -175,10 +198,12 @@ void kbBaseCanvas::OnObjectDeselectedEvent(wxCommandEvent& event)
 
 void kbBaseCanvas::OnObjectDeletedEvent(wxCommandEvent& event)
 {
-    m_SceneChanged = true;
+    NoteSceneChange();
     // The object is half destroyed: compare addresses only, never ask it anything.
     const wxObject* gone = event.GetEventObject();
     ForgetStamp(gone);
+    m_Index.Remove(gone);
+    ++m_ListVersion;
     for (kbObjectWithPropertiesPool* list :
          {&m_Objects, &m_VisibleObjects, &m_VisibleDrawObjects, &m_SelectedObjects,
           &m_MovingObjects, &m_ObjectsToArrange})
@@ -280,6 +305,12 @@ bool kbBaseCanvas::RefreshChangedObjects(bool all)
         }
         return changed;
     }
+    return TakeToldStamps(all);
+}
+
+bool kbBaseCanvas::TakeToldStamps(bool all)
+{
+    const float zoom = m_Zoom.GetFinalValue();
     bool changed = false;
     std::vector<kbCanvasObjectWithProperties*> told;
     told.swap(m_LiveTold);
@@ -451,7 +482,7 @@ kbBaseCanvas::GetObjectsToPaint(const kbObjectWithPropertiesPool& list) const
 void kbBaseCanvas::RequestRedraw(wxSizeEvent& event)
 {
     m_ViewChanged = true;
-    m_SceneChanged = true;
+    NoteSceneChange();
     event.Skip();
 }
 

@@ -5,7 +5,9 @@
 // the area of a shown object that told of a live change and whose live stamp moved, nothing
 // for a still scene), the object lists (not owning the objects), a cached rendering of the
 // still picture, a zoom-transition bitmap, a row of canvas buttons, the selection (kept from
-// the objects' events) and the arrangement state. It paints nothing
+// the objects' events), the arrangement state, an index of where the objects lie
+// (kbCanvasIndex) and what its repaints derive from them (the visible lists, the piles' tops),
+// kept until the objects, the list or the view change. It paints nothing
 // itself: application canvases fill the object list, register the canvas with each object
 // (AddReference) and paint through PaintView and RenderScene. User-interface thread only.
 #include <cstdint>
@@ -22,6 +24,7 @@
 
 #include "Canvas/kbAnimatedFloat.h"
 #include "Canvas/kbCanvasButtonHandler.h"
+#include "Canvas/kbCanvasIndex.h"
 #include "Object/kbBeatTimer.h"
 #include "Object/kbObjectWithPropertiesPool.h"
 
@@ -211,6 +214,16 @@ public:
     bool RefreshChangedObjects(bool all);
     /// kbCanvasObjectWithProperties::LiveChanged of a shown object: the next tick asks it.
     void NoteLiveChange(kbCanvasObjectWithProperties& object);
+    /// kbCanvasObjectWithProperties::GeometryChanged of a shown object: it is filed again.
+    void NoteGeometryChange(kbCanvasObjectWithProperties& object);
+    /// Moves with every addition and removal of a shown object and every new list.
+    std::uint64_t GetListVersion() const { return m_ListVersion; }
+    /// Moves with every change the objects' events, the selection, a move or the view's
+    /// options tell of (not with InvalidateCache, which only renders the picture again).
+    std::uint64_t GetSceneVersion() const { return m_SceneVersion; }
+    /// The looks of the shown objects may have changed without an event of theirs (a
+    /// setting, an option): what is kept of them is made anew.
+    void InvalidateLooks() { NoteSceneChange(); }
     /// The object's live stamp as the last tick or paint recorded it (asked now when none was).
     std::uint64_t GetKnownLiveStamp(kbCanvasObjectWithProperties& object, float zoom);
     /// The visible objects the live layer draws: of a pile of one detail look only its top
@@ -275,6 +288,13 @@ public:
     kbObjectWithPropertiesPool m_ObjectsToArrange;
 
 protected:
+    /// The shown list was emptied or reordered: the index is built again when next asked.
+    void ResetIndex();
+    /// m_SceneChanged, and what is kept of the objects' looks is made anew.
+    void NoteSceneChange();
+    /// The objects that may meet rect (see kbCanvasIndex::Query), in the list's order; all
+    /// canvas objects of the list with m_IndexObjects off.
+    std::vector<kbCanvasObjectWithProperties*> CandidatesIn(const wxRect& rect);
     void OnPropertyChangedEvent(wxCommandEvent& event);
     void OnObjectSelectedEvent(wxCommandEvent& event);
     void OnObjectDeselectedEvent(wxCommandEvent& event);
@@ -350,10 +370,42 @@ protected:
     bool TakeShownStamps(bool all);
     /// The detail layer's look of an object (GetStackLook with its live stamp).
     std::uint64_t GetDetailLook(kbCanvasObjectWithProperties& object, float zoom);
+    kbCanvasIndex m_Index;
+    std::uint64_t m_ListVersion = 0;
+    std::uint64_t m_SceneVersion = 0;
+    // What the visible lists were collected for.
+    struct VisibleKey
+    {
+        std::uint64_t index = 0;
+        std::uint64_t list = 0;
+        wxRect rect;
+        bool operator==(const VisibleKey&) const = default;
+    };
+    VisibleKey m_VisibleKey;
+    bool m_VisibleKeyValid = false;
+    // What DrawObjectLayer keeps of the visible objects' still pass, and what it was made for.
+    struct LayerKey
+    {
+        std::uint64_t scene = 0;
+        std::uint64_t visible = 0;
+        float zoom = 0.0F;
+        bool detail = false;
+        bool collapse = false;
+        std::size_t size = 0;
+        const void* data = nullptr;
+        bool operator==(const LayerKey&) const = default;
+    };
+    std::vector<kbCanvasObjectWithProperties*> m_StillLayer;
+    LayerKey m_StillLayerKey;
+    bool m_StillLayerValid = false;
+    /// Records the stamps of the objects that told of a change (see RefreshChangedObjects),
+    /// refreshing (unless all) the area of each whose stamp moved and of each always live.
+    bool TakeToldStamps(bool all);
     // What GetLiveLayerObjects keeps, and what it was made for.
     struct LivePlanKey
     {
-        long cacheBuilds = 0;
+        std::uint64_t scene = 0;
+        std::uint64_t visible = 0;
         std::uint64_t stampChanges = 0;
         float zoom = 0.0F;
         bool detail = false;
@@ -382,6 +434,10 @@ public:
     /// Canvas-unit margin, in pixels, around a strip within which objects are drawn into it
     /// (labels and lines may reach beyond an object's box).
     int m_StripMargin = 200;
+    /// The shown objects are found through a spatial index, and what a repaint derives from
+    /// them (the visible lists, the piles' tops) is kept until they change; off walks the
+    /// whole list anew every time.
+    bool m_IndexObjects = true;
 };
 
 /// Empties out, appends the canvas objects of list and returns the middle of the smallest box

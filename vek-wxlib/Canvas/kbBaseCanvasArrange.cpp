@@ -217,7 +217,7 @@ void kbBaseCanvas::ApplyArrangement()
             }
         }
     }
-    m_SceneChanged = true;
+    NoteSceneChange();
     RebuildCache();
     Refresh(false);
 }
@@ -226,6 +226,6 @@ void kbBaseCanvas::ApplyScale(const kbObjectWithPropertiesPool& objects, double 
 {
     ScaleObjects(objects, ratio);
     m_ViewChanged = true;
-    m_SceneChanged = true;
+    NoteSceneChange();
     Refresh(true);
 }

@@ -311,11 +311,25 @@ void kbBaseCanvas::SelectOnly(kbCanvasObjectWithProperties* object,
 
 kbCanvasObjectWithProperties* kbBaseCanvas::GetObjectAt(double x, double y)
 {
+    const auto hit = [&](kbCanvasObjectWithProperties* c)
+    { return c->HitTest(x, y) && !(c->IsDrawObject() && m_LockDrawObjects) && c->IsPickable(); };
+    // The first of the list that the point hits: the index names those filed where it lies.
+    if (m_IndexObjects && std::fabs(x) < 1e9 && std::fabs(y) < 1e9)
+    {
+        const wxRect at(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), 1, 1);
+        for (kbCanvasObjectWithProperties* c : CandidatesIn(at))
+        {
+            if (hit(c))
+            {
+                return c;
+            }
+        }
+        return nullptr;
+    }
     for (kbObjectWithProperties* o : m_Objects)
     {
         kbCanvasObjectWithProperties* c = AsCanvasObject(o);
-        if (c != nullptr && c->HitTest(x, y) && !(c->IsDrawObject() && m_LockDrawObjects) &&
-            c->IsPickable())
+        if (c != nullptr && hit(c))
         {
             return c;
         }
@@ -332,11 +346,10 @@ void kbBaseCanvas::SelectInRectangle()
     // Dragged to the right: wholly inside; to the left (or straight up or down): touching.
     const bool touching = !(m_PointerX > m_BandAnchorX);
     const wxRect rect(x, y, w, h);
-    const kbObjectWithPropertiesPool copy = m_Objects;
-    for (kbObjectWithProperties* o : copy)
+    // A copy: selecting sends events.
+    for (kbCanvasObjectWithProperties* c : CandidatesIn(rect))
     {
-        kbCanvasObjectWithProperties* c = AsCanvasObject(o);
-        if (c != nullptr && c->IntersectsRect(rect, touching) && c->m_SelectableByRect &&
+        if (c->IntersectsRect(rect, touching) && c->m_SelectableByRect &&
             !(c->IsDrawObject() && m_LockDrawObjects))
         {
             c->SetSelected(true, true);
@@ -373,6 +386,8 @@ void kbBaseCanvas::DragObjects(double dx, double dy)
             m_MovingObjects.push_back(c);
         }
     }
+    // The still pass leaves the moving objects out.
+    NoteSceneChange();
     if (!m_MoveCacheBuilt)
     {
         // From now on the cache holds the picture without the moving objects.
@@ -423,6 +438,7 @@ void kbBaseCanvas::EndMove()
     }
     m_MovingObjects.clear();
     m_MoveCacheBuilt = false;
+    NoteSceneChange();
     RebuildCache();
 }
 
@@ -479,7 +495,7 @@ void kbBaseCanvas::RotateObjects(const kbObjectWithPropertiesPool& list)
         c->GetPositionProperty().SetValue(static_cast<float>(-y), 0);
         c->GetPositionProperty().SetValue(static_cast<float>(x), 1);
     }
-    m_SceneChanged = true;
+    NoteSceneChange();
     ScrollBy(0.0F, 0.0F, 0);
 }
 
@@ -498,7 +514,7 @@ void kbBaseCanvas::ShiftOrigin(double x, double y, const kbObjectWithPropertiesP
             c->GetPositionProperty().SetValue(static_cast<float>(c->GetY() - y), 1);
         }
     }
-    m_SceneChanged = true;
+    NoteSceneChange();
     ScrollBy(static_cast<float>(-x), static_cast<float>(-y), 0);
 }
 

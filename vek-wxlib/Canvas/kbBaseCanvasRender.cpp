@@ -73,12 +73,11 @@ PileTops(const std::vector<kbCanvasObjectWithProperties*>& objects, Look look)
     return kept;
 }
 
-// One layer pass: draw for each canvas object of list that is (or is not) being moved, each in
-// its own graphics state; with collapse, of a pile only its top (PileTops). Returns how many
-// were drawn.
-template <class Look, class Draw>
-std::size_t DrawLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list, bool moving,
-                      bool collapse, Look look, Draw draw)
+// The canvas objects of list that are (or are not) being moved; with collapse, of a pile only
+// its top (PileTops).
+template <class Look>
+std::vector<kbCanvasObjectWithProperties*> LayerObjects(const kbObjectWithPropertiesPool& list,
+                                                        bool moving, bool collapse, Look look)
 {
     std::vector<kbCanvasObjectWithProperties*> drawn;
     drawn.reserve(list.size());
@@ -94,6 +93,15 @@ std::size_t DrawLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& l
     {
         drawn = PileTops(drawn, [&](std::size_t k) { return look(*drawn[k]); });
     }
+    return drawn;
+}
+
+// One layer pass: draw for each object, each in its own graphics state. Returns how many were
+// drawn.
+template <class Draw>
+std::size_t DrawEach(wxGraphicsContext* gc, const std::vector<kbCanvasObjectWithProperties*>& drawn,
+                     Draw draw)
+{
     for (kbCanvasObjectWithProperties* c : drawn)
     {
         gc->PushState();
@@ -101,6 +109,13 @@ std::size_t DrawLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& l
         gc->PopState();
     }
     return drawn.size();
+}
+
+template <class Look, class Draw>
+std::size_t DrawLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list, bool moving,
+                      bool collapse, Look look, Draw draw)
+{
+    return DrawEach(gc, LayerObjects(list, moving, collapse, look), draw);
 }
 } // namespace
 
@@ -111,16 +126,48 @@ void kbBaseCanvas::CollectObjectsInRect(kbObjectWithPropertiesPool& list, const 
     CollectObjectsInRect(drawObjects ? others : list, drawObjects ? list : others, rect);
 }
 
+std::vector<kbCanvasObjectWithProperties*> kbBaseCanvas::CandidatesIn(const wxRect& rect)
+{
+    std::vector<kbCanvasObjectWithProperties*> found;
+    if (!m_IndexObjects)
+    {
+        found.reserve(m_Objects.size());
+        for (kbObjectWithProperties* o : m_Objects)
+        {
+            if (auto* c = dynamic_cast<kbCanvasObjectWithProperties*>(o))
+            {
+                found.push_back(c);
+            }
+        }
+        return found;
+    }
+    if (!m_Index.IsBuilt())
+    {
+        m_Index.Build(m_Objects);
+    }
+    m_Index.Query(rect, found);
+    return found;
+}
+
 void kbBaseCanvas::CollectObjectsInRect(kbObjectWithPropertiesPool& objects,
                                         kbObjectWithPropertiesPool& drawObjects, const wxRect& rect)
 {
     objects.clear();
     drawObjects.clear();
-    // One walk for both lists: a show holds 100,000 objects.
-    for (kbObjectWithProperties* o : m_Objects)
+    if (m_IndexObjects)
     {
-        auto* c = dynamic_cast<kbCanvasObjectWithProperties*>(o);
-        if (c != nullptr && c->IntersectsRect(rect, true))
+        // From the boxes the index keeps: a show holds 100,000 objects.
+        if (!m_Index.IsBuilt())
+        {
+            m_Index.Build(m_Objects);
+        }
+        m_Index.QueryMeeting(rect, objects, drawObjects);
+        return;
+    }
+    // One pass for both lists.
+    for (kbCanvasObjectWithProperties* c : CandidatesIn(rect))
+    {
+        if (c->IntersectsRect(rect, true))
         {
             (c->IsDrawObject() ? drawObjects : objects).push_back(c);
         }
@@ -145,9 +192,24 @@ void kbBaseCanvas::CollectVisibleObjects(float zoom, double centreX, double cent
     {
         return;
     }
-    CollectObjectsInRect(m_VisibleObjects, m_VisibleDrawObjects,
-                         ViewRect(size, zoom, centreX, centreY));
+    const wxRect rect = ViewRect(size, zoom, centreX, centreY);
+    if (m_IndexObjects && !m_Index.IsBuilt())
+    {
+        m_Index.Build(m_Objects);
+    }
+    const VisibleKey key{m_Index.GetVersion(), m_ListVersion, rect};
+    if (m_IndexObjects && m_VisibleKeyValid && key == m_VisibleKey && m_StampsValid &&
+        GetShownKey() == m_StampedLists)
+    {
+        // Nothing shown came, went or moved: the lists and their stamps stand, but for the
+        // objects that told of a change.
+        TakeToldStamps(!m_PartialPaint);
+        return;
+    }
+    CollectObjectsInRect(m_VisibleObjects, m_VisibleDrawObjects, rect);
     ++m_VisibleVersion;
+    m_VisibleKey = key;
+    m_VisibleKeyValid = m_IndexObjects;
     // Taken with the picture they go with: a change after it is told, one before it is drawn.
     TakeShownStamps(!m_PartialPaint);
 }
@@ -422,11 +484,25 @@ void kbBaseCanvas::DrawObjectLayer(wxGraphicsContext* gc, const kbObjectWithProp
                                    bool moving)
 {
     const float zoom = m_Zoom.m_Current;
-    m_LayerDraws += DrawLayer(
-        gc, list, moving, m_CollapseStacks,
-        [&](kbCanvasObjectWithProperties& c)
-        { return c.GetStackLook(zoom, false, m_DetailOption); },
-        [&](kbCanvasObjectWithProperties& c) { c.Draw(gc, zoom, true); });
+    const auto look = [&](kbCanvasObjectWithProperties& c)
+    { return c.GetStackLook(zoom, false, m_DetailOption); };
+    const auto draw = [&](kbCanvasObjectWithProperties& c) { c.Draw(gc, zoom, true); };
+    if (!m_IndexObjects || moving || &list != &m_VisibleObjects)
+    {
+        m_LayerDraws += DrawLayer(gc, list, moving, m_CollapseStacks, look, draw);
+        return;
+    }
+    // The still pass over the visible objects, what every render of the picture draws: kept
+    // until an object, the list, the zoom or the option changes.
+    const LayerKey key{m_SceneVersion, m_VisibleVersion, zoom,       m_DetailOption,
+                       m_CollapseStacks, list.size(),    list.data()};
+    if (!m_StillLayerValid || !(key == m_StillLayerKey))
+    {
+        m_StillLayer = LayerObjects(list, false, m_CollapseStacks, look);
+        m_StillLayerKey = key;
+        m_StillLayerValid = true;
+    }
+    m_LayerDraws += DrawEach(gc, m_StillLayer, draw);
 }
 
 std::uint64_t kbBaseCanvas::GetDetailLook(kbCanvasObjectWithProperties& object, float zoom)
@@ -452,8 +528,15 @@ const kbObjectWithPropertiesPool& kbBaseCanvas::GetLiveLayerObjects()
     }
     // Stamps are recorded for the final zoom (what the view shows once it glides no more).
     PrepareStamps(m_Zoom.GetFinalValue());
-    const LivePlanKey key{m_CacheBuildCount, m_StampChanges,          zoom,
-                          m_DetailOption,    m_VisibleObjects.size(), m_VisibleObjects.data()};
+    // Without the index a new picture makes it anew.
+    const LivePlanKey key{m_IndexObjects ? m_SceneVersion
+                                         : static_cast<std::uint64_t>(m_CacheBuildCount),
+                          m_IndexObjects ? m_VisibleVersion : ~std::uint64_t{0},
+                          m_StampChanges,
+                          zoom,
+                          m_DetailOption,
+                          m_VisibleObjects.size(),
+                          m_VisibleObjects.data()};
     if (m_LivePlanValid && key == m_LivePlanKey)
     {
         return m_LivePlan;

@@ -82,11 +82,13 @@ bool kbCanvasObjectWithProperties::IntersectsRect(const wxRect& rect, bool touch
     const wxRealPoint inner = GetInnerSize();
     const double cx = GetX();
     const double cy = GetY();
-    const double left = cx - inner.x / 2;
-    const double right = cx + inner.x / 2;
-    const double top = cy - inner.y / 2;
-    const double bottom = cy + inner.y / 2;
+    return BoxMeetsRect(cx - inner.x / 2, cy - inner.y / 2, cx + inner.x / 2, cy + inner.y / 2,
+                        rect, touching);
+}
 
+bool kbCanvasObjectWithProperties::BoxMeetsRect(double left, double top, double right,
+                                                double bottom, const wxRect& rect, bool touching)
+{
     int x0 = rect.x;
     int x1 = rect.x + rect.width - 1;
     if (rect.width < 1)
@@ -132,6 +134,17 @@ void kbCanvasObjectWithProperties::LiveChanged()
         if (auto* canvas = dynamic_cast<kbBaseCanvas*>(handler))
         {
             canvas->NoteLiveChange(*this);
+        }
+    }
+}
+
+void kbCanvasObjectWithProperties::GeometryChanged()
+{
+    for (wxEvtHandler* handler : GetReferences())
+    {
+        if (auto* canvas = dynamic_cast<kbBaseCanvas*>(handler))
+        {
+            canvas->NoteGeometryChange(*this);
         }
     }
 }
@@ -284,7 +297,13 @@ void kbCanvasObjectWithProperties::SetSize(float width, float height, bool centr
     {
         m_OffsetX = 0.0;
         m_OffsetY = 0.0;
-    }
+    }    GeometryChanged();
+}
+
+void kbCanvasObjectWithProperties::SetBorderWidth(float border)
+{
+    m_BorderWidth = border;
+    GeometryChanged();
 }
 
 void kbCanvasObjectWithProperties::SetPosition(float x, float y, bool fromCorner)

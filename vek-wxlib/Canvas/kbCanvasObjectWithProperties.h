@@ -30,6 +30,10 @@ public:
     /// Inner box against rect (a negative width or height counts as the mirrored rectangle).
     /// touching: any overlap; otherwise the inner box must lie wholly inside, edges included.
     virtual bool IntersectsRect(const wxRect& rect, bool touching);
+    /// The test of IntersectsRect for an inner box of those edges (the canvas index keeps
+    /// the boxes of the objects it files and tests them without asking the objects).
+    static bool BoxMeetsRect(double left, double top, double right, double bottom,
+                             const wxRect& rect, bool touching);
     /// With moveToObject the context is first moved to the inner box's top left corner plus
     /// the offsets; then DrawObject. Does not save the context state.
     virtual void Draw(wxGraphicsContext* gc, float zoom, bool moveToObject);
@@ -47,6 +51,9 @@ public:
     /// moved: each asks it again on its next tick. An object whose stamp is not AlwaysLive
     /// calls it on every such change (a property event or a selection repaints anyway).
     void LiveChanged();
+    /// Tells the canvases that show the object that its box (position, size, border) moved:
+    /// each files it again where it lies now. The position property and the setters call it.
+    void GeometryChanged();
     static constexpr std::uint64_t AlwaysLive = ~std::uint64_t{0};
     /// Folds value into a stamp, so that a change of any one input changes the stamp.
     static constexpr std::uint64_t MixStamp(std::uint64_t stamp, std::uint64_t value)
@@ -99,7 +106,7 @@ public:
     double GetOffsetX() const { return m_OffsetX; }
     double GetOffsetY() const { return m_OffsetY; }
     float GetBorderWidth() const { return m_BorderWidth; }
-    void SetBorderWidth(float border) { m_BorderWidth = border; }
+    void SetBorderWidth(float border);
     /// (width - 2 border, height - 2 border) in single precision.
     wxRealPoint GetInnerSize() const;
     /// Distance from the centre to the edge of the full box along the angle (radians).

@@ -42,6 +42,28 @@ kbCanvasPositionProperty::kbCanvasPositionProperty()
 
 kbCanvasPositionProperty::~kbCanvasPositionProperty() = default;
 
+namespace
+{
+// Tells the owner's canvases, when the writer is done, that the position may have moved.
+class MoveNote
+{
+public:
+    explicit MoveNote(kbProperty& property) : m_Property(property) {}
+    MoveNote(const MoveNote&) = delete;
+    MoveNote& operator=(const MoveNote&) = delete;
+    ~MoveNote()
+    {
+        if (auto* owner = dynamic_cast<kbCanvasObjectWithProperties*>(m_Property.GetOwner()))
+        {
+            owner->GeometryChanged();
+        }
+    }
+
+private:
+    kbProperty& m_Property;
+};
+} // namespace
+
 void kbCanvasPositionProperty::Init(kbObjectWithProperties* owner, const wxString& label, bool hasZ,
                                     std::uint32_t flags)
 {
@@ -88,11 +110,16 @@ void kbCanvasPositionProperty::SetValue(float value, int index)
         return;
     }
     float& slot = m_Values[static_cast<size_t>(index)];
-    if (slot != value)
+    const bool moved = slot != value;
+    slot = value;
+    if (moved)
     {
         m_Changed = true;
+        if (auto* owner = dynamic_cast<kbCanvasObjectWithProperties*>(GetOwner()))
+        {
+            owner->GeometryChanged();
+        }
     }
-    slot = value;
 }
 
 void kbCanvasPositionProperty::OffsetBy(int delta)
@@ -104,6 +131,7 @@ void kbCanvasPositionProperty::OffsetBy(int delta)
 void kbCanvasPositionProperty::SetValueFromText(int index, const wxString& text,
                                                 kbProperty* previous)
 {
+    const MoveNote note(*this);
     if (index < 0 || static_cast<size_t>(index) >= m_Values.size())
     {
         return;
@@ -143,6 +171,7 @@ void kbCanvasPositionProperty::SetValueFromText(int index, const wxString& text,
 
 void kbCanvasPositionProperty::SetValueFromVariant(const wxVariant& variant, int index)
 {
+    const MoveNote note(*this);
     if (variant.IsNull() || index < 0 || static_cast<size_t>(index) >= m_Values.size())
     {
         return;
@@ -164,6 +193,7 @@ void kbCanvasPositionProperty::SetValueFromVariant(const wxVariant& variant, int
 
 bool kbCanvasPositionProperty::SetValueFromVariant(const wxVariant& variant)
 {
+    const MoveNote note(*this);
     if (variant.IsNull())
     {
         return false;
@@ -361,6 +391,7 @@ void kbCanvasPositionProperty::SaveToXml(wxXmlNode* element)
 
 bool kbCanvasPositionProperty::ReadXmlAttribute(wxXmlNode* element)
 {
+    const MoveNote note(*this);
     // Found by its own name: several position-like properties may share one category.
     const wxString name = MakeXmlName(m_ElementName);
     wxXmlNode* own = nullptr;
@@ -401,6 +432,7 @@ kbValueCopy* kbCanvasPositionProperty::GetValueCopy()
 
 void kbCanvasPositionProperty::SetValueFromCopy(const kbValueCopy* copy)
 {
+    const MoveNote note(*this);
     if (const auto* c = dynamic_cast<const kbValueCopyOf<std::vector<float>>*>(copy))
     {
         if (c->value.size() == m_Values.size())

@@ -5,6 +5,8 @@
 // can show (one for the pile, those in view for the grid). collapse 0 draws every fixture of a
 // pile, as the view did before piles were drawn as their top.
 // Target: within 3x of the reference at every N (the cost of what the view shows, not of N).
+// show_ms: handing the view its list; first_ms: its first paint (the index built, every
+// shown object's stamp and looks asked once).
 // PlanTick: one tick of the view's timer (the live stamps' part of it) over the still view,
 // or with one shown fixture's status moved before it, against the same tick of the bare
 // reference. Target: flat in N (a still view costs nothing per object).
@@ -148,8 +150,11 @@ void BM_PlanPaint(benchmark::State& state)
     const bool collapse = state.range(2) != 0;
     PlanRig rig;
     Fill(rig, n, spread);
+    const auto t0 = std::chrono::steady_clock::now();
     rig.Show(collapse);
+    const auto t1 = std::chrono::steady_clock::now();
     rig.Paint();
+    const auto t2 = std::chrono::steady_clock::now();
     const std::size_t visible = rig.Visible();
 
     // The reference: the same view holding only what it can show.
@@ -190,6 +195,8 @@ void BM_PlanPaint(benchmark::State& state)
     }
     state.counters["visible"] = static_cast<double>(visible);
     state.counters["drawn"] = static_cast<double>(drawn);
+    state.counters["show_ms"] = std::chrono::duration<double>(t1 - t0).count() * 1e3;
+    state.counters["first_ms"] = std::chrono::duration<double>(t2 - t1).count() * 1e3;
 }
 
 // One tick, timed, after a status change of the last fixture when change.

@@ -176,7 +176,7 @@ void tsCanvas::SyncFramework()
     m_GridSize = m_State.m_GridSize;
     m_ForceRefresh = true;
     m_ViewChanged = true;
-    InvalidateCache();
+    InvalidateLooks();
     Refresh(false);
 }
 
@@ -184,13 +184,27 @@ void tsCanvas::SetObjects(const kbObjectWithPropertiesPool* list)
 {
     RemoveReferences();
     m_Objects.clear();
+    ResetIndex();
     m_SelectedObjects.clear();
     m_MovingObjects.clear();
     m_GrabbedObject = nullptr;
     m_LastDoubleClicked = nullptr;
-    if (list != nullptr)
+    if (list != nullptr && m_IndexObjects)
     {
-        // Each once, without a search of the canvas per object: a show lists 100,000.
+        // Each once, without a search of the canvas per object (a show lists 100,000): the
+        // index, built in the same walk, knows which it holds.
+        m_Index.Start();
+        for (kbObjectWithProperties* object : *list)
+        {
+            auto* item = dynamic_cast<kbCanvasObjectWithProperties*>(object);
+            if (item != nullptr && m_Index.Append(*item))
+            {
+                AddNewObject(item);
+            }
+        }
+    }
+    else if (list != nullptr)
+    {
         std::unordered_set<const kbCanvasObjectWithProperties*> added;
         for (kbObjectWithProperties* object : *list)
         {
@@ -799,6 +813,41 @@ void tsCanvas::OnKeyUp(wxKeyEvent& event)
     }
 }
 
+const tsCanvas::ConnectionEnds& tsCanvas::GetConnectionEnds(bool universes) const
+{
+    // A kind is a class or a property: a new list or a property event takes them anew.
+    if (!m_IndexObjects || !m_Ends.valid || m_Ends.list != GetListVersion() ||
+        m_Ends.scene != GetSceneVersion())
+    {
+        m_Ends.nodes.clear();
+        m_Ends.universes.clear();
+        m_Ends.universesTaken = false;
+        for (kbObjectWithProperties* object : m_Objects)
+        {
+            if (auto* node = dynamic_cast<tsVEKNode*>(object))
+            {
+                m_Ends.nodes.push_back(node);
+            }
+        }
+        m_Ends.list = GetListVersion();
+        m_Ends.scene = GetSceneVersion();
+        m_Ends.valid = true;
+    }
+    if (universes && !m_Ends.universesTaken)
+    {
+        for (kbObjectWithProperties* object : m_Objects)
+        {
+            auto* universe = dynamic_cast<kbCanvasObjectWithProperties*>(object);
+            if (universe != nullptr && IsUniverse(object))
+            {
+                m_Ends.universes.push_back(universe);
+            }
+        }
+        m_Ends.universesTaken = true;
+    }
+    return m_Ends;
+}
+
 std::vector<tsPlanConnection> tsCanvas::CollectConnections() const
 {
     std::vector<tsPlanConnection> lines;
@@ -808,11 +857,9 @@ std::vector<tsPlanConnection> tsCanvas::CollectConnections() const
         return lines;
     }
     std::vector<kbCanvasObjectWithProperties*> nodes;
-    for (kbObjectWithProperties* object : m_Objects)
+    for (kbCanvasObjectWithProperties* node : GetConnectionEnds(false).nodes)
     {
-        // One cast an object: the view lists 100,000 of them, and this runs at every render.
-        auto* node = dynamic_cast<tsVEKNode*>(object);
-        if (node != nullptr && !node->m_Moving)
+        if (!node->m_Moving)
         {
             nodes.push_back(node);
         }
@@ -825,17 +872,15 @@ std::vector<tsPlanConnection> tsCanvas::CollectConnections() const
     }
     const bool nodeSelected = std::any_of(nodes.begin(), nodes.end(),
                                           [](const auto* node) { return node->IsSelected(); });
-    for (kbObjectWithProperties* object : m_Objects)
+    for (kbCanvasObjectWithProperties* universe : GetConnectionEnds(true).universes)
     {
-        auto* universe = dynamic_cast<kbCanvasObjectWithProperties*>(object);
-        if (universe == nullptr || universe->m_Moving || (!nodeSelected && !universe->IsSelected()) ||
-            !IsUniverse(object))
+        if (universe->m_Moving || (!nodeSelected && !universe->IsSelected()))
         {
             continue;
         }
         int id = 0;
         int type = 0;
-        UniverseKey(object, id, type);
+        UniverseKey(universe, id, type);
         for (kbCanvasObjectWithProperties* node : nodes)
         {
             if (!universe->IsSelected() && !node->IsSelected())

@@ -5,6 +5,7 @@
 // area frame, the buttons and the mouse read-out), its commands, menus and presets, and its tab
 // description. Selection, rotation and origin moves act on the whole pool, not only on the
 // objects shown. User-interface thread only.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -153,6 +154,20 @@ private:
     std::function<wxString()> m_GetFilterText;
     std::function<void(const wxString&)> m_SetFilterText;
     bool m_PaintedSuspended = false;
+    // The nodes and universes of the shown list, in its order, and the list and scene they
+    // were taken from: every render asks for them.
+    struct ConnectionEnds
+    {
+        std::vector<kbCanvasObjectWithProperties*> nodes;
+        std::vector<kbCanvasObjectWithProperties*> universes;
+        std::uint64_t list = 0;
+        std::uint64_t scene = 0;
+        bool valid = false;
+        bool universesTaken = false;
+    };
+    mutable ConnectionEnds m_Ends;
+    /// The ends kept, the universes taken too when asked for.
+    const ConnectionEnds& GetConnectionEnds(bool universes) const;
 };
 
 /// Runs the draw-object wizard at position and adds what it made to pool, selected.
