@@ -128,7 +128,7 @@ public:
     void OnPropertyChanged(const wxString& key) override;
     void OnTick(long elapsedMs) override;
     /// Beside the network item's work: a connection test, a window's answer or a question,
-    /// a timeout of the session or the RDM walk come (ExchangeDueMs 0).
+    /// a timeout of the session or the RDM walk due now (ExchangeDueMs 0).
     bool HasTickWork() const override;
     /// The sooner of the network item's timeouts and ExchangeDueMs.
     long TickDueMs() const override;
