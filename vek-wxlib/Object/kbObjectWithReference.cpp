@@ -24,11 +24,6 @@ wxEvtHandler& kbObjectWithReference::GetEvtHandler()
     return *m_EvtHandler;
 }
 
-namespace
-{
-constexpr std::size_t kSkipBits = 8;
-}
-
 void kbObjectWithReference::AddReference(wxEvtHandler* handler, bool takesTextRefreshes)
 {
     if (handler == nullptr)
@@ -37,11 +32,7 @@ void kbObjectWithReference::AddReference(wxEvtHandler* handler, bool takesTextRe
     }
     if (std::find(m_Listeners.begin(), m_Listeners.end(), handler) == m_Listeners.end())
     {
-        if (!takesTextRefreshes && m_Listeners.size() < kSkipBits)
-        {
-            m_SkipTextRefreshes |= static_cast<std::uint8_t>(1U << m_Listeners.size());
-        }
-        m_Listeners.push_back(handler);
+        m_Listeners.push_back({handler, takesTextRefreshes});
     }
 }
 
@@ -52,14 +43,6 @@ bool kbObjectWithReference::RemoveReference(wxEvtHandler* handler)
     {
         return false;
     }
-    const auto at = static_cast<std::size_t>(it - m_Listeners.begin());
-    if (at < kSkipBits)
-    {
-        // The bits of the listeners behind it move down with them.
-        const unsigned bits = m_SkipTextRefreshes;
-        const unsigned below = bits & ((1U << at) - 1U);
-        m_SkipTextRefreshes = static_cast<std::uint8_t>(below | ((bits >> (at + 1)) << at));
-    }
     m_Listeners.erase(it);
     return true;
 }
@@ -67,7 +50,6 @@ bool kbObjectWithReference::RemoveReference(wxEvtHandler* handler)
 void kbObjectWithReference::RemoveAllReferences()
 {
     m_Listeners.clear();
-    m_SkipTextRefreshes = 0;
 }
 
 wxCommandEvent kbObjectWithReference::MakeEvent(wxEventType type, void* clientData, int value,
@@ -91,33 +73,29 @@ void kbObjectWithReference::SendEvent(wxEventType type, void* clientData, int va
     // The listeners as they are now, as a listener may add or remove some. An object has a
     // few, copied on the stack: a pool sends an event for every object an import adds.
     constexpr size_t kInline = 8;
-    static_assert(kInline == kSkipBits);
     wxEvtHandler* inlineCopy[kInline];
     kbEventHandlerList longCopy;
     wxEvtHandler* const* handlers = inlineCopy;
-    size_t count = m_Listeners.size();
-    const unsigned skip =
-        type == kbEVT_OBJECT_REFRESH && value == kbREFRESH_TEXTS_ONLY ? m_SkipTextRefreshes : 0U;
-    if (count <= kInline)
+    const bool textsOnly = type == kbEVT_OBJECT_REFRESH && value == kbREFRESH_TEXTS_ONLY;
+    size_t count = 0;
+    if (m_Listeners.size() <= kInline)
     {
-        size_t kept = 0;
-        for (size_t i = 0; i < count; ++i)
+        for (const kbListener& listener : m_Listeners)
         {
-            if ((skip >> i & 1U) == 0)
+            if (!textsOnly || listener.takesTextRefreshes)
             {
-                inlineCopy[kept++] = m_Listeners[i];
+                inlineCopy[count++] = listener.handler;
             }
         }
-        count = kept;
     }
     else
     {
-        longCopy.reserve(count);
-        for (size_t i = 0; i < count; ++i)
+        longCopy.reserve(m_Listeners.size());
+        for (const kbListener& listener : m_Listeners)
         {
-            if (i >= kSkipBits || (skip >> i & 1U) == 0)
+            if (!textsOnly || listener.takesTextRefreshes)
             {
-                longCopy.push_back(m_Listeners[i]);
+                longCopy.push_back(listener.handler);
             }
         }
         count = longCopy.size();
@@ -163,14 +141,12 @@ void kbObjectWithReference::PostToListeners(const wxEvent& event)
 {
     const std::weak_ptr<const void> alive = Lifetime();
     const auto* command = dynamic_cast<const wxCommandEvent*>(&event);
-    const unsigned skip = command != nullptr && event.GetEventType() == kbEVT_OBJECT_REFRESH &&
-                                  command->GetInt() == kbREFRESH_TEXTS_ONLY
-                              ? m_SkipTextRefreshes
-                              : 0U;
-    for (std::size_t i = 0; i < m_Listeners.size(); ++i)
+    const bool textsOnly = command != nullptr && event.GetEventType() == kbEVT_OBJECT_REFRESH &&
+                           command->GetInt() == kbREFRESH_TEXTS_ONLY;
+    for (const kbListener& listener : m_Listeners)
     {
-        wxEvtHandler* handler = m_Listeners[i];
-        if (i < kSkipBits && (skip >> i & 1U) != 0)
+        wxEvtHandler* handler = listener.handler;
+        if (textsOnly && !listener.takesTextRefreshes)
         {
             continue;
         }

@@ -12,6 +12,17 @@
 
 using kbEventHandlerList = std::vector<wxEvtHandler*>;
 
+/// A listening handler and whether it takes text-only refreshes; reads as the handler.
+struct kbListener
+{
+    wxEvtHandler* handler = nullptr;
+    bool takesTextRefreshes = true;
+    operator wxEvtHandler*() const { return handler; }
+    wxEvtHandler* operator->() const { return handler; }
+    bool operator==(const wxEvtHandler* other) const { return handler == other; }
+};
+using kbListenerList = std::vector<kbListener>;
+
 class kbObjectWithReference : public kbObject
 {
 public:
@@ -19,12 +30,11 @@ public:
     ~kbObjectWithReference() override;
 
     /// takesTextRefreshes false: the handler shows nothing that a kbREFRESH_TEXTS_ONLY
-    /// refresh is about (a tree of labels, a canvas of stamps), and such refreshes skip it
-    /// (the first eight listeners only; any later one gets every event).
+    /// refresh is about (a tree of labels, a canvas of stamps), and such refreshes skip it.
     void AddReference(wxEvtHandler* handler, bool takesTextRefreshes = true);
     bool RemoveReference(wxEvtHandler* handler);
     void RemoveAllReferences();
-    const kbEventHandlerList& GetReferences() const { return m_Listeners; }
+    const kbListenerList& GetReferences() const { return m_Listeners; }
 
     /// Every listener processes the event now; a copy of the list is walked, so listeners may
     /// (un)register while handling it.
@@ -54,9 +64,7 @@ private:
     std::unique_ptr<wxEvtHandler> m_EvtHandler;
     // Lives as long as this object: a queued event holds it weakly.
     std::shared_ptr<const void> m_Alive;
-    kbEventHandlerList m_Listeners;
-    /// Bit i: m_Listeners[i] takes no text-only refresh.
-    std::uint8_t m_SkipTextRefreshes = 0;
+    kbListenerList m_Listeners;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(kbObjectWithReference);
 };

@@ -8,6 +8,8 @@
 // PoolTickIdleRdmDevices/N, PoolTickIdleTools/N, PoolTickIdleNetworkItems/N: one walk over N
 // objects of the kind with nothing to do but wait for a timeout far ahead (online RDM devices
 // read and heard, tools with no question open, items nobody sends for).
+// PoolTickIdleNodes/N: the same over N of the maker's nodes and switches, every model by turns,
+// none on the network (their RDM cycle and discovery timers run; at the largest rig 30).
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -20,6 +22,8 @@
 #include "TessraMain/tsPoolTicker.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Scenes/tsToolObject.h"
 #include "tessra/PoolScaleSupport.h"
@@ -159,6 +163,20 @@ BENCHMARK(BM_PoolTickIdleNetworkItems)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond);
+
+void BM_PoolTickIdleNodes(benchmark::State& state)
+{
+    WalkIdle(state,
+             [](std::int64_t i)
+             {
+                 const auto models = tsNetworkItemFactory::Models();
+                 tsVEKNode* node = tsNetworkItemFactory::CreateModel(
+                     models[static_cast<std::size_t>(i) % models.size()]);
+                 node->SetIpAddress(0xC6120000u + static_cast<std::uint32_t>(i % 200 + 20));
+                 return node;
+             });
+}
+BENCHMARK(BM_PoolTickIdleNodes)->Arg(30)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_PoolTickEveryFixture(benchmark::State& state)
 {

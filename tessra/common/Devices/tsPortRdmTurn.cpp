@@ -32,6 +32,32 @@ void tsPortRdmTurn::Tick(long elapsedMs, bool holdOffRuns)
     }
 }
 
+void tsPortRdmTurn::CatchUp(long restedMs, bool holdOffRuns)
+{
+    if (!m_Set.load())
+    {
+        Tick(restedMs, holdOffRuns);
+    }
+}
+
+std::optional<long> tsPortRdmTurn::DueMs(bool queued, bool holdOffRuns) const
+{
+    if (m_State.load() == Waiting)
+    {
+        return std::max(0, TurnWaitMs - m_Timer.load());
+    }
+    if (!queued)
+    {
+        return std::nullopt;
+    }
+    const int holdOff = m_HoldOff.load();
+    if (holdOff < 1)
+    {
+        return 0;
+    }
+    return holdOffRuns ? std::optional<long>(holdOff) : std::nullopt;
+}
+
 bool tsPortRdmTurn::Send(std::span<const std::uint8_t> request, int devicePort, bool requestsOn)
 {
     if (!requestsOn || request.size() < 2)
@@ -39,6 +65,7 @@ bool tsPortRdmTurn::Send(std::span<const std::uint8_t> request, int devicePort, 
         return false;
     }
     m_Timer.store(0);
+    m_Set.store(true);
     std::array<std::uint8_t, PacketBytes> packet{};
     packet[6] = static_cast<std::uint8_t>(RequestOpcode >> 8);
     packet[7] = static_cast<std::uint8_t>(RequestOpcode & 0xFF);

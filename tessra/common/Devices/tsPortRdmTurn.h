@@ -70,6 +70,10 @@ public:
     /// Advances the turn timer (up to 200 ms) by the elapsed time; the hold-off counts down
     /// only while holdOffRuns (discovery on and the port's RDM active).
     void Tick(long elapsedMs, bool holdOffRuns);
+    /// The time until Run has something to do: the wait of the request in flight, else, with
+    /// a device queued, the hold-off (0 without one); nullopt when nothing waits or the
+    /// hold-off is stopped (holdOffRuns false).
+    std::optional<long> DueMs(bool queued, bool holdOffRuns) const;
     /// Sends the request (byte 1 its length) to the device port with the next sequence byte;
     /// nothing while requests are off or for a request shorter than 2 bytes. True when it
     /// went out. Under the lock.
@@ -89,7 +93,16 @@ public:
     void Reset();
 
     /// Holds the next request back (discovery found devices, or a request was refused).
-    void HoldOff(int ms) { m_HoldOff.store(ms); }
+    void HoldOff(int ms)
+    {
+        m_HoldOff.store(ms);
+        m_Set.store(true);
+    }
+    /// A rest of the node's that ended before DueMs: the timer and hold-off move on by it
+    /// (Tick), but not one set after the last tick (all of the rest came before it).
+    void CatchUp(long restedMs, bool holdOffRuns);
+    /// The node's tick ended: what is set from now on is set after it.
+    void EndTickMark() { m_Set.store(false); }
     /// Takes the lock within 50 ms, trying with short sleeps; the lock is not owned when the
     /// other thread kept it that long.
     std::unique_lock<std::timed_mutex> LockWithin(int ms = QueueWaitMs);
@@ -109,6 +122,7 @@ private:
     PacketSender m_Sender;
     std::atomic<int> m_Timer{0};
     std::atomic<int> m_HoldOff{0};
+    std::atomic<bool> m_Set{false}; ///< timer or hold-off set since the node's last tick
     std::uint8_t m_Sequence = 0;
     // Atomic: the answer path reads and writes them without the lock.
     std::atomic<int> m_State{Idle};

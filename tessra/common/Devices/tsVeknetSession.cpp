@@ -63,11 +63,12 @@ bool tsVeknetSession::Send(std::span<std::uint8_t> packet, int waitMs)
     }
     tsVeknetCodec::WriteMagicAndVersion(packet);
     m_KeptLength = packet.size();
-    m_ReplyWaitMs = waitMs;
+    SetWait(waitMs);
     m_ResendsLeft = Resends;
     std::copy(packet.begin(), packet.end(), m_KeptRequest.begin());
     m_KeptCode = static_cast<std::uint8_t>(tsVeknetCodec::OpcodeOf(packet) & 0xFF);
     SendKept();
+    m_Listener.OnSessionWork();
     return true;
 }
 
@@ -89,7 +90,7 @@ void tsVeknetSession::Resend()
     {
         SendKept();
         --m_ResendsLeft;
-        m_ReplyWaitMs = ResendWaitMs;
+        SetWait(ResendWaitMs);
         return;
     }
     m_KeptLength = 0;
@@ -106,6 +107,28 @@ bool tsVeknetSession::TickWait(long elapsedMs)
     return m_ReplyWaitMs <= 0;
 }
 
+void tsVeknetSession::CatchUpWait(long restedMs)
+{
+    // A wait set since the last tick began after the rest.
+    if (!m_WaitSet && m_KeptLength != 0)
+    {
+        m_ReplyWaitMs -= static_cast<int>(restedMs);
+    }
+}
+
+std::optional<long> tsVeknetSession::WalkDueMs() const
+{
+    if (m_TestRunning)
+    {
+        return 0; // a packet on every tick, then the echoes' wait
+    }
+    if (m_KeptLength == 0 || m_Operation == Idle)
+    {
+        return std::nullopt; // an idle request's wait runs out without an act
+    }
+    return std::max(0, m_ReplyWaitMs);
+}
+
 std::optional<std::uint8_t> tsVeknetSession::KeptCode() const
 {
     if (m_KeptLength < tsVeknetCodec::HeaderSize)
@@ -119,16 +142,18 @@ std::optional<std::uint8_t> tsVeknetSession::KeptCode() const
 
 void tsVeknetSession::Begin(Operation operation)
 {
-    m_ReplyWaitMs = RequestWaitMs;
+    SetWait(RequestWaitMs);
     m_Operation = operation;
     m_Walk.step = 0;
     m_Walk.port = 0;
+    m_Listener.OnSessionWork();
 }
 
 void tsVeknetSession::End()
 {
     m_Operation = Idle;
     m_Walk.step = 0;
+    m_Listener.OnSessionWork();
 }
 
 void tsVeknetSession::SendFirstStep(std::span<std::uint8_t> block)
@@ -515,7 +540,7 @@ void tsVeknetSession::CheckPassword(const std::string& password)
         return;
     }
     const std::string text = password.empty() ? m_Settings->StoredPassword() : password;
-    m_ReplyWaitMs = RequestWaitMs;
+    SetWait(RequestWaitMs);
     m_Walk.step = PasswordCheckStep;
     m_Walk.port = 0;
     auto request = BuildPasswordRequest(CodePasswordCheck, text);
@@ -526,7 +551,7 @@ bool tsVeknetSession::TakeCheckAnswer(bool accepted)
 {
     if (accepted)
     {
-        m_ReplyWaitMs = RequestWaitMs;
+        SetWait(RequestWaitMs);
         m_Walk.step = 0;
         m_Walk.port = 0;
         return true;
@@ -728,7 +753,7 @@ void tsVeknetSession::Reset()
     m_KeptRequest.fill(0);
     m_KeptLength = 0;
     m_KeptCode = 0;
-    m_ReplyWaitMs = 0;
+    SetWait(0);
     m_ResendsLeft = 0;
     m_TlvBuffer.clear();
     m_TlvSequence = 0;
@@ -745,6 +770,7 @@ void tsVeknetSession::Reset()
     m_TestCountdownMs = 0;
     m_TestRttSum = 0;
     m_TestStartMs = 0;
+    m_Listener.OnSessionWork();
 }
 
 // ---- connection test ------------------------------------------------------------------------

@@ -76,6 +76,8 @@ public:
     virtual void OnPasswordAccepted() {}
     /// The device took the new password of a change (UTF-8), before the change ends.
     virtual void OnPasswordSet(const std::string& password) { (void)password; }
+    /// A request went out or the operation changed: the session's timers run from now.
+    virtual void OnSessionWork() {}
 
 protected:
     ~tsVeknetSessionListener() = default;
@@ -252,7 +254,15 @@ public:
     void Resend();
     /// Counts the reply wait down while a request is kept; true once it has run out.
     bool TickWait(long elapsedMs);
-    void RestartWait(int waitMs) { m_ReplyWaitMs = waitMs; }
+    /// The time until TickWalk acts: the kept request's wait while an operation is pending
+    /// (0 once run out), every tick while the connection test runs; nullopt for none.
+    std::optional<long> WalkDueMs() const;
+    void RestartWait(int waitMs) { SetWait(waitMs); }
+    /// A rest of the owner's that ended before WalkDueMs: the wait moves on by it, unless it
+    /// was set after the last tick (then all of the rest came before it).
+    void CatchUpWait(long restedMs);
+    /// The owner's tick ended: a wait set from now on is set after it.
+    void EndTickMark() { m_WaitSet = false; }
     /// Forgets the kept request: nothing is resent.
     void DropKept() { m_KeptLength = 0; }
     std::size_t KeptLength() const { return m_KeptLength; }
@@ -269,7 +279,11 @@ public:
     Operation GetOperation() const { return m_Operation; }
     bool IsBusy() const { return m_Operation != Idle; }
     /// Only the operation changes (the walk keeps its place).
-    void SetOperation(Operation operation) { m_Operation = operation; }
+    void SetOperation(Operation operation)
+    {
+        m_Operation = operation;
+        m_Listener.OnSessionWork();
+    }
     /// The operation starts from its first step and port, with a full reply wait.
     void Begin(Operation operation);
     /// The walk ends: nothing pending, first step.
@@ -389,6 +403,11 @@ public:
 
 private:
     void SendKept();
+    void SetWait(int waitMs)
+    {
+        m_ReplyWaitMs = waitMs;
+        m_WaitSet = true;
+    }
     void FinishPasswordChange(bool accepted);
     void WalkPortReply(const tsVeknetReply& reply, bool verify);
     /// The local host's datagrams are dropped, TLV fragments joined (false: refused).
@@ -411,6 +430,7 @@ private:
     std::size_t m_KeptLength = 0;
     std::uint8_t m_KeptCode = 0; ///< read as the request is kept, not at every reply
     int m_ReplyWaitMs = 0;
+    bool m_WaitSet = false; ///< m_ReplyWaitMs set since the owner's last tick
     int m_ResendsLeft = 0;
     std::vector<std::uint8_t> m_TlvBuffer;
     std::uint16_t m_TlvSequence = 0;

@@ -439,7 +439,6 @@ void tsMainFrame::CreateObjectLists()
         tsMakerSocket* maker = m_Network.Maker();
         return maker != nullptr && maker->SendToDevice(packet, address);
     };
-    tsVEKNode::NodeServices().programmingPossible = [this] { m_ProgrammingPossible = true; };
     tsVEKNode::NodeServices().takeOverWork = [this]
     {
         if (tsVEKNetTakeOverThread* takeOver = m_Network.TakeOverThread())
@@ -1020,7 +1019,6 @@ void tsMainFrame::RunTick()
     {
         gAutoProgramTimeMs -= tsMainTick::IntervalMs;
     }
-    m_ProgrammingPossible = false;
     m_QzLink.Age(duties.elapsedMs);
     tsVEKNodeComparison::TickProgramAllWindow(duties.elapsedMs);
     static_cast<tsControlPanel*>(m_ControlPanel)->Tick(duties.elapsedMs);

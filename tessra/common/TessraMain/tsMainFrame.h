@@ -415,7 +415,6 @@ private:
     tsShowCommands m_ShowCommands;
     int m_Closing = 0;
     bool m_CloseEndsProgram = false;
-    bool m_ProgrammingPossible = false;
     /// False when the maker's socket did not open: the start ended early, no timer runs.
     bool m_NetworkStarted = false;
     bool m_RdmStateShown = false;

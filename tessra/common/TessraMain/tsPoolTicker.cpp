@@ -17,15 +17,14 @@ void tsPoolTicker::SetPool(const kbPool* pool)
 
 void tsPoolTicker::Wake(tsUniverse* universe)
 {
-    std::lock_guard lock(m_WakeMutex);
-    m_Wakes.push_back(universe);
+    WakeObject(universe);
 }
 
 void tsPoolTicker::WakeObject(kbObjectWithProperties* object)
 {
     std::lock_guard lock(m_WakeMutex);
-    m_ObjectWakes.push_back(object);
-    m_ObjectWakesPending.store(true, std::memory_order_release);
+    m_Wakes.push_back(object);
+    m_WakesPending.store(true, std::memory_order_release);
 }
 
 void tsPoolTicker::Rebuild()
@@ -110,49 +109,36 @@ void tsPoolTicker::Rebuild()
     m_Follow.CaughtUp(*m_Pool);
 }
 
-void tsPoolTicker::TakeWakes()
+void tsPoolTicker::TakeWakes(std::size_t& walkPos)
 {
     m_Taken.clear();
     {
         std::lock_guard lock(m_WakeMutex);
         m_Taken.swap(m_Wakes);
+        m_WakesPending.store(false, std::memory_order_relaxed);
     }
-    for (tsUniverse* universe : m_Taken)
+    for (kbObjectWithProperties* object : m_Taken)
     {
-        // A universe deleted since it asked is not in the index any more.
-        const auto found = m_IndexOf.find(universe);
-        if (found == m_IndexOf.end())
+        // One deleted since it asked is not in the index any more.
+        const auto found = m_IndexOf.find(object);
+        if (found == m_IndexOf.end() || found->second >= m_Entries.size())
         {
             continue;
         }
         Entry& entry = m_Entries[found->second];
+        if (entry.universe == nullptr)
+        {
+            Walk(found->second);
+            continue;
+        }
         if (entry.asleep)
         {
             entry.asleep = false;
-            universe->CatchUp(entry.skippedMs);
+            entry.universe->CatchUp(entry.skippedMs);
             entry.skippedMs = 0;
         }
         // A rester is ticked in this walk, with the time it rested.
         entry.restMs = 0;
-    }
-}
-
-void tsPoolTicker::TakeObjectWakes(std::size_t& walkPos)
-{
-    m_ObjectsTaken.clear();
-    {
-        std::lock_guard lock(m_WakeMutex);
-        m_ObjectsTaken.swap(m_ObjectWakes);
-        m_ObjectWakesPending.store(false, std::memory_order_relaxed);
-    }
-    for (kbObjectWithProperties* object : m_ObjectsTaken)
-    {
-        // One deleted since it asked is not in the index any more.
-        const auto found = m_IndexOf.find(object);
-        if (found != m_IndexOf.end() && found->second < m_Entries.size())
-        {
-            Walk(found->second);
-        }
     }
     Join(walkPos);
 }
@@ -258,11 +244,10 @@ void tsPoolTicker::Tick(long elapsedMs)
     {
         Rebuild();
     }
-    TakeWakes();
     m_Now += std::max(0L, elapsedMs);
     std::size_t pos = 0;
     std::size_t notWalked = 0; // nothing is behind the walk yet
-    TakeObjectWakes(notWalked);
+    TakeWakes(notWalked);
     TakeDue(notWalked);
     // The walk visits the entries that are not idle, in pool order. Once the pool changed
     // under it (a tick may add objects, the list then grows) the entries no longer match the
@@ -335,9 +320,9 @@ void tsPoolTicker::Tick(long elapsedMs)
             }
         }
         // What this tick woke is ticked later in this walk, as when all were ticked.
-        if (m_ObjectWakesPending.load(std::memory_order_acquire))
+        if (m_WakesPending.load(std::memory_order_acquire))
         {
-            TakeObjectWakes(pos);
+            TakeWakes(pos);
         }
     }
     if (!inStep || m_Pool->GetVersion() != m_Version)

@@ -16,7 +16,8 @@
 // then handed the time it rested (CatchUpTicks) before the tick's own, so its countdowns end
 // on the tick they ended on when it was ticked every time. The walk visits only the objects that
 // are not idle, and the resting ones wait in a heap by due time, so idle ones cost nothing per
-// tick.
+// tick. Universes and the other objects wake through one queue, taken as the tick begins and
+// after every OnTick.
 // Each universe awake, resting or not, shows the values it received since
 // (tsUniverse::ShowNewValues).
 #include <cstddef>
@@ -42,9 +43,10 @@ public:
     /// One tick of elapsed milliseconds. The list may grow under the walk (a tick may add
     /// objects): what is added is ticked in the same walk.
     void Tick(long elapsedMs);
-    /// A sleeping universe has work again.
+    /// A sleeping universe has work again (WakeObject).
     void Wake(tsUniverse* universe);
-    /// An idle object has tick work again.
+    /// An idle object or a sleeping universe has tick work again; one woken by a tick is
+    /// ticked later in the same walk when the walk has not passed it.
     void WakeObject(kbObjectWithProperties* object);
 
     /// Objects ticked and skipped by the last Tick (tests, benchmarks).
@@ -78,9 +80,10 @@ private:
         bool operator>(const Due& other) const { return at > other.at; }
     };
     void Rebuild();
-    void TakeWakes();
-    /// walkPos: the walk's place in m_Walk, kept on the same entry as entries go in.
-    void TakeObjectWakes(std::size_t& walkPos);
+    /// The universes and objects that asked: a sleeper catches up and is ticked again, a
+    /// rester is ticked with the time it rested, an idle object is walked again. walkPos: the
+    /// walk's place in m_Walk, kept on the same entry as entries go in.
+    void TakeWakes(std::size_t& walkPos);
     /// The resting objects whose timeout came, walked in this tick.
     void TakeDue(std::size_t& walkPos);
     /// An idle entry is walked again (in this walk when in front of the walk's place), once
@@ -101,13 +104,12 @@ private:
     std::vector<std::size_t> m_Walk;
     std::unordered_map<const kbObjectWithProperties*, std::size_t> m_IndexOf;
     std::mutex m_WakeMutex;
-    std::vector<tsUniverse*> m_Wakes; ///< under m_WakeMutex
-    std::vector<tsUniverse*> m_Taken;
-    std::vector<kbObjectWithProperties*> m_ObjectWakes; ///< under m_WakeMutex
-    std::vector<kbObjectWithProperties*> m_ObjectsTaken;
+    /// Universes and other objects in one queue, in the order they asked.
+    std::vector<kbObjectWithProperties*> m_Wakes; ///< under m_WakeMutex
+    std::vector<kbObjectWithProperties*> m_Taken;
     std::vector<std::size_t> m_Joining; ///< named by Walk, not yet in m_Walk
-    /// Set with m_ObjectWakes: looked at after every OnTick without the mutex.
-    std::atomic<bool> m_ObjectWakesPending{false};
+    /// Set with m_Wakes: looked at after every OnTick without the mutex.
+    std::atomic<bool> m_WakesPending{false};
     /// The ticks' time so far: the sum of every Tick's elapsed milliseconds.
     std::int64_t m_Now = 0;
     /// Resting entries by due time, soonest first, one place each at most: one that rests

@@ -1,5 +1,10 @@
 #include "Object/kbObjectWithReference.h"
 
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "ObjectTestKit.h"
@@ -186,10 +191,19 @@ TEST_F(ObjectEventsTest, TextOnlyRefreshSkipsTheListenersThatShowNoTexts)
     };
     for (const Case& c : cases)
     {
-        for (const bool posted : {false, true})
+        // Behind nine others too: each listener keeps its own mark, wherever it stands.
+        for (const auto& [posted, ahead] : {std::pair{false, 0}, std::pair{true, 0},
+                                            std::pair{false, 9}, std::pair{true, 9}})
         {
-            SCOPED_TRACE(std::string(c.name) + (posted ? ", posted" : ", sent"));
+            SCOPED_TRACE(std::string(c.name) + (posted ? ", posted" : ", sent") + ", " +
+                         std::to_string(ahead) + " ahead");
             kbObjectWithReference object;
+            std::vector<std::unique_ptr<Recorder>> others;
+            for (int i = 0; i < ahead; ++i)
+            {
+                others.push_back(std::make_unique<Recorder>());
+                object.AddReference(others.back().get());
+            }
             Recorder gone;
             Recorder tree;
             Recorder list;
@@ -208,6 +222,10 @@ TEST_F(ObjectEventsTest, TextOnlyRefreshSkipsTheListenersThatShowNoTexts)
                 {
                     r->ProcessPendingEvents();
                 }
+                for (const auto& other : others)
+                {
+                    other->ProcessPendingEvents();
+                }
             }
             else
             {
@@ -218,6 +236,10 @@ TEST_F(ObjectEventsTest, TextOnlyRefreshSkipsTheListenersThatShowNoTexts)
             EXPECT_EQ(canvas.seen.size(), deaf);
             EXPECT_EQ(list.seen.size(), 1u);
             EXPECT_TRUE(gone.seen.empty());
+            for (const auto& other : others)
+            {
+                EXPECT_EQ(other->seen.size(), 1u);
+            }
             object.RemoveAllReferences();
         }
     }
@@ -237,7 +259,7 @@ TEST_F(ObjectEventsTest, TextOnlyRefreshThatNoListenerShowsReachesNobody)
     {
         EXPECT_TRUE(r->seen.empty());
     }
-    // Beyond the first eight a listener gets every event, whatever it asked for.
+    // Beyond the first eight too: each keeps what it asked for.
     std::vector<std::unique_ptr<Recorder>> more;
     for (int i = 0; i < 6; ++i)
     {
@@ -247,7 +269,7 @@ TEST_F(ObjectEventsTest, TextOnlyRefreshThatNoListenerShowsReachesNobody)
     object.SendEvent(kbEVT_OBJECT_REFRESH, nullptr, kbREFRESH_TEXTS_ONLY);
     for (std::size_t i = 0; i < more.size(); ++i)
     {
-        EXPECT_EQ(more[i]->seen.size(), i < 5 ? 0u : 1u) << "listener " << i + 3;
+        EXPECT_TRUE(more[i]->seen.empty()) << "listener " << i + 3;
     }
     object.RemoveAllReferences();
 }

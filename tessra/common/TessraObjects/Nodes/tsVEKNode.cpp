@@ -44,8 +44,6 @@ namespace
 {
 // clock stays null in the program: the system's steady clock.
 using platform::HookSlot;
-const HookSlot kProgrammingSlot("tsVEKNode::NodeServices.programmingPossible",
-                                [] { return bool(tsVEKNode::NodeServices().programmingPossible); });
 const HookSlot kDialogsSlot("tsVEKNode::NodeServices.dialogs",
                             [] { return tsVEKNode::NodeServices().dialogs != nullptr; });
 const HookSlot kUpdateFirmwareSlot("tsVEKNode::NodeServices.updateFirmware",
@@ -130,17 +128,14 @@ void tsVEKNode::OnPropertyChanged(const wxString& key)
     if (key == "GenericIP Address" && IsIpAddressTextValid())
     {
         SetIpAddress(ParseIpAddress(GetIpAddressText()));
+        m_TakeOver->Sync(); // the take-over thread sends to the new address
     }
 }
 
 void tsVEKNode::OnTick(long elapsedMs)
 {
+    m_Resting.store(false, std::memory_order_relaxed);
     tsNetworkItem::OnTick(elapsedMs);
-    if (m_Modified != 0 && m_Status == tsNetworkItemStatus::Online &&
-        NodeServices().programmingPossible)
-    {
-        NodeServices().programmingPossible();
-    }
     // The connection test's packet goes out before the dialogs' answers are acted on.
     if (m_Session.GetOperation() == ConnectionTest)
     {
@@ -157,6 +152,66 @@ void tsVEKNode::OnTick(long elapsedMs)
     }
     m_Rdm.Tick(elapsedMs);
     m_TakeOver->Sync();
+    EndTickMarks();
+}
+
+void tsVEKNode::EndTickMarks()
+{
+    m_Session.EndTickMark();
+    m_Rdm.EndTickMarks();
+    for (tsBasePortProperty* port : m_NodePorts.List())
+    {
+        port->Rdm().Turn().EndTickMark();
+    }
+}
+
+long tsVEKNode::ExchangeDueMs() const
+{
+    if (m_Comparison.HasTickWork())
+    {
+        return 0;
+    }
+    long due = m_Rdm.DueMs();
+    if (const std::optional<long> walk = m_Session.WalkDueMs())
+    {
+        due = std::min(due, *walk);
+    }
+    return due;
+}
+
+bool tsVEKNode::HasTickWork() const
+{
+    const bool work = tsNetworkItem::HasTickWork() || ExchangeDueMs() <= 0;
+    m_Resting.store(!work, std::memory_order_relaxed);
+    return work;
+}
+
+long tsVEKNode::TickDueMs() const
+{
+    return std::min(tsNetworkItem::TickDueMs(), ExchangeDueMs());
+}
+
+void tsVEKNode::CatchUpTicks(long restedMs)
+{
+    tsNetworkItem::CatchUpTicks(restedMs);
+    m_Session.CatchUpWait(restedMs);
+    if (m_Status == tsNetworkItemStatus::Online)
+    {
+        for (tsBasePortProperty* port : m_NodePorts.List())
+        {
+            port->Rdm().CatchUp(restedMs);
+        }
+    }
+    m_Rdm.CatchUp(restedMs);
+}
+
+void tsVEKNode::WantTicks()
+{
+    // Once per rest: a flood of datagrams asks once.
+    if (m_Resting.exchange(false, std::memory_order_relaxed))
+    {
+        AskForTicks();
+    }
 }
 
 void tsVEKNode::UpdateStatus()
@@ -256,6 +311,7 @@ void tsVEKNode::HandleReply(const tsVeknetReply& reply)
     {
         DebugPrint("Message From Local Host! Ignore!\n");
     }
+    WantTicks();
     if (m_Session.HandleReply(reply))
     {
         m_TakeOver->Sync();

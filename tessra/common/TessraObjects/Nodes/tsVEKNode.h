@@ -9,6 +9,7 @@
 // thread only, except the take-over side, which the take-over thread uses with the
 // network-item list locked.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,8 +46,6 @@ class wxXmlDocument;
 /// What the maker's devices need of the program; the main window installs it, tests too.
 struct tsVEKNodeServices
 {
-    /// An online device holds settings waiting to be programmed.
-    std::function<void()> programmingPossible;
     int softpatchGeneration = 1;
     bool useQrRdmAddress = false;
     /// The devices' windows (not owned); null: messages go to the message sink and questions
@@ -128,8 +127,17 @@ public:
     bool IsDeviceModified() const override { return m_Modified != 0; }
     void OnPropertyChanged(const wxString& key) override;
     void OnTick(long elapsedMs) override;
-    /// Every tick: its ports' RDM turns and the take-over's hand-back run on each.
-    bool HasTickWork() const override { return true; }
+    /// Beside the network item's work: a connection test, a window's answer or a question,
+    /// a timeout of the session or the RDM walk due now (ExchangeDueMs 0).
+    bool HasTickWork() const override;
+    /// The sooner of the network item's timeouts and ExchangeDueMs.
+    long TickDueMs() const override;
+    /// The network item's, the session's reply wait, the ports' turn timers and the RDM
+    /// walk's timers move on without acting.
+    void CatchUpTicks(long restedMs) override;
+    /// Work for the tick started (a datagram, a command, a request sent, an RDM request
+    /// queued, a window's answer): the main timer is asked for ticks unless it gives them.
+    void WantTicks();
     void UpdateStatus() override;
     /// Starts the read or verify that waited for the device or for a write, if any.
     void StartDeferred();
@@ -247,6 +255,12 @@ protected:
     virtual void HandlePortStatusReport(std::span<const std::uint8_t> packet);
     virtual void HandlePortOutputData(const tsVeknetReply& reply);
     void SendMessage(const wxString& caption, const wxString& text);
+    /// The time until OnTick has more to do than the network item's: 0 for work on the next
+    /// tick, TickDueNever for none. Models with timers of their own add theirs.
+    virtual long ExchangeDueMs() const;
+    /// At the end of a tick (the models' too): the timers set from here on are set after
+    /// it, and a rest before them does not count for them (CatchUpTicks).
+    void EndTickMarks();
 
     kbCategoryProperty m_NodeInfoCategory;
     kbStringProperty m_SoftwareVersion;
@@ -272,6 +286,9 @@ protected:
     tsVeknetSession m_Session;
 
 private:
+    /// Set when the main timer last found nothing for every tick (HasTickWork false).
+    mutable std::atomic<bool> m_Resting{false};
+
     // The password prompt's answer closes the prompt, and the question names the ID as the
     // grid shows it; Duplicate and Replace Node copy colour, note and the address's flags.
     friend class tsVEKNodeComparison;

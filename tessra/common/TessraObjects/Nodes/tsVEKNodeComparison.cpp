@@ -81,6 +81,7 @@ void tsVEKNodeComparison::OnOperationFailed(int value)
     {
         m_Value = value;
         m_Pending = true;
+        m_Node.WantTicks();
     }
 }
 
@@ -268,6 +269,7 @@ void tsVEKNodeComparison::AskConfigurationDifference()
 void tsVEKNodeComparison::AnswerDialog(int window, int answer, const wxString& text)
 {
     m_ClosedDialogs.push_back({window, answer, text});
+    m_Node.WantTicks();
 }
 
 void tsVEKNodeComparison::ProcessClosedDialogs()

@@ -44,6 +44,9 @@ public:
     void ClearDismissed() { m_Dismissed = false; }
     /// The tick's share: the answers of closed windows, then a pending question.
     void Tick();
+    /// A window's answer or a question waits for the tick (a question waits on every tick
+    /// while another device's is open).
+    bool HasTickWork() const { return m_Pending || !m_ClosedDialogs.empty(); }
     /// An answer of one of the device's windows (tsVEKNodeDialogs); acted on at the next tick.
     void AnswerDialog(int window, int answer, const wxString& text = wxString());
 

@@ -3,6 +3,7 @@
 #include "TessraObjects/Nodes/tsVEKNodeRdmWalk.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "Protocol/tsVeknetCodec.h"
@@ -48,13 +49,14 @@ void tsVEKNodeRdmWalk::SendPortMode(int mode, int portIndex)
         // Sending now would replace the operation's kept request and lose its reply.
         m_DeferredMode = mode;
         m_DeferredPort = portIndex;
+        m_Device.WantTicks();
         return;
     }
     m_DeferredPort = -1;
     std::vector<std::uint8_t> request = tsVeknetCodec::BuildRdmMode(
         static_cast<std::uint8_t>(portIndex), static_cast<std::uint8_t>(mode));
     m_Device.Session().Send(request, tsVEKNode::RequestWaitMs);
-    m_AwaitMs = tsVEKNode::RequestWaitMs;
+    SetAwait(tsVEKNode::RequestWaitMs);
     m_AwaitCode = CodeRdmMode;
 }
 
@@ -121,7 +123,7 @@ void tsVEKNodeRdmWalk::StartDiscovery(bool full, bool onlyEnabledPorts)
 
 void tsVEKNodeRdmWalk::StartCycle()
 {
-    m_CycleMs = CyclePeriodMs;
+    SetCycle(CyclePeriodMs);
     if (!gRdmEnabled || !IsDeviceOnline() || gSettings.RdmMode2.Get() == 0 || IsDeviceBusy())
     {
         // A pending read, verify, write or test skips this turn: its reply must find its
@@ -131,7 +133,7 @@ void tsVEKNodeRdmWalk::StartCycle()
     if (m_AwaitMs > 0)
     {
         // One RDM request at a time: the cycle comes back once the answer is in.
-        m_CycleMs = CycleAfterModeMs;
+        SetCycle(CycleAfterModeMs);
         return;
     }
     for (int i = m_Device.Ports().NextRdmOutput(-1); i >= 0; i = m_Device.Ports().NextRdmOutput(i))
@@ -157,7 +159,7 @@ void tsVEKNodeRdmWalk::SendDiscoveryRequest(int portIndex)
     std::vector<std::uint8_t> request =
         tsVeknetCodec::BuildRdmDiscovery(static_cast<std::uint8_t>(portIndex), m_DiscoverySequence);
     m_Device.Session().Send(request, tsVEKNode::RequestWaitMs);
-    m_AwaitMs = tsVEKNode::RequestWaitMs;
+    SetAwait(tsVEKNode::RequestWaitMs);
     m_AwaitCode = CodeRdmDiscovery;
 }
 
@@ -170,7 +172,7 @@ void tsVEKNodeRdmWalk::SendPacket(std::span<const std::uint8_t> packet)
     std::vector<std::uint8_t> request(packet.begin(), packet.end());
     m_Device.Session().Send(request, tsVEKNode::RequestWaitMs);
     // The port resends after its own 200 ms; the node holds its turns no longer than that.
-    m_AwaitMs = tsBasePortProperty::RdmTurnWaitMs;
+    SetAwait(tsBasePortProperty::RdmTurnWaitMs);
     m_AwaitCode = CodeRdmRequest;
 }
 
@@ -193,7 +195,7 @@ void tsVEKNodeRdmWalk::HandleReply(const tsVeknetReply& reply)
     {
         return;
     }
-    m_AwaitMs = 0;
+    SetAwait(0);
     tsBasePortProperty* port = m_Device.Ports().At(*reply.port);
     if (port == nullptr)
     {
@@ -203,7 +205,7 @@ void tsVEKNodeRdmWalk::HandleReply(const tsVeknetReply& reply)
     switch (reply.code)
     {
     case CodeRdmMode:
-        m_CycleMs = CycleAfterModeMs;
+        SetCycle(CycleAfterModeMs);
         if ((flags & RdmWalkFlagRefused) != 0)
         {
             port->Rdm().SetActive(false);
@@ -324,5 +326,56 @@ void tsVEKNodeRdmWalk::Tick(long elapsedMs)
     {
         m_TurnPort = (m_TurnPort + 1) % ports.size();
         ports[m_TurnPort]->Rdm().RunTurn();
+    }
+}
+
+long tsVEKNodeRdmWalk::DueMs() const
+{
+    if (m_DeferredPort >= 0)
+    {
+        return 0; // sent on the first tick the device is idle and online
+    }
+    long due = m_DiscoveryTimerMs >= DiscoveryPeriodMs ? 0 : DiscoveryPeriodMs - m_DiscoveryTimerMs;
+    due = std::min<long>(due, std::max(0, m_CycleMs));
+    // A busy or offline device runs no turns: it wakes when that changes (its session's
+    // requests and ends, a status change).
+    if (!IsDeviceOnline() || IsDeviceBusy())
+    {
+        return due;
+    }
+    std::optional<long> turns;
+    for (const tsBasePortProperty* port : m_Device.Ports().List())
+    {
+        if (const std::optional<long> at = port->Rdm().TurnDueMs())
+        {
+            turns = std::min(turns.value_or(*at), *at);
+        }
+    }
+    if (!turns)
+    {
+        return due;
+    }
+    // With RDM switched off the turns wait on every tick for it, as they did.
+    const long turn = gRdmEnabled ? std::max<long>(*turns, m_AwaitMs) : 0;
+    return std::min(due, turn);
+}
+
+void tsVEKNodeRdmWalk::CatchUp(long restedMs)
+{
+    const int elapsed = static_cast<int>(std::clamp<long>(restedMs, 0, DiscoveryPeriodMs));
+    // The rest ends before the discovery's and the cycle's times (DueMs): the tick after it
+    // finds where they stand.
+    if (m_DiscoveryTimerMs < DiscoveryPeriodMs)
+    {
+        m_DiscoveryTimerMs += elapsed;
+    }
+    // A wait or cycle set after the last tick began after the rest.
+    if (m_AwaitMs > 0 && !m_AwaitSet)
+    {
+        m_AwaitMs -= elapsed;
+    }
+    if (m_CycleMs > 0 && !m_CycleSet)
+    {
+        m_CycleMs -= elapsed;
     }
 }

@@ -53,6 +53,18 @@ public:
     /// The walk's share of the device's tick: the timers, a deferred mode request and the
     /// ports' turns.
     void Tick(long elapsedMs);
+    /// The time until Tick acts: the 30 s discovery, the cycle, the end of an awaited reply's
+    /// wait before the ports' turns, their turns (while the device is online and idle); 0 for
+    /// a mode request that waits. Never more than the discovery's period.
+    long DueMs() const;
+    /// A rest that ends before DueMs: the timers move on without acting.
+    void CatchUp(long restedMs);
+    /// The device's tick ended: what is set from now on is set after it.
+    void EndTickMarks()
+    {
+        m_AwaitSet = false;
+        m_CycleSet = false;
+    }
     /// The code of the RDM request last sent; 0 once answered. The session lets its reply
     /// through even when a later request is the kept one.
     std::uint8_t AwaitedCode() const { return m_AwaitCode; }
@@ -72,6 +84,16 @@ private:
     void HandleReply(const tsVeknetReply& reply);
     bool IsDeviceBusy() const;
     bool IsDeviceOnline() const;
+    void SetAwait(int ms)
+    {
+        m_AwaitMs = ms;
+        m_AwaitSet = true;
+    }
+    void SetCycle(int ms)
+    {
+        m_CycleMs = ms;
+        m_CycleSet = true;
+    }
 
     tsVEKNode& m_Device;
     bool m_Capable = false;
@@ -86,4 +108,7 @@ private:
     int m_DeferredPort = -1;
     std::size_t m_TurnPort = 0; ///< the port whose RDM turn comes next
     int m_DiscoveryTimerMs = 0;
+    /// m_AwaitMs and m_CycleMs set since the last tick: a rest before it does not count.
+    bool m_AwaitSet = false;
+    bool m_CycleSet = false;
 };

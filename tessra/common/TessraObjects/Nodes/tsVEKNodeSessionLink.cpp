@@ -131,6 +131,11 @@ void tsVEKNodeSessionLink::OnPasswordRefused()
     m_Node.SendMessage(_("Message"), _("Wrong Password"));
 }
 
+void tsVEKNodeSessionLink::OnSessionWork()
+{
+    m_Node.WantTicks();
+}
+
 void tsVEKNodeSessionLink::OnPasswordSet(const std::string& password)
 {
     gSettings.Password = wxString::FromUTF8(password);

@@ -42,6 +42,7 @@ public:
     void OnPasswordRefused() override;
     void OnPasswordAccepted() override;
     void OnPasswordSet(const std::string& password) override;
+    void OnSessionWork() override;
 
     // The replies
     std::uint8_t AwaitedRdmCode() const override;

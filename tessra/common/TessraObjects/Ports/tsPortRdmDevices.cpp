@@ -32,14 +32,35 @@ void tsPortRdmDevices::Tick(long elapsedMs)
     m_Turn.Tick(elapsedMs, gRdmEnabled && m_Active);
 }
 
+void tsPortRdmDevices::CatchUp(long restedMs)
+{
+    m_Turn.CatchUp(restedMs, gRdmEnabled && m_Active);
+}
+
 bool tsPortRdmDevices::QueueDevice(tsRdmDevice* device)
 {
     if (device == nullptr)
     {
         return false;
     }
-    const std::unique_lock<std::timed_mutex> lock = m_Turn.LockWithin();
-    return lock.owns_lock() && m_Queue->Push(device);
+    {
+        const std::unique_lock<std::timed_mutex> lock = m_Turn.LockWithin();
+        if (!lock.owns_lock() || !m_Queue->Push(device))
+        {
+            return false;
+        }
+    }
+    // The device's tick runs the port's turns.
+    if (auto* node = dynamic_cast<tsVEKNode*>(m_Port.GetOwner()))
+    {
+        node->WantTicks();
+    }
+    return true;
+}
+
+std::optional<long> tsPortRdmDevices::TurnDueMs() const
+{
+    return m_Turn.DueMs(m_Queue->GetCount() != 0, gRdmEnabled && m_Active);
 }
 
 bool tsPortRdmDevices::IsValidUid(std::span<const std::uint8_t> uid)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -36,8 +37,12 @@ public:
     /// Advances the turn timer (up to 200 ms) by the main timer's elapsed time; while RDM
     /// discovery is switched on and the port's RDM is active the hold-off counts down.
     void Tick(long elapsedMs);
+    /// The turn's share of a rest of its node's (tsPortRdmTurn::CatchUp).
+    void CatchUp(long restedMs);
+    /// The time until RunTurn has something to do (tsPortRdmTurn::DueMs of its queue).
+    std::optional<long> TurnDueMs() const;
     /// Queues the device for a turn; false when the queue is full or the RDM lock could not
-    /// be had within 50 ms.
+    /// be had within 50 ms. The port's device is asked to tick.
     bool QueueDevice(tsRdmDevice* device);
     /// A discovery reply; entries beyond the reply's end are not read.
     void HandleDiscoveryReply(std::span<const std::uint8_t> reply);

@@ -329,7 +329,8 @@ void tsRdmDeviceEngine::SendUpdated(std::span<const std::uint8_t> message, bool 
         m_Device.PostToListeners(event);
         return;
     }
-    for (wxEvtHandler* handler : std::vector<wxEvtHandler*>(m_Device.GetReferences()))
+    const kbListenerList& listeners = m_Device.GetReferences();
+    for (wxEvtHandler* handler : std::vector<wxEvtHandler*>(listeners.begin(), listeners.end()))
     {
         handler->ProcessEvent(event);
     }

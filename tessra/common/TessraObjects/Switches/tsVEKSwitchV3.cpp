@@ -222,6 +222,7 @@ void tsVEKSwitchV3::DeleteUnitNode(tsVEKNode* node)
     // The take-over thread may still hold one of the node's ports from its current walk: the
     // node goes once the walk is over (a tick that gets the network-item list's lock).
     m_RetiredUnits.push_back(node);
+    WantTicks();
 }
 
 void tsVEKSwitchV3::DeleteRetiredUnits(bool walkOver)

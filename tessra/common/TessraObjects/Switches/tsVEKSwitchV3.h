@@ -96,6 +96,9 @@ public:
 
     // Exchange
     void OnTick(long elapsedMs) override;
+    /// Beside the node's: the poll of its block while idle, a removed unit to delete.
+    long ExchangeDueMs() const override;
+    void CatchUpTicks(long restedMs) override;
     void StartReadConfig() override;
     void StartVerifyConfig() override;
     void StartWriteConfig(bool queueAll) override;

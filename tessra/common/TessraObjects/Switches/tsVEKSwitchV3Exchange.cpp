@@ -269,6 +269,29 @@ void tsVEKSwitchV3::OnTick(long elapsedMs)
             m_Session.Send(request, RequestWaitMs);
         }
     }
+    EndTickMarks();
+}
+
+long tsVEKSwitchV3::ExchangeDueMs() const
+{
+    if (!m_RetiredUnits.empty())
+    {
+        return 0; // tried on every tick until the network-item list's lock is had
+    }
+    // The poll goes out on the first idle tick past its interval; a busy switch is woken by
+    // its operation's end (the session's) and finds it due then.
+    const long node = tsVEKNodeV3::ExchangeDueMs();
+    if (m_Session.GetOperation() != Idle)
+    {
+        return node;
+    }
+    return std::min(node, std::max(0L, PollIntervalMs + 1 - m_PollTimerMs));
+}
+
+void tsVEKSwitchV3::CatchUpTicks(long restedMs)
+{
+    tsVEKNodeV3::CatchUpTicks(restedMs);
+    m_PollTimerMs += std::max(0L, restedMs);
 }
 
 bool tsVEKSwitchV3::ShouldResend() const

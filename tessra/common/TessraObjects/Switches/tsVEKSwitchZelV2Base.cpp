@@ -410,6 +410,7 @@ void tsVEKSwitchZelV2Base::OnPropertyChanged(const wxString& key)
     if (key == m_IpAddressProperty.GetName() && IsIpAddressTextValid())
     {
         SetIpAddress(ParseIpAddress(GetIpAddressText()));
+        m_TakeOver->Sync();
     }
 }
 

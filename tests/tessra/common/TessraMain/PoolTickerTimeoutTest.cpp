@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/init.h>
 
 #include "Object/kbPool.h"
 #include "Settings/tsGlobals.h"
@@ -15,6 +14,7 @@
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Scenes/tsToolObject.h"
+#include "support/WxTest.h"
 
 namespace pool_ticker_timeout_test
 {
@@ -61,7 +61,9 @@ class PoolTickerTimeoutTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static wxInitializer init;
+        testing_support::EnsureWxBase();
+        m_SavedSettings = gSettings;
+        m_SavedEnabled = gRdmEnabled;
         gSettings.SetDefaults();
         gSettings.LogEnable = false;
         gRdmEnabled = true;
@@ -75,6 +77,8 @@ protected:
         kbObjectWithProperties::SetTickWaker({});
         m_Pool.Clear(false, true);
         m_Twins.Clear(false, true);
+        gRdmEnabled = m_SavedEnabled;
+        gSettings = m_SavedSettings;
     }
 
     /// One tick of both; whether the walk ticked anything.
@@ -91,6 +95,8 @@ protected:
     kbPool m_Pool;
     kbPool m_Twins;
     tsPoolTicker m_Ticker;
+    tsSettings m_SavedSettings;
+    bool m_SavedEnabled = false;
 };
 
 TEST_F(PoolTickerTimeoutTest, ATimeoutFiresOnTheTickItFiredOnWhenTickedEveryTime)

@@ -170,6 +170,53 @@ TEST_F(PoolTickerTest, AnOverrideWakesItsUniverseToHandItOff)
     EXPECT_EQ(2U, m_Ticker.LastTicked());
 }
 
+// An object's tick that wakes a sleeping universe: one the walk has not reached yet hands its
+// override off in the same walk, as when every universe was ticked; one the walk passed, on
+// the next.
+TEST_F(PoolTickerTest, AUniverseWokenByATickHandsOffInTheSameWalkUnlessPassed)
+{
+    class Overrider : public kbObjectWithProperties
+    {
+    public:
+        void OnTick(long) override
+        {
+            if (target != nullptr)
+            {
+                target->SetChannelOverride(0, 200);
+                target = nullptr;
+            }
+        }
+        tsUniverse* target = nullptr;
+    };
+    Overrider overrider;
+    m_Pool.Add(&overrider, false);
+    m_Pool.Remove(m_Universes[0], false);
+    m_Pool.Add(m_Universes[0], false); // behind the overrider
+    Ticks(20);
+    struct Case
+    {
+        const char* name;
+        tsUniverse* target;
+        int handOffsOnThatTick;
+    };
+    const Case cases[] = {
+        {"not reached yet", m_Universes[0], 1},
+        {"passed by the walk", m_Universes[1], 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.target->IsAsleep());
+        overrider.target = c.target;
+        const int before = m_HandOffs;
+        Ticks(1);
+        EXPECT_EQ(m_HandOffs - before, c.handOffsOnThatTick);
+        Ticks(1);
+        EXPECT_EQ(m_HandOffs - before, 1);
+    }
+    m_Pool.Remove(&overrider, false);
+}
+
 // A receiving universe rests between its once-a-second steps; whatever needs a tick before
 // its step wakes it, from the thread it comes from, and it is ticked at the next tick.
 TEST_F(PoolTickerTest, WhatNeedsATickWakesAResterForTheNextTick)
