@@ -1,6 +1,7 @@
-// The universe receive path. UniverseStore: one frame into a universe in process (lock, two
-// copies of 512 bytes, activity pass when on), spread over N universes so the caches see a
-// show. UniverseReceive: a sender feeds N real universes at 44 frames a second over loopback
+// The universe receive path. UniverseStore: one frame into a universe in process (lock, the
+// copy of 512 bytes into the ring, the compare with the sender's last values and their copy
+// when they moved, activity pass when on), spread over N universes so the caches see a show;
+// the third argument 1: a value moves with every frame, 0: a steady stream. UniverseReceive: a sender feeds N real universes at 44 frames a second over loopback
 // to the Art-Net or sACN receive thread through the universe-list lookup; reports frames
 // stored / sent, the receive thread's CPU per frame and the memory of one universe.
 // Target: 2,000 universes, nothing lost that the kernel delivered, CPU per frame no worse than
@@ -74,6 +75,7 @@ void BM_UniverseStore(benchmark::State& state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
     const bool activity = state.range(1) != 0;
+    const bool moving = state.range(2) != 0;
     Show show(n, tsUniverseTypes::Sacn);
     std::vector<tsReceiverCacheEntry> entries(n);
     std::vector<std::uint8_t> levels(512, 0x55);
@@ -86,7 +88,11 @@ void BM_UniverseStore(benchmark::State& state)
     std::uint8_t v = 0;
     for (auto _ : state)
     {
-        levels[0] = ++v;
+        ++v;
+        if (moving)
+        {
+            levels[0] = v;
+        }
         show.universes[i]->ReceiveSacn(0xC6120002u, 100, levels, v);
         if (++i == n)
         {
@@ -154,7 +160,12 @@ template <bool Sacn> void BM_UniverseReceiveVsBare(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_UniverseStore)->Name("UniverseStore")->Args({1, 0})->Args({2000, 0})->Args({2000, 1});
+BENCHMARK(BM_UniverseStore)
+    ->Name("UniverseStore")
+    ->Args({1, 0, 1})
+    ->Args({2000, 0, 1})
+    ->Args({2000, 0, 0})
+    ->Args({2000, 1, 1});
 BENCHMARK(BM_UniverseReceive<false>)
     ->Name("UniverseArtNetReceive")
     ->Arg(2000)

@@ -51,6 +51,22 @@ tsArtNetError tsArtNetCodec::ParseHeader(std::span<const std::uint8_t> data, tsA
 
 tsArtNetError tsArtNetCodec::ParseArtDmx(std::span<const std::uint8_t> data, tsArtDmx& out)
 {
+    tsArtDmxView view;
+    if (const auto e = ParseArtDmx(data, view); e != tsArtNetError::None)
+    {
+        return e;
+    }
+    out.sequence = view.sequence;
+    out.portAddress = view.portAddress;
+    out.length = static_cast<std::uint16_t>(view.values.size());
+    std::copy(view.values.begin(), view.values.end(), out.values.begin());
+    std::fill(out.values.begin() + static_cast<std::ptrdiff_t>(view.values.size()),
+              out.values.end(), std::uint8_t{0});
+    return tsArtNetError::None;
+}
+
+tsArtNetError tsArtNetCodec::ParseArtDmx(std::span<const std::uint8_t> data, tsArtDmxView& out)
+{
     tsArtNetHeader header;
     if (const auto e = ParseHeader(data, header); e != tsArtNetError::None)
     {
@@ -77,10 +93,7 @@ tsArtNetError tsArtNetCodec::ParseArtDmx(std::span<const std::uint8_t> data, tsA
         return tsArtNetError::OutOfRange;
     }
     out.portAddress = static_cast<std::uint16_t>(port);
-    out.length = length;
-    const auto values = r.Bytes(length);
-    std::copy(values.begin(), values.end(), out.values.begin());
-    std::fill(out.values.begin() + length, out.values.end(), std::uint8_t{0});
+    out.values = r.Bytes(length);
     return tsArtNetError::None;
 }
 

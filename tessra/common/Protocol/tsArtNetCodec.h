@@ -67,6 +67,15 @@ struct tsArtDmx
     std::array<std::uint8_t, 512> values{};
 };
 
+/// An ArtDmx's fields with its levels left where they are in the datagram: valid only as long
+/// as the datagram's bytes.
+struct tsArtDmxView
+{
+    std::uint8_t sequence = 0;
+    std::uint16_t portAddress = 0;         ///< 15 bits: Net << 8 | SubUni
+    std::span<const std::uint8_t> values; ///< at most 512
+};
+
 /// What the receive path needs of a poll reply: whether it goes on to the user-interface
 /// thread, and the bytes it carries there.
 struct tsArtPollReplyCopy
@@ -94,6 +103,8 @@ public:
     /// The common header: identifier and opcode.
     static tsArtNetError ParseHeader(std::span<const std::uint8_t> data, tsArtNetHeader& out);
     static tsArtNetError ParseArtDmx(std::span<const std::uint8_t> data, tsArtDmx& out);
+    /// The same checks, the levels not copied (a receive path that stores them itself).
+    static tsArtNetError ParseArtDmx(std::span<const std::uint8_t> data, tsArtDmxView& out);
     /// The port address of an ArtDmx, unchecked (beyond MaxPortAddress when too short): a
     /// guess for fetching ahead, never for handling.
     static unsigned PeekPortAddress(std::span<const std::uint8_t> data)

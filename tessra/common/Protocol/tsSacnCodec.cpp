@@ -84,6 +84,24 @@ tsSacnError tsSacnCodec::ParseFraming(std::span<const std::uint8_t> data, const 
 
 tsSacnError tsSacnCodec::ParseDataPacket(std::span<const std::uint8_t> data, tsSacnDmx& out)
 {
+    tsSacnDmxView view;
+    if (const auto e = ParseDataPacket(data, view); e != tsSacnError::None)
+    {
+        return e;
+    }
+    out.priority = view.priority;
+    out.sequence = view.sequence;
+    out.options = view.options;
+    out.universe = view.universe;
+    out.count = static_cast<std::uint16_t>(view.values.size());
+    std::copy(view.values.begin(), view.values.end(), out.values.begin());
+    std::fill(out.values.begin() + static_cast<std::ptrdiff_t>(view.values.size()),
+              out.values.end(), std::uint8_t{0});
+    return tsSacnError::None;
+}
+
+tsSacnError tsSacnCodec::ParseDataPacket(std::span<const std::uint8_t> data, tsSacnDmxView& out)
+{
     tsSacnRoot root;
     if (const auto e = ParseRoot(data, root); e != tsSacnError::None)
     {
@@ -132,15 +150,11 @@ tsSacnError tsSacnCodec::ParseDataPacket(std::span<const std::uint8_t> data, tsS
         return tsSacnError::BadPriority;
     }
     const std::size_t n = std::min<std::size_t>(count - 1u, MaxLevels);
-    const auto levels = r.Bytes(n);
     out.priority = framing.priority;
     out.sequence = framing.sequence;
     out.options = framing.options;
     out.universe = framing.universe;
-    out.count = static_cast<std::uint16_t>(n);
-    std::copy(levels.begin(), levels.end(), out.values.begin());
-    std::fill(out.values.begin() + static_cast<std::ptrdiff_t>(n), out.values.end(),
-              std::uint8_t{0});
+    out.values = r.Bytes(n);
     return tsSacnError::None;
 }
 

@@ -47,6 +47,17 @@ struct tsSacnDmx
     std::array<std::uint8_t, 512> values{};
 };
 
+/// A data packet's fields with its levels left where they are in the datagram: valid only as
+/// long as the datagram's bytes.
+struct tsSacnDmxView
+{
+    std::uint8_t priority = 0;
+    std::uint8_t sequence = 0;
+    std::uint8_t options = 0;
+    std::uint16_t universe = 0;
+    std::span<const std::uint8_t> values; ///< at most 512
+};
+
 class tsSacnCodec
 {
 public:
@@ -64,6 +75,8 @@ public:
                                     tsSacnFraming& out);
     /// The whole data packet: root, framing and DMP layers, levels copied out.
     static tsSacnError ParseDataPacket(std::span<const std::uint8_t> data, tsSacnDmx& out);
+    /// The same checks, the levels not copied (a receive path that stores them itself).
+    static tsSacnError ParseDataPacket(std::span<const std::uint8_t> data, tsSacnDmxView& out);
     /// The universe where a data packet with the usual layer sizes holds it, unchecked (0 when
     /// too short): a guess for fetching ahead, never for handling.
     static std::uint16_t PeekUniverse(std::span<const std::uint8_t> data)

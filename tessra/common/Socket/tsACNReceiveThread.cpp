@@ -30,30 +30,30 @@ void tsACNReceiveThread::ForgetUniverse(std::uint32_t number)
 
 void tsACNReceiveThread::HandleDatagram(std::span<const std::uint8_t> data, std::uint32_t sender)
 {
-    if (tsSacnCodec::ParseDataPacket(data, m_Dmx) != tsSacnError::None)
+    // The levels stay in the datagram: the universe copies them once, where it keeps them.
+    tsSacnDmxView dmx;
+    if (tsSacnCodec::ParseDataPacket(data, dmx) != tsSacnError::None)
     {
         ++m_Dropped;
         return;
     }
-    if ((m_Dmx.options & tsSacnCodec::OptionStreamTerminated) != 0)
+    if ((dmx.options & tsSacnCodec::OptionStreamTerminated) != 0)
     {
         // The source's last packets: its levels are not to be used, and it is gone now, not
         // when it ages out. A terminating source never asks for a universe.
-        if (tsDmxUniverseTarget* known = m_Cache.Known(m_Dmx.universe))
+        if (tsDmxUniverseTarget* known = m_Cache.Known(dmx.universe))
         {
             known->EndSender(sender);
         }
         return;
     }
     // Preview and synchronisation bits are not looked at: the levels are shown as they come.
-    tsDmxUniverseTarget* universe = m_Cache.Resolve(m_Dmx.universe, sender);
+    tsDmxUniverseTarget* universe = m_Cache.Resolve(dmx.universe, sender);
     if (universe == nullptr)
     {
         return;
     }
-    universe->ReceiveSacn(sender, m_Dmx.priority,
-                                std::span<const std::uint8_t>(m_Dmx.values).first(m_Dmx.count),
-                                m_Dmx.sequence);
+    universe->ReceiveSacn(sender, dmx.priority, dmx.values, dmx.sequence);
 }
 
 void tsACNReceiveThread::LookAhead(std::span<const std::uint8_t> data, tsFetchStep step)

@@ -27,6 +27,5 @@ protected:
 
 private:
     tsReceiverUniverseCache m_Cache;
-    tsSacnDmx m_Dmx;
     std::atomic<std::uint64_t> m_Dropped{0};
 };

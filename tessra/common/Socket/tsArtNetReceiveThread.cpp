@@ -66,18 +66,19 @@ void tsArtNetReceiveThread::HandleDatagram(std::span<const std::uint8_t> data,
 
 void tsArtNetReceiveThread::HandleDmx(std::span<const std::uint8_t> data, std::uint32_t sender)
 {
-    if (tsArtNetCodec::ParseArtDmx(data, m_Dmx) != tsArtNetError::None)
+    // The levels stay in the datagram: the universe copies them once, where it keeps them.
+    tsArtDmxView dmx;
+    if (tsArtNetCodec::ParseArtDmx(data, dmx) != tsArtNetError::None)
     {
         ++m_Dropped;
         return;
     }
-    tsDmxUniverseTarget* universe = m_Cache.Resolve(m_Dmx.portAddress, sender);
+    tsDmxUniverseTarget* universe = m_Cache.Resolve(dmx.portAddress, sender);
     if (universe == nullptr)
     {
         return;
     }
-    universe->ReceiveArtDmx(sender, m_Dmx.sequence,
-                                  std::span<const std::uint8_t>(m_Dmx.values).first(m_Dmx.length));
+    universe->ReceiveArtDmx(sender, dmx.sequence, dmx.values);
 }
 
 void tsArtNetReceiveThread::LookAhead(std::span<const std::uint8_t> data, tsFetchStep step)

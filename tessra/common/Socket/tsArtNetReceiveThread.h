@@ -34,6 +34,5 @@ private:
 
     tsReceiverEvents& m_Events;
     tsReceiverUniverseCache m_Cache;
-    tsArtDmx m_Dmx;
     std::atomic<std::uint64_t> m_Dropped{0};
 };

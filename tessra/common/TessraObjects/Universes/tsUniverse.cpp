@@ -1223,15 +1223,17 @@ void tsUniverse::ProcessData(std::span<const std::uint8_t> data, std::uint32_t a
     }
     m_Ring.Write(NowStamp(), data);
     m_NextFrame.store(m_Ring.Next(), std::memory_order_relaxed);
-    // The views are told of other values only: a steady stream tells them nothing.
+    // The views are told of other values only: a steady stream tells them nothing. Its record
+    // already holds them (the last frame stored was its own, as long, the tail zeroed then),
+    // so only other values are copied.
     if (!sameLength || m_LastFrameSender != address ||
         std::memcmp(record->data.data(), data.data(), count) != 0)
     {
         m_LastFrameSender = address;
         m_ValueChanges.fetch_add(1, std::memory_order_relaxed);
+        std::memcpy(record->data.data(), data.data(), count);
+        std::memset(record->data.data() + count, 0, 512 - count);
     }
-    std::memcpy(record->data.data(), data.data(), count);
-    std::memset(record->data.data() + count, 0, 512 - count);
     if (m_ActivityTracking)
     {
         for (std::size_t i = 0; i < count; ++i)

@@ -430,6 +430,13 @@ TEST_F(UniverseReceive, EverySenderReadsItsLastValuesAloneOrBesideOthers)
           {'d', A, 8, 3}}},
         {"a new ring", {{'d', A, 24, 9}, {'g'}, {'d', A, 12, 8}, {'g'}}},
         {"a frame without values", {{'d', A, 24, 9}, {'d', A, 0, 0}}},
+        // A record made again starts empty, though the last frame held its values.
+        {"a sender comes back with the values it had",
+         {{'d', A, 24, 9}, {'e', A}, {'d', A, 24, 9}, {'r', A}, {'d', A, 24, 9}}},
+        {"a sender comes back beside another with the values it had",
+         {{'d', A, 24, 9}, {'d', B, 24, 9}, {'e', B}, {'d', B, 24, 9}, {'d', A, 24, 9}}},
+        {"the same values after a frame out of bounds",
+         {{'d', A, 24, 9}, {'d', A, 600, 9}, {'d', A, 24, 9}, {'d', A, 0, 0}, {'d', A, 24, 9}}},
         {"a frame too long", {{'d', A, 24, 9}, {'d', A, 600, 5}}},
     };
     for (const Case& c : cases)

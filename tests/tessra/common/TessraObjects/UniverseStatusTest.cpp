@@ -383,6 +383,12 @@ TEST_F(UniverseStatus, NewValuesAreToldOnlyWhenTheyMove)
         return news;
     };
     EXPECT_FALSE(told()) << "a new universe";
+    const auto OneMoved = [](std::size_t length, std::size_t at)
+    {
+        auto values = Filled(length, 2);
+        values[at] = 3;
+        return values;
+    };
     struct Case
     {
         const char* name;
@@ -404,6 +410,16 @@ TEST_F(UniverseStatus, NewValuesAreToldOnlyWhenTheyMove)
         {"another sender, the same values", [&] { Deliver(*u, entry, B, Filled(12, 2)); }, true},
         {"an override", [&] { u->SetChannelOverride(3, 10); }, true},
         {"nothing", [] {}, false},
+        // One byte moves anywhere in a frame of any length: the first, the last, one between.
+        {"a whole frame", [&] { Deliver(*u, entry, B, Filled(512, 2)); }, true},
+        {"its first value moves", [&] { Deliver(*u, entry, B, OneMoved(512, 0)); }, true},
+        {"back again", [&] { Deliver(*u, entry, B, Filled(512, 2)); }, true},
+        {"its last value moves", [&] { Deliver(*u, entry, B, OneMoved(512, 511)); }, true},
+        {"that frame again", [&] { Deliver(*u, entry, B, OneMoved(512, 511)); }, false},
+        {"an odd length", [&] { Deliver(*u, entry, B, Filled(77, 2)); }, true},
+        {"its last value moves", [&] { Deliver(*u, entry, B, OneMoved(77, 76)); }, true},
+        {"one in between moves", [&] { Deliver(*u, entry, B, OneMoved(77, 33)); }, true},
+        {"that frame again", [&] { Deliver(*u, entry, B, OneMoved(77, 33)); }, false},
     };
     for (const Case& c : cases)
     {
