@@ -42,6 +42,7 @@ void kbObjectWithReference::AddReference(wxEvtHandler* handler, bool takesTextRe
             m_SkipTextRefreshes |= static_cast<std::uint8_t>(1U << m_Listeners.size());
         }
         m_Listeners.push_back(handler);
+        ++m_ReferenceChanges;
     }
 }
 
@@ -61,6 +62,7 @@ bool kbObjectWithReference::RemoveReference(wxEvtHandler* handler)
         m_SkipTextRefreshes = static_cast<std::uint8_t>(below | ((bits >> (at + 1)) << at));
     }
     m_Listeners.erase(it);
+    ++m_ReferenceChanges;
     return true;
 }
 
@@ -68,6 +70,7 @@ void kbObjectWithReference::RemoveAllReferences()
 {
     m_Listeners.clear();
     m_SkipTextRefreshes = 0;
+    ++m_ReferenceChanges;
 }
 
 wxCommandEvent kbObjectWithReference::MakeEvent(wxEventType type, void* clientData, int value,

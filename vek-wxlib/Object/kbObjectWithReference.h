@@ -25,6 +25,9 @@ public:
     bool RemoveReference(wxEvtHandler* handler);
     void RemoveAllReferences();
     const kbEventHandlerList& GetReferences() const { return m_Listeners; }
+    /// Moves whenever a listener is added or removed: what was learnt of the listeners holds
+    /// while it stands.
+    std::uint32_t GetReferenceChanges() const { return m_ReferenceChanges; }
 
     /// Every listener processes the event now; a copy of the list is walked, so listeners may
     /// (un)register while handling it.
@@ -57,6 +60,7 @@ private:
     kbEventHandlerList m_Listeners;
     /// Bit i: m_Listeners[i] takes no text-only refresh.
     std::uint8_t m_SkipTextRefreshes = 0;
+    std::uint32_t m_ReferenceChanges = 0;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(kbObjectWithReference);
 };
