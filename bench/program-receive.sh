@@ -2,6 +2,7 @@
 # The whole program under a receive load, against a minimal receiver of our own.
 #   sudo bench/program-receive.sh BINDIR [--protocol sacn|artnet] [--universes N] [--fps F]
 #        [--seconds S] [--pairs P] [--view] [--cores PROGRAM,SENDER,DISPLAY] [--profile FILE]
+#        [--profile-hz HZ]
 # A lab of three hosts: host 1 (198.18.0.1) runs Tessrav4, host 3 (198.18.0.3) the reference
 # (tessra-ref-receiver), host 2 sends with tessra-paced-sender. Tessrav4 starts with a
 # generated show of N universes of that protocol (with --view, a universe view of the first
@@ -14,11 +15,12 @@
 # counts its Udp InDatagrams. Last, idle again once the universes went offline. Prints every
 # pair and the medians over the pairs.
 # With --profile, perf samples the program's threads during the last pair's load into FILE
-# (perf report -i FILE --sort tid,dso,sym); the sampling itself costs a little of that figure.
+# (perf report -i FILE --sort pid,dso,sym), 499 samples a second unless --profile-hz says
+# otherwise; the sampling itself costs a little of that figure, more the more often it samples.
 set -u
 bin=${1:?usage: program-receive.sh BINDIR [options]}
 shift
-protocol=sacn universes=2000 fps=44 seconds=10 pairs=5 view=0 cores=3,4,5 profile=
+protocol=sacn universes=2000 fps=44 seconds=10 pairs=5 view=0 cores=3,4,5 profile= profile_hz=499
 while [ $# -gt 0 ]; do
     case $1 in
         --protocol) protocol=$2; shift 2 ;;
@@ -29,6 +31,7 @@ while [ $# -gt 0 ]; do
         --view) view=1; shift ;;
         --cores) cores=$2; shift 2 ;;
         --profile) profile=$2; shift 2 ;;
+        --profile-hz) profile_hz=$2; shift 2 ;;
         *) echo "unknown option $1"; exit 2 ;;
     esac
 done
@@ -165,7 +168,7 @@ for pair in $(seq 1 "$pairs"); do
     if [ -n "$profile" ] && [ "$pair" -eq "$pairs" ]; then
         # The middle of the load: the first second and the last are left out.
         span=$(awk -v s="$seconds" 'BEGIN { print (s > 2 ? s - 2 : 1) }')
-        (sleep 1; exec perf record -q -F 499 --call-graph dwarf,16384 -p "$pid" -o "$profile" -- sleep "$span") \
+        (sleep 1; exec perf record -q -F "$profile_hz" --call-graph dwarf,16384 -p "$pid" -o "$profile" -- sleep "$span") \
             >"$work/perf.log" 2>&1 &
     fi
     ps_=$(send "$dest")

@@ -1,5 +1,6 @@
 #include "Canvas/kbCanvasObjectWithProperties.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -129,6 +130,19 @@ void kbCanvasObjectWithProperties::Draw(wxGraphicsContext* gc, float zoom, bool 
 
 void kbCanvasObjectWithProperties::LiveChanged()
 {
+    if (!m_CanvasesKnown || m_CanvasesAt != GetReferenceChanges())
+    {
+        m_CanvasesKnown = true;
+        m_CanvasesAt = GetReferenceChanges();
+        const auto& listeners = GetReferences();
+        m_HasCanvas = std::any_of(listeners.begin(), listeners.end(),
+                                  [](wxEvtHandler* handler)
+                                  { return dynamic_cast<kbBaseCanvas*>(handler) != nullptr; });
+    }
+    if (!m_HasCanvas)
+    {
+        return;
+    }
     for (wxEvtHandler* handler : GetReferences())
     {
         if (auto* canvas = dynamic_cast<kbBaseCanvas*>(handler))

@@ -143,6 +143,12 @@ protected:
 private:
     bool BuildBitmap(const wxString& svg, bool front, wxBitmap& bitmap);
 
+    // Whether a canvas is among the listeners, as of the listeners' change count (LiveChanged
+    // runs for thousands of receiving universes on every tick, and lists and trees listen too).
+    std::uint32_t m_CanvasesAt = 0;
+    bool m_CanvasesKnown = false;
+    bool m_HasCanvas = false;
+
     // SVG texts that failed to rasterise: not tried again on every repaint.
     wxString m_FailedFrontSvg;
     wxString m_FailedBackSvg;

@@ -73,6 +73,9 @@ void kbFilterComboCtrl::MakePopup()
     }
     m_ComboCtrl = new wxComboCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                                   wxTE_PROCESS_ENTER, wxDefaultValidator, "comboBox");
+    // Its idle handler gives the focus back to its text (idle events may go only to the
+    // windows that ask for them).
+    m_ComboCtrl->SetExtraStyle(m_ComboCtrl->GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
     m_Popup = new wxListViewComboPopup();
     m_ComboCtrl->SetPopupControl(m_Popup);
     m_ComboCtrl->Hide();

@@ -33,6 +33,7 @@ void kbObjectWithReference::AddReference(wxEvtHandler* handler, bool takesTextRe
     if (std::find(m_Listeners.begin(), m_Listeners.end(), handler) == m_Listeners.end())
     {
         m_Listeners.push_back({handler, takesTextRefreshes});
+        ++m_ReferenceChanges;
     }
 }
 
@@ -44,12 +45,14 @@ bool kbObjectWithReference::RemoveReference(wxEvtHandler* handler)
         return false;
     }
     m_Listeners.erase(it);
+    ++m_ReferenceChanges;
     return true;
 }
 
 void kbObjectWithReference::RemoveAllReferences()
 {
     m_Listeners.clear();
+    ++m_ReferenceChanges;
 }
 
 wxCommandEvent kbObjectWithReference::MakeEvent(wxEventType type, void* clientData, int value,

@@ -35,6 +35,9 @@ public:
     bool RemoveReference(wxEvtHandler* handler);
     void RemoveAllReferences();
     const kbListenerList& GetReferences() const { return m_Listeners; }
+    /// Moves whenever a listener is added or removed: what was learnt of the listeners holds
+    /// while it stands.
+    std::uint32_t GetReferenceChanges() const { return m_ReferenceChanges; }
 
     /// Every listener processes the event now; a copy of the list is walked, so listeners may
     /// (un)register while handling it.
@@ -65,6 +68,7 @@ private:
     // Lives as long as this object: a queued event holds it weakly.
     std::shared_ptr<const void> m_Alive;
     kbListenerList m_Listeners;
+    std::uint32_t m_ReferenceChanges = 0;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(kbObjectWithReference);
 };

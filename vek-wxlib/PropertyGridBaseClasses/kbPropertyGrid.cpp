@@ -38,7 +38,9 @@ kbPropertyGrid::kbPropertyGrid(wxWindow* parent, wxWindowID id, const wxPoint& p
       m_RefreshTimer(this, kRefreshTimerId)
 {
     SetUnspecifiedValueAppearance(wxPGCell("<..>"));
-    SetExtraStyle(wxPG_EX_HELP_AS_TOOLTIPS);
+    // Its idle handler commits an edit when the focus leaves and deletes what it removed;
+    // the program may send idle events only to the windows that ask for them.
+    SetExtraStyle(wxPG_EX_HELP_AS_TOOLTIPS | wxWS_EX_PROCESS_IDLE);
     SetWindowStyle(wxPG_NO_INTERNAL_BORDER);
     BindEvents();
     m_RefreshTimer.Start(kRefreshIntervalMs);

@@ -1,5 +1,6 @@
 #include "TessraMain/tsDockingManager.h"
 
+#include <wx/aui/floatpane.h>
 #include <wx/dcclient.h>
 #include <wx/region.h>
 
@@ -8,6 +9,17 @@ tsDockingManager::tsDockingManager(wxWindow* managedWindow, unsigned int flags)
 {
     // Bound, not in a table: bound handlers come before the base class's table.
     Bind(wxEVT_PAINT, &tsDockingManager::OnPaint, this);
+}
+
+wxAuiFloatingFrame* tsDockingManager::CreateFloatingFrame(wxWindow* parent,
+                                                          const wxAuiPaneInfo& pane)
+{
+    wxAuiFloatingFrame* frame = wxAuiManager::CreateFloatingFrame(parent, pane);
+    if (frame != nullptr)
+    {
+        frame->SetExtraStyle(frame->GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
+    }
+    return frame;
 }
 
 bool tsDockingManager::ReachesOwnSurface(const wxWindow& window, const wxRegion& region)

@@ -16,6 +16,10 @@ public:
     /// region in the window's client coordinates).
     static bool ReachesOwnSurface(const wxWindow& window, const wxRegion& region);
 
+    /// A floating pane's frame; it takes idle events (it follows its drag in them) also where
+    /// only the windows that ask for them get any.
+    wxAuiFloatingFrame* CreateFloatingFrame(wxWindow* parent, const wxAuiPaneInfo& pane) override;
+
 private:
     void OnPaint(wxPaintEvent& event);
 };

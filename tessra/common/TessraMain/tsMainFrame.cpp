@@ -134,7 +134,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
       m_Show(std::make_unique<tsShow>()),
       m_RecentFiles(tsCommandTable::RecentFileCount, tsCommandTable::FirstRecentFileId),
       m_ReceiverEvents(*this, &m_Show->Pool()), m_Network(m_ReceiverEvents, m_ReceiverEvents),
-      m_Timer(this, MainTimerId), m_Tick(m_Clock),
+      m_Timer(), m_Tick(m_Clock),
       m_ShowCommands(m_ShowWindow, {*this, m_Aui, m_RecentFiles, m_Timer}, *m_Show)
 {
     gScaleFactor = 1.0f;
@@ -319,7 +319,9 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
 
     InstallNetworkCommands();
     m_NetworkStarted = true;
-    Bind(wxEVT_TIMER, &tsMainFrame::OnTimer, this, MainTimerId);
+    // The timer is its own handler: an event of the frame searches the frame's bindings one by
+    // one (two for every command), and the timer fires twenty times a second.
+    m_Timer.Bind(wxEVT_TIMER, &tsMainFrame::OnTimer, this);
     m_RequestSliceTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { TakeUniverseRequests(); });
     m_Tick.Start(m_DisplayOfWindow.Get(), static_cast<int>(wxDisplay::GetCount()));
     m_Timer.Start(tsMainTick::IntervalMs, wxTIMER_CONTINUOUS);
@@ -359,6 +361,7 @@ tsMainFrame::~tsMainFrame()
     m_DevicesSend.reset();
     wxUpdateUIEvent::SetUpdateInterval(0);
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_ALL);
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_ALL);
     // It listens to devices of the pool: gone before they are.
     m_UpdateSocket.reset();
     if (m_NodeDispatcher != nullptr)
@@ -637,6 +640,11 @@ void tsMainFrame::CreateMenuBar()
     // each event climbed to this frame and passed every command's entry on the way.
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
+    // Idle events likewise go only to the windows that ask for them (the property grids, the
+    // combo boxes, floating panes): after every wake of a busy program the pass over all
+    // windows and their event tables cost a fifth of the interface thread. Every window still
+    // has its internal idle work done.
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
     Bind(wxEVT_MENU_OPEN,
          [this](wxMenuEvent& e)
          {

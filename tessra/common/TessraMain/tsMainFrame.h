@@ -69,7 +69,6 @@ class tsMainFrame : public wxFrame
     friend class tsMainFrameShowWindow;
 
 public:
-    static constexpr int MainTimerId = 6059;
     static constexpr int ProgramNetworkItemsId = 6026;
     static constexpr int LogId = 6061;
     static constexpr int ChatPanelId = 6062;

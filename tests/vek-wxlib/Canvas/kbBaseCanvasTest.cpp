@@ -1,5 +1,6 @@
 #include "Canvas/kbBaseCanvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <cstring>
@@ -703,6 +704,42 @@ TEST_F(BaseCanvasTest, TicksAskOnlyTheObjectsThatTold)
         EXPECT_EQ(0U, asked());
         EXPECT_TRUE(m_Canvas->m_RefreshedRects.empty());
     }
+}
+
+// An object's change reaches the canvases among its listeners as they are now: one that told
+// before any canvas showed it is heard once shown; its other listeners (lists, trees) coming
+// and going change nothing of that.
+TEST_F(BaseCanvasTest, AChangeReachesTheCanvasesThatListenNow)
+{
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] { return m_Canvas->m_Paints > 0 && !m_Canvas->IsPaintPending(); }, 3000));
+    TestCanvasObject object(100, 100, 50);
+    wxEvtHandler list;
+    object.AddReference(&list);
+    object.SetStamp(1); // nothing shows it yet
+    const auto changeShows = [&](std::uint64_t stamp)
+    {
+        m_Canvas->Tick(); // takes up what is shown
+        m_Canvas->Tick();
+        object.m_StampsAsked = 0;
+        object.SetStamp(stamp);
+        m_Canvas->Tick();
+        return object.m_StampsAsked > 0;
+    };
+    m_Canvas->AddObject(&object);
+    m_Canvas->Refresh();
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&]
+        {
+            const auto& shown = m_Canvas->GetVisibleObjects();
+            return std::find(shown.begin(), shown.end(), &object) != shown.end() &&
+                   !m_Canvas->IsPaintPending();
+        },
+        3000));
+    EXPECT_TRUE(changeShows(2)) << "shown since";
+    object.RemoveReference(&list);
+    EXPECT_TRUE(changeShows(3)) << "the list gone, the canvas still listens";
+    m_Canvas->RemoveObject(&object);
 }
 
 // The canvas repaints what changed since the last tick, and nothing for a still scene.

@@ -1546,13 +1546,7 @@ wxString tsUniverse::GetSenderText() const
 
 void tsUniverse::UpdateInfo()
 {
-    // "%d Channels, %d Fps", written without the formatter: every receiving universe does this
-    // once a second, and formatting was a fifth of the interface thread's work under load.
-    std::string text = std::to_string(m_InfoLength);
-    text += " Channels, ";
-    text += std::to_string(m_InfoRate);
-    text += " Fps";
-    m_Info.SetValue(wxString::FromAscii(text.c_str(), text.size()));
+    m_Info.SetCounts(m_InfoLength, m_InfoRate);
 }
 
 void tsUniverse::HandOffOverrides()
@@ -1791,7 +1785,7 @@ void tsUniverse::OncePerSecond()
     m_LastRateTime = now;
 
     // While receiving, the text written last is known; else it is read (it may be a copy's).
-    const bool infoWasEmpty = remaining > 0 ? !m_InfoShown : m_Info.GetValue() == L"-";
+    const bool infoWasEmpty = remaining > 0 ? !m_InfoShown : m_Info.Text() == L"-";
     bool infoChanged = false;
     if (remaining > 0)
     {

@@ -31,6 +31,7 @@
 #include "TessraObjects/Base/tsObjectWithPropertiesDV.h"
 #include "TessraObjects/Universes/tsUniverseAddress.h"
 #include "TessraObjects/Universes/tsUniverseFrameRing.h"
+#include "TessraObjects/Universes/tsUniverseInfoProperty.h"
 #include "TessraObjects/Universes/tsUniverseSender.h"
 #include "TessraObjects/Universes/tsUniverseServices.h"
 #include "TessraObjects/Universes/tsUniverseSnapshot.h"
@@ -301,7 +302,7 @@ public:
     /// "-" without senders; else each record's network item name or dotted address (sACN
     /// with ", Priority: %d"), joined by " | ".
     wxString GetSenderText() const;
-    /// "Info" := "%d Channels, %d Fps" of the last once-a-second step.
+    /// "Info" := "%d Channels, %d Fps" of the last once-a-second step (written when read).
     void UpdateInfo();
 
     // Plan view
@@ -379,7 +380,7 @@ private:
     kbEnumProperty m_Type;
     kbStringProperty m_Location;
     kbStringProperty m_Sender;
-    kbStringProperty m_Info;
+    tsUniverseInfoProperty m_Info;
     kbStringProperty m_Description;
     kbColorProperty m_UniverseColour;
     kbCategoryProperty m_PlanCategory;

@@ -131,7 +131,7 @@ void tsUniverse::DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool)
         DrawScaledText(gc, shown, w / 2 - 1, 3.0);
         gc->SetFont(GetAppFont(1), text);
         DrawScaledText(gc, "Sender: " + GetSenderText(), w / 2 - 1, 7.0);
-        DrawScaledText(gc, "Info: " + m_Info.GetValue(), w / 2 - 1, 8.0);
+        DrawScaledText(gc, "Info: " + m_Info.Text(), w / 2 - 1, 8.0);
         gc->SetPen(*wxTRANSPARENT_PEN);
         gc->SetBrush(wxBrush(wxColour(150, 150, 150)));
         gc->DrawRoundedRectangle(2.0, 11.0, w - 9, h - 18, 1.0);

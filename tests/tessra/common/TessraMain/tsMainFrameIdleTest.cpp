@@ -1,12 +1,19 @@
 // What the main window does so that an idle program stays quiet, and what the user must still
 // see while it does.
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/aui/floatpane.h>
+#include <wx/combo.h>
 #include <wx/menu.h>
 
 #include "MainFrameFixture.h"
+#include "List/kbFilterComboCtrl.h"
+#include "List/wxListViewComboPopup.h"
 #include "Object/kbBeatTimer.h"
+#include "PropertyGridBaseClasses/kbPropertyGrid.h"
+#include "TessraMain/tsDockingManager.h"
 #include "TessraMain/tsDisplayOfWindow.h"
 #include "Theme/tsButton.h"
 #include "ToolBar/tsToolBar.h"
@@ -63,6 +70,65 @@ TEST_F(tsMainFrameIdleTest, ToolsKeepTheirOwnStateThroughTheUpdateUiPass)
     wxMenuEvent open(wxEVT_MENU_OPEN, 0, item->GetMenu());
     m_Frame->ProcessWindowEvent(open);
     EXPECT_TRUE(item->IsEnabled());
+}
+
+// While the program runs, idle events go only to the windows that work in them: each kind of
+// those still gets them, any other window none; afterwards every window gets them again.
+TEST_F(tsMainFrameIdleTest, IdleEventsReachOnlyTheWindowsThatWorkInThem)
+{
+    BuildFrame();
+    m_Frame->Show();
+    PumpEvents(200);
+    // Floating panes are frames of their own, made by a docking manager.
+    auto* host = new wxFrame(m_Frame, wxID_ANY, "host", wxDefaultPosition, wxSize(400, 300));
+    tsDockingManager docking(host);
+    struct Case
+    {
+        const char* name;
+        std::function<wxWindow*()> make;
+        bool idles;
+    };
+    const Case cases[] = {
+        {"property grid", [&]() -> wxWindow* { return new kbPropertyGrid(m_Frame); }, true},
+        {"filter box's combo",
+         [&]() -> wxWindow*
+         {
+             auto* box = new kbFilterComboCtrl(m_Frame, wxID_ANY, nullptr);
+             return box->GetPopup()->GetComboCtrl();
+         },
+         true},
+        {"floating pane",
+         [&]() -> wxWindow*
+         {
+             auto* pane = new wxPanel(host, wxID_ANY, wxDefaultPosition, wxSize(100, 80));
+             docking.AddPane(pane, wxAuiPaneInfo().Name("floating").Float());
+             docking.Update();
+             return docking.GetPane(pane).frame;
+         },
+         true},
+        {"panel", [&]() -> wxWindow* { return new wxPanel(m_Frame); }, false},
+    };
+    // One count per case: the handlers bound for the cases before stay bound.
+    std::vector<int> idles(std::size(cases), 0);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        wxWindow* window = c.make();
+        ASSERT_NE(window, nullptr);
+        window->Bind(wxEVT_IDLE,
+                     [&idles, i](wxIdleEvent& e)
+                     {
+                         ++idles[i];
+                         e.Skip();
+                     });
+        wxTheApp->ProcessIdle();
+        EXPECT_EQ(c.idles, idles[i] > 0);
+    }
+    docking.UnInit();
+    host->Destroy();
+    DestroyFrame();
+    EXPECT_EQ(wxIDLE_PROCESS_ALL, wxIdleEvent::GetMode());
 }
 
 // The views' periodic timers fire on the main timer's tick while it runs, and on their own

@@ -1,6 +1,8 @@
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/propgrid/props.h>
 
 #include "Object/kbObjectEvents.h"
 #include "Object/kbStringProperty.h"
@@ -203,6 +205,84 @@ TEST_F(UniverseStatus, FrameRateAndChannelCountInInfo)
     EXPECT_EQ("24 Channels, 30 Fps", u->GetValueText("GenericInfo"));
     EXPECT_EQ(1, u->GetTreeImage(0));
     EXPECT_EQ(-1, u->GetTreeImage(1));
+}
+
+// Every place that shows "Info" (lists, the property grid, copies, sorting) shows the text of
+// the last once-a-second step, and the property is marked changed only when that text moved.
+TEST_F(UniverseStatus, EveryReaderOfInfoShowsTheCurrentText)
+{
+    wxString expected;
+    struct Reader
+    {
+        const char* name;
+        std::function<wxString(tsUniverse&, kbProperty&)> read;
+    };
+    const Reader readers[] = {
+        {"list", [](tsUniverse& u, kbProperty&) { return u.GetValueString("GenericInfo"); }},
+        {"value text", [](tsUniverse&, kbProperty& p) { return p.GetValueText(); }},
+        {"variant", [](tsUniverse&, kbProperty& p) { return p.GetVariant().GetString(); }},
+        {"grid cell",
+         [](tsUniverse&, kbProperty& p)
+         {
+             std::unique_ptr<wxPGProperty> cell(p.AddPropertyToPropertyGrid(nullptr));
+             return cell->GetValue().GetString();
+         }},
+        {"copy",
+         [](tsUniverse&, kbProperty& p)
+         {
+             kbValueCopy* copy = p.GetValueCopy();
+             const wxString text = static_cast<kbValueCopyOf<wxString>*>(copy)->value;
+             p.DeleteValueCopy(copy);
+             return text;
+         }},
+        {"sorting",
+         [&expected](tsUniverse&, kbProperty& p)
+         {
+             const kbStringProperty same(nullptr, "x", "x", 0, expected);
+             return p.CompareValue(&same) == 0 ? expected : wxString("differs");
+         }},
+    };
+    struct Step
+    {
+        const char* name;
+        int packetsPerTick;
+        const char* info;
+        bool changed;
+    };
+    const Step steps[] = {
+        {"first rate", 1, "24 Channels, 20 Fps", true},
+        {"same rate", 1, "24 Channels, 20 Fps", false},
+        {"new rate", 2, "24 Channels, 40 Fps", true},
+        {"stopped", 0, "24 Channels, 0 Fps", true},
+    };
+    auto u = Make(tsUniverseTypes::ArtNet);
+    kbProperty* info = u->FindProperty("GenericInfo");
+    ASSERT_NE(info, nullptr);
+    tsReceiverCacheEntry entry;
+    Deliver(*u, entry, A, Filled(24, 1));
+    Second(*u); // sets the time of the last rate computation
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        info->m_Changed = false;
+        for (int t = 0; t < 20; ++t)
+        {
+            for (int p = 0; p < step.packetsPerTick; ++p)
+            {
+                Deliver(*u, entry, A, Filled(24, 1));
+            }
+            clock.Advance(50);
+            u->OnTick(50);
+        }
+        EXPECT_EQ(step.changed, info->m_Changed);
+        expected = step.info;
+        for (const Reader& reader : readers)
+        {
+            SCOPED_TRACE(reader.name);
+            EXPECT_EQ(expected, reader.read(*u, *info));
+        }
+        EXPECT_EQ(step.changed, info->m_Changed) << "reading it changes nothing";
+    }
 }
 
 // "Info" for frame lengths from none to beyond a universe and for rates of one to thousands.
