@@ -494,8 +494,8 @@ void kbBaseCanvas::DrawObjectLayer(wxGraphicsContext* gc, const kbObjectWithProp
     }
     // The still pass over the visible objects, what every render of the picture draws: kept
     // until an object, the list, the zoom or the option changes.
-    const LayerKey key{m_SceneVersion, m_VisibleVersion, zoom,       m_DetailOption,
-                       m_CollapseStacks, list.size(),    list.data()};
+    const LayerKey key{m_SceneVersion,   m_VisibleVersion, zoom,       m_DetailOption,
+                       m_CollapseStacks, list.size(),      list.data()};
     if (!m_StillLayerValid || !(key == m_StillLayerKey))
     {
         m_StillLayer = LayerObjects(list, false, m_CollapseStacks, look);

@@ -54,8 +54,7 @@ kbCanvasIndex::Entry kbCanvasIndex::Describe(kbCanvasObjectWithProperties& objec
     const double top = entry.top - 2;
     const double bottom = entry.bottom + 2;
     if (!(inner.x >= 0 && inner.y >= 0) || !(std::fabs(left) < kReach) ||
-        !(std::fabs(right) < kReach) || !(std::fabs(top) < kReach) ||
-        !(std::fabs(bottom) < kReach))
+        !(std::fabs(right) < kReach) || !(std::fabs(top) < kReach) || !(std::fabs(bottom) < kReach))
     {
         span.wide = true;
         return entry;
@@ -70,7 +69,8 @@ kbCanvasIndex::Entry kbCanvasIndex::Describe(kbCanvasObjectWithProperties& objec
 
 std::size_t kbCanvasIndex::Buckets(const Span& span)
 {
-    return span.wide ? 1 : static_cast<std::size_t>((span.x1 - span.x0 + 1) * (span.y1 - span.y0 + 1));
+    return span.wide ? 1
+                     : static_cast<std::size_t>((span.x1 - span.x0 + 1) * (span.y1 - span.y0 + 1));
 }
 
 void kbCanvasIndex::File(Slot slot)

@@ -81,7 +81,10 @@ private:
     /// order, each once.
     void Numbers(const wxRect& rect, std::vector<std::uint32_t>& found) const;
     using Slot = std::uint32_t; // an entry's number
-    static std::int64_t Key(std::int64_t cx, std::int64_t cy) { return (cx << 32) ^ (cy & 0xFFFFFFFF); }
+    static std::int64_t Key(std::int64_t cx, std::int64_t cy)
+    {
+        return (cx << 32) ^ (cy & 0xFFFFFFFF);
+    }
     static std::size_t Buckets(const Span& span);
     void File(Slot slot);
     /// Appends the live slots of slots that stand for their object as it is filed now: in

@@ -311,7 +311,8 @@ void kbCanvasObjectWithProperties::SetSize(float width, float height, bool centr
     {
         m_OffsetX = 0.0;
         m_OffsetY = 0.0;
-    }    GeometryChanged();
+    }
+    GeometryChanged();
 }
 
 void kbCanvasObjectWithProperties::SetBorderWidth(float border)

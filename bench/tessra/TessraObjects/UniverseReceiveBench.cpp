@@ -1,15 +1,15 @@
 // The universe receive path. UniverseStore: one frame into a universe in process (lock, the
 // copy of 512 bytes into the ring, the compare with the sender's last values and their copy
 // when they moved, activity pass when on), spread over N universes so the caches see a show;
-// the third argument 1: a value moves with every frame, 0: a steady stream. UniverseReceive: a sender feeds N real universes at 44 frames a second over loopback
-// to the Art-Net or sACN receive thread through the universe-list lookup; reports frames
-// stored / sent, the receive thread's CPU per frame and the memory of one universe.
-// Target: 2,000 universes, nothing lost that the kernel delivered, CPU per frame no worse than
-// the receive benchmark's counting universes (bench/tessra/Socket/tsReceiveBench.cpp).
-// UniverseReceiveVsBare: the same load in one run first to the bare receiver (one thread,
-// recvmmsg, the codec and one copy of the levels) and then to the receive thread with real
-// universes; ratio_to_bare is the receive path's CPU per frame over the bare one's. Target:
-// within 1.3 at 2,000 and 4,000 universes.
+// the third argument 1: a value moves with every frame, 0: a steady stream. UniverseReceive: a
+// sender feeds N real universes at 44 frames a second over loopback to the Art-Net or sACN receive
+// thread through the universe-list lookup; reports frames stored / sent, the receive thread's CPU
+// per frame and the memory of one universe. Target: 2,000 universes, nothing lost that the kernel
+// delivered, CPU per frame no worse than the receive benchmark's counting universes
+// (bench/tessra/Socket/tsReceiveBench.cpp). UniverseReceiveVsBare: the same load in one run first
+// to the bare receiver (one thread, recvmmsg, the codec and one copy of the levels) and then to the
+// receive thread with real universes; ratio_to_bare is the receive path's CPU per frame over the
+// bare one's. Target: within 1.3 at 2,000 and 4,000 universes.
 #include <memory>
 #include <mutex>
 #include <vector>

@@ -72,7 +72,7 @@ struct tsArtDmx
 struct tsArtDmxView
 {
     std::uint8_t sequence = 0;
-    std::uint16_t portAddress = 0;         ///< 15 bits: Net << 8 | SubUni
+    std::uint16_t portAddress = 0;        ///< 15 bits: Net << 8 | SubUni
     std::span<const std::uint8_t> values; ///< at most 512
 };
 

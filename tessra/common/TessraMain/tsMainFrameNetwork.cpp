@@ -88,10 +88,11 @@ void tsMainFrame::EnableProgramTool()
     {
         // Asked once a second of the devices, not told on every tick by each.
         const auto& nodes = kbPoolObjectsOf<tsVEKNode>(&m_Show->Pool());
-        const bool possible =
-            std::any_of(nodes.begin(), nodes.end(), [](const tsVEKNode* node)
-                        { return node->IsDeviceModified() &&
-                                 node->GetStatus() == tsNetworkItemStatus::Online; });
+        const bool possible = std::any_of(
+            nodes.begin(), nodes.end(),
+            [](const tsVEKNode* node) {
+                return node->IsDeviceModified() && node->GetStatus() == tsNetworkItemStatus::Online;
+            });
         bar->EnableTool(ProgramNetworkItemsId, possible && !m_Show->IsReadOnly());
     }
 }

@@ -64,7 +64,8 @@ TEST(CanvasIndex, FindsWhatAWalkFindsThroughEveryChange)
     std::vector<TestCanvasObject*> list;
     for (int k = 0; k < 300; ++k)
     {
-        owned.push_back(std::make_unique<TestCanvasObject>(uniform(-2000, 2000), uniform(-2000, 2000)));
+        owned.push_back(
+            std::make_unique<TestCanvasObject>(uniform(-2000, 2000), uniform(-2000, 2000)));
         list.push_back(owned.back().get());
     }
     kbCanvasIndex index;
@@ -109,7 +110,8 @@ TEST(CanvasIndex, FindsWhatAWalkFindsThroughEveryChange)
         }
         else if (kind < 8)
         {
-            owned.push_back(std::make_unique<TestCanvasObject>(uniform(-2000, 2000), uniform(-2000, 2000)));
+            owned.push_back(
+                std::make_unique<TestCanvasObject>(uniform(-2000, 2000), uniform(-2000, 2000)));
             list.push_back(owned.back().get());
             index.Append(*owned.back());
         }
@@ -135,7 +137,8 @@ TEST(CanvasIndex, FindsWhatAWalkFindsThroughEveryChange)
              {wxRealPoint(o->GetX() + o->GetInnerSize().x / 2, o->GetY() - o->GetInnerSize().y / 2),
               wxRealPoint(uniform(-3000, 3000), uniform(-3000, 3000))})
         {
-            const wxRect at(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)), 1, 1);
+            const wxRect at(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)), 1,
+                            1);
             std::vector<kbCanvasObjectWithProperties*> candidates;
             index.Query(at, candidates);
             const auto first = [&](const auto& objects) -> kbCanvasObjectWithProperties*
@@ -185,16 +188,19 @@ TEST(CanvasIndex, AnEdgeOnABucketsBorderIsFoundFromEitherSide)
                 const double atY = side % 2 == 0 ? o.GetY() + half : o.GetY() - half;
                 const wxRealPoint p = alongX ? wxRealPoint(at, 10) : wxRealPoint(10, atY);
                 ASSERT_TRUE(o.HitTest(p.x, p.y));
-                for (const wxRect& rect :
-                     {wxRect(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)), 1, 1),
-                      wxRect(static_cast<int>(std::floor(p.x)) - 5, static_cast<int>(std::floor(p.y)) - 5, 6, 6),
-                      wxRect(static_cast<int>(std::floor(p.x)) + 5, static_cast<int>(std::floor(p.y)) + 5, -6, -6)})
+                for (const wxRect& rect : {wxRect(static_cast<int>(std::floor(p.x)),
+                                                  static_cast<int>(std::floor(p.y)), 1, 1),
+                                           wxRect(static_cast<int>(std::floor(p.x)) - 5,
+                                                  static_cast<int>(std::floor(p.y)) - 5, 6, 6),
+                                           wxRect(static_cast<int>(std::floor(p.x)) + 5,
+                                                  static_cast<int>(std::floor(p.y)) + 5, -6, -6)})
                 {
                     EXPECT_EQ(Walked(list, rect), Indexed(index, rect))
                         << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height;
                 }
                 std::vector<kbCanvasObjectWithProperties*> candidates;
-                index.Query(wxRect(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)), 1, 1),
+                index.Query(wxRect(static_cast<int>(std::floor(p.x)),
+                                   static_cast<int>(std::floor(p.y)), 1, 1),
                             candidates);
                 EXPECT_EQ(1U, candidates.size()) << "the point's bucket does not name it";
             }

@@ -192,8 +192,8 @@ TEST_F(ObjectEventsTest, TextOnlyRefreshSkipsTheListenersThatShowNoTexts)
     for (const Case& c : cases)
     {
         // Behind nine others too: each listener keeps its own mark, wherever it stands.
-        for (const auto& [posted, ahead] : {std::pair{false, 0}, std::pair{true, 0},
-                                            std::pair{false, 9}, std::pair{true, 9}})
+        for (const auto& [posted, ahead] :
+             {std::pair{false, 0}, std::pair{true, 0}, std::pair{false, 9}, std::pair{true, 9}})
         {
             SCOPED_TRACE(std::string(c.name) + (posted ? ", posted" : ", sent") + ", " +
                          std::to_string(ahead) + " ahead");

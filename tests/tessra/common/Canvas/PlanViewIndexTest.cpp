@@ -223,10 +223,10 @@ TEST_F(PlanViewIndex, EveryWayTheKeptViewCanGoStaleShowsWhatAFreshWalkShows)
         {"undo of that move", [&] { m_Undo.Undo(); }},
         {"a pile member out of the view by the grid's cell", [&] { middle()->MoveBy(1000, 0); }},
         {"back by moving it", [&] { middle()->MoveBy(-1000, 0); }},
-        {"a pile member's position typed", [&]
-         { middle()->GetPositionProperty().SetValueFromVariant(wxVariant("x=30, y=-30")); }},
-        {"back typed", [&]
-         { middle()->GetPositionProperty().SetValueFromVariant(wxVariant("x=0, y=0")); }},
+        {"a pile member's position typed",
+         [&] { middle()->GetPositionProperty().SetValueFromVariant(wxVariant("x=30, y=-30")); }},
+        {"back typed",
+         [&] { middle()->GetPositionProperty().SetValueFromVariant(wxVariant("x=0, y=0")); }},
         {"a spread fixture resized over many cells",
          [&]
          {
@@ -235,10 +235,7 @@ TEST_F(PlanViewIndex, EveryWayTheKeptViewCanGoStaleShowsWhatAFreshWalkShows)
              near()->SetSize(900, 700, true);
          }},
         {"undo of the size",
-         [&]
-         {
-             near()->SetSize(static_cast<float>(size.x), static_cast<float>(size.y), centred);
-         }},
+         [&] { near()->SetSize(static_cast<float>(size.x), static_cast<float>(size.y), centred); }},
         {"a border made wider", [&] { near()->SetBorderWidth(12.0F); }},
         {"the border back", [&] { near()->SetBorderWidth(2.5F); }},
         {"all turned a quarter",
@@ -247,7 +244,8 @@ TEST_F(PlanViewIndex, EveryWayTheKeptViewCanGoStaleShowsWhatAFreshWalkShows)
              m_Undo.BeginUndoStep();
              for (kbObjectWithProperties* o : m_Shown)
              {
-                 auto& position = static_cast<kbCanvasObjectWithProperties*>(o)->GetPositionProperty();
+                 auto& position =
+                     static_cast<kbCanvasObjectWithProperties*>(o)->GetPositionProperty();
                  m_Undo.AddUndoValue(&position, position.GetValueCopy());
              }
              m_View->RotateAll();
@@ -292,7 +290,8 @@ TEST_F(PlanViewIndex, EveryWayTheKeptViewCanGoStaleShowsWhatAFreshWalkShows)
              std::reverse(m_Shown.begin(), m_Shown.end());
              m_View->SetObjects(&m_Shown);
          }},
-        {"the list's order back", [&]
+        {"the list's order back",
+         [&]
          {
              std::reverse(m_Shown.begin(), m_Shown.end());
              m_View->SetObjects(&m_Shown);
@@ -301,7 +300,8 @@ TEST_F(PlanViewIndex, EveryWayTheKeptViewCanGoStaleShowsWhatAFreshWalkShows)
          [&]
          {
              m_Undo.BeginUndoStep();
-             m_Undo.AddUndoValue(FixtureColourOf(*middle()), FixtureColourOf(*middle())->GetValueCopy());
+             m_Undo.AddUndoValue(FixtureColourOf(*middle()),
+                                 FixtureColourOf(*middle())->GetValueCopy());
              FixtureColourOf(*middle())->SetValue(wxColour(30, 200, 30));
              middle()->SendEvent(kbEVT_PROPERTY_CHANGED);
          }},
@@ -324,7 +324,8 @@ TEST_F(PlanViewIndex, EveryWayTheKeptViewCanGoStaleShowsWhatAFreshWalkShows)
         {"zoomed out", [&] { m_View->GetZoomValue().Set(6.0F); }},
         {"zoomed in", [&] { m_View->GetZoomValue().Set(0.4F); }},
         {"scrolled", [&] { m_View->ScrollBy(700.0F, -300.0F, 0); }},
-        {"a fixture moved into the scrolled view", [&] { near()->SetPosition(700.0F, -300.0F, false); }},
+        {"a fixture moved into the scrolled view",
+         [&] { near()->SetPosition(700.0F, -300.0F, false); }},
         {"scrolled back and zoom 1",
          [&]
          {

@@ -103,14 +103,13 @@ protected:
     static std::string Shown(tsVEKNode& node)
     {
         const tsVeknetSession& s = node.Session();
-        std::string text = std::to_string(node.GetStatus()) + " op" +
-                           std::to_string(s.GetOperation()) + " kept" +
-                           std::to_string(s.KeptLength()) + " resends" +
-                           std::to_string(s.ResendsLeft()) + " test" +
-                           std::to_string(s.IsConnectionTestRunning()) + " ask" +
-                           std::to_string(node.Comparison().IsPending()) + " cursor" +
-                           std::to_string(node.Rdm().GetCursor()) + " deferred" +
-                           std::to_string(node.Rdm().HasDeferredMode());
+        std::string text =
+            std::to_string(node.GetStatus()) + " op" + std::to_string(s.GetOperation()) + " kept" +
+            std::to_string(s.KeptLength()) + " resends" + std::to_string(s.ResendsLeft()) +
+            " test" + std::to_string(s.IsConnectionTestRunning()) + " ask" +
+            std::to_string(node.Comparison().IsPending()) + " cursor" +
+            std::to_string(node.Rdm().GetCursor()) + " deferred" +
+            std::to_string(node.Rdm().HasDeferredMode());
         for (const tsBasePortProperty* port : node.Ports().List())
         {
             const tsPortRdmTurn& turn = port->Rdm().Turn();
@@ -164,10 +163,8 @@ TEST_F(NodeTickTest, EveryModelIsTickedWhileItHasWorkAndOnItsTimeouts)
         {"heard once", hear, (Fresh + 3) * 20, Fresh + 20, false},
         {"heard on", hear, 400, 90, true},
         {"a datagram: its settings changed",
-         [](tsVEKNode& node, std::uint32_t address, Responder&)
-         {
-             node.HandleReply(NodeEngineTestBase::Reply(tsVeknetCodes::CodeConfigChanged),
-                              address);
+         [](tsVEKNode& node, std::uint32_t address, Responder&) {
+             node.HandleReply(NodeEngineTestBase::Reply(tsVeknetCodes::CodeConfigChanged), address);
          },
          200, 45, true},
         {"a command: identify", [](tsVEKNode& node, std::uint32_t, Responder&) { node.Identify(); },
