@@ -6,6 +6,14 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(kbObjectWithReference, kbObject);
 
+namespace
+{
+auto ListenerIs(const wxEvtHandler* handler)
+{
+    return [handler](const kbListener& listener) { return listener.handler == handler; };
+}
+} // namespace
+
 kbObjectWithReference::~kbObjectWithReference()
 {
     // Events still queued for the listeners would carry a pointer to freed memory.
@@ -30,7 +38,7 @@ void kbObjectWithReference::AddReference(wxEvtHandler* handler, bool takesTextRe
     {
         return;
     }
-    if (std::find(m_Listeners.begin(), m_Listeners.end(), handler) == m_Listeners.end())
+    if (std::none_of(m_Listeners.begin(), m_Listeners.end(), ListenerIs(handler)))
     {
         m_Listeners.push_back({handler, takesTextRefreshes});
         ++m_ReferenceChanges;
@@ -39,7 +47,7 @@ void kbObjectWithReference::AddReference(wxEvtHandler* handler, bool takesTextRe
 
 bool kbObjectWithReference::RemoveReference(wxEvtHandler* handler)
 {
-    auto it = std::find(m_Listeners.begin(), m_Listeners.end(), handler);
+    auto it = std::find_if(m_Listeners.begin(), m_Listeners.end(), ListenerIs(handler));
     if (handler == nullptr || it == m_Listeners.end())
     {
         return false;

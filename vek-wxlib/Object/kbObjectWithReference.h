@@ -19,7 +19,6 @@ struct kbListener
     bool takesTextRefreshes = true;
     operator wxEvtHandler*() const { return handler; }
     wxEvtHandler* operator->() const { return handler; }
-    bool operator==(const wxEvtHandler* other) const { return handler == other; }
 };
 using kbListenerList = std::vector<kbListener>;
 
