@@ -77,6 +77,8 @@ void tsPoolTicker::Rebuild()
     }
     if (afresh)
     {
+        // Every entry that is not idle is in the new walk; what joined named old places.
+        m_Joining.clear();
         m_Walk.clear();
         m_Dues.clear();
         for (std::size_t i = 0; i < m_Entries.size(); ++i)
@@ -332,6 +334,7 @@ void tsPoolTicker::Tick(long elapsedMs)
             // A resting one still gets all the time since its last tick, and rests again
             // from here when the next walk finds it idle.
             const auto found = m_IndexOf.find(objects[i]);
+            Entry* resting = nullptr;
             if (found != m_IndexOf.end() && found->second < m_Entries.size())
             {
                 Entry& entry = m_Entries[found->second];
@@ -341,9 +344,26 @@ void tsPoolTicker::Tick(long elapsedMs)
                     objects[i]->CatchUpTicks(rested);
                 }
                 entry.restingSince = m_Now;
+                if (entry.universe == nullptr && entry.idle)
+                {
+                    resting = &entry;
+                }
             }
             objects[i]->OnTick(elapsedMs);
             ++m_LastTicked;
+            if (resting != nullptr)
+            {
+                // Ticked in its rest: asked again whether it rests, as after a walk's tick
+                // (one that asks for ticks once per rest learns of its new rest only so).
+                if (objects[i]->HasTickWork())
+                {
+                    Walk(found->second);
+                }
+                else
+                {
+                    Rest(*resting, found->second, *objects[i]);
+                }
+            }
         }
         return;
     }

@@ -54,6 +54,52 @@ public:
     bool passedInRest = false; ///< the timeout came in a rest: ticked too late
 };
 
+/// Asks for ticks once per rest, and learns that it rests from the question whether it has
+/// work, as a node does.
+class Latched : public kbObjectWithProperties
+{
+public:
+    void OnTick(long) override
+    {
+        ++ticks;
+        resting = false;
+    }
+    bool HasTickWork() const override
+    {
+        resting = !work;
+        return work;
+    }
+    void Poke()
+    {
+        if (resting)
+        {
+            resting = false;
+            AskForTicks();
+        }
+    }
+
+    mutable bool resting = false;
+    bool work = false;
+    int ticks = 0;
+};
+
+/// Adds one object to its pool in its first tick once it is given the pool.
+class Adder : public kbObjectWithProperties
+{
+public:
+    void OnTick(long) override
+    {
+        if (pool != nullptr && !added)
+        {
+            pool->Add(new Timed, false);
+            added = true;
+        }
+    }
+
+    kbPool* pool = nullptr;
+    bool added = false;
+};
+
 /// The main timer's walk over a pool, and a second pool whose twins are ticked on every tick
 /// as the walk did before.
 class PoolTickerTimeoutTest : public ::testing::Test
@@ -157,6 +203,42 @@ TEST_F(PoolTickerTimeoutTest, ATimeoutFiresOnTheTickItFiredOnWhenTickedEveryTime
         EXPECT_FALSE(Tick());
         m_Pool.Clear(false, true);
         m_Twins.Clear(false, true);
+    }
+}
+
+TEST_F(PoolTickerTimeoutTest, OneTickedInItsRestWhileThePoolChangesCanBeWokenAgain)
+{
+    // A tick that adds to the pool ends the walk, and every object behind it is ticked, the
+    // resting ones too: each rests again or is walked, as after any tick.
+    for (const bool work : {false, true})
+    {
+        SCOPED_TRACE(work ? "work after that tick" : "nothing to do after that tick");
+        auto* adder = new Adder;
+        auto* latched = new Latched;
+        m_Pool.Add(adder, false);
+        m_Pool.Add(latched, false);
+        Tick();
+        Tick();
+        ASSERT_TRUE(latched->resting);
+        const int rested = latched->ticks;
+        Tick();
+        ASSERT_EQ(latched->ticks, rested) << "a rester is not walked";
+        adder->pool = &m_Pool;
+        latched->work = work;
+        Tick();
+        ASSERT_TRUE(adder->added);
+        EXPECT_EQ(latched->ticks, rested + 1) << "ticked behind the change";
+        Tick();
+        EXPECT_EQ(latched->ticks, rested + (work ? 2 : 1)) << "walked while it has work";
+        latched->work = false;
+        Tick();
+        Tick();
+        ASSERT_TRUE(latched->resting);
+        const int before = latched->ticks;
+        latched->Poke();
+        Tick();
+        EXPECT_EQ(latched->ticks, before + 1) << "woken by its ask";
+        m_Pool.Clear(false, true);
     }
 }
 
