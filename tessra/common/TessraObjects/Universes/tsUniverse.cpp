@@ -1,6 +1,8 @@
 #include "TessraObjects/Universes/tsUniverse.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
@@ -1099,6 +1101,8 @@ void tsUniverse::SelectSenderLocked(std::uint32_t sender, tsReceiverCacheEntry* 
         return;
     }
     m_Senders.insert(m_Senders.begin(), std::move(record));
+    // A new record holds no values yet: the next frame is stored as other values.
+    m_LastFrameSender = 0;
     m_CurrentSender = m_Senders.front().get();
     m_NextRecord.store(m_CurrentSender, std::memory_order_relaxed);
     // Under the lock that the falling asleep takes: a first sender is never missed.
@@ -1136,16 +1140,23 @@ std::span<const std::byte> tsUniverse::ReceiveHotFields() const noexcept
 
 void tsUniverse::PrefetchReceive() const noexcept
 {
-    // Written to next: the sender's record and the ring's frame.
+    // Used next: the fields of the sender's record that every packet writes (its values only
+    // when they move) and the ring's frame, compared and written.
     const auto fetch = [](const void* at, std::size_t bytes)
     {
-        const auto* p = static_cast<const char*>(at);
-        for (std::size_t i = 0; p != nullptr && i < bytes; i += 64)
+        if (at == nullptr)
         {
-            __builtin_prefetch(p + i, 1);
+            return;
+        }
+        // Every line the bytes touch, also when they do not start on one.
+        const auto first = reinterpret_cast<std::uintptr_t>(at) & ~std::uintptr_t{63};
+        const auto end = reinterpret_cast<std::uintptr_t>(at) + bytes;
+        for (std::uintptr_t line = first; line < end; line += 64)
+        {
+            __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
         }
     };
-    fetch(m_NextRecord.load(std::memory_order_relaxed), sizeof(tsUniverseSender));
+    fetch(m_NextRecord.load(std::memory_order_relaxed), offsetof(tsUniverseSender, data));
     fetch(m_NextFrame.load(std::memory_order_relaxed), sizeof(tsUniverseFrame));
 }
 
@@ -1221,19 +1232,25 @@ void tsUniverse::ProcessData(std::span<const std::uint8_t> data, std::uint32_t a
     {
         return;
     }
-    m_Ring.Write(NowStamp(), data);
-    m_NextFrame.store(m_Ring.Next(), std::memory_order_relaxed);
-    // The views are told of other values only: a steady stream tells them nothing. Its record
-    // already holds them (the last frame stored was its own, as long, the tail zeroed then),
-    // so only other values are copied.
-    if (!sameLength || m_LastFrameSender != address ||
-        std::memcmp(record->data.data(), data.data(), count) != 0)
+    // A steady stream: the frame stored last was this sender's, as long (its tail zeroed then)
+    // and with these values, and the sender's record holds them too. The views are told of
+    // other values only, only those are copied to the record, and a ring of one frame only
+    // takes the new stamp: a steady stream touches one copy of its values, never writing it.
+    const bool steady = sameLength && m_LastFrameSender == address && m_Ring.StoredCount() > 0 &&
+                        std::memcmp(m_Ring.Current().values.data(), data.data(), count) == 0;
+    if (steady)
     {
+        m_Ring.WriteAgain(NowStamp(), data);
+    }
+    else
+    {
+        m_Ring.Write(NowStamp(), data);
         m_LastFrameSender = address;
         m_ValueChanges.fetch_add(1, std::memory_order_relaxed);
         std::memcpy(record->data.data(), data.data(), count);
         std::memset(record->data.data() + count, 0, 512 - count);
     }
+    m_NextFrame.store(m_Ring.Next(), std::memory_order_relaxed);
     if (m_ActivityTracking)
     {
         for (std::size_t i = 0; i < count; ++i)

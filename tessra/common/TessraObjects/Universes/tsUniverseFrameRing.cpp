@@ -122,6 +122,16 @@ void tsUniverseFrameRing::Write(std::int32_t stamp, std::span<const std::uint8_t
     }
 }
 
+void tsUniverseFrameRing::WriteAgain(std::int32_t stamp, std::span<const std::uint8_t> values)
+{
+    if (m_Capacity == 1 && m_Stored == 1)
+    {
+        m_Frames[0].stamp = stamp;
+        return;
+    }
+    Write(stamp, values);
+}
+
 const tsUniverseFrame* tsUniverseFrameRing::History(std::uint32_t back,
                                                     std::uint32_t position) const
 {

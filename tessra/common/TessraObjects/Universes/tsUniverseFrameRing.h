@@ -34,6 +34,9 @@ public:
 
     /// Stores values (at most 512, the rest of the frame zero) as the newest frame.
     void Write(std::int32_t stamp, std::span<const std::uint8_t> values);
+    /// Stores the newest frame's values again (the caller compared them): a ring of one
+    /// frame only takes the new stamp, a longer one a frame as Write stores it.
+    void WriteAgain(std::int32_t stamp, std::span<const std::uint8_t> values);
 
     std::uint32_t Capacity() const { return m_Capacity; }
     std::uint32_t StoredCount() const { return m_Stored; }

@@ -18,9 +18,10 @@ struct tsUniverseSender
     /// Once-a-second steps left before the record goes.
     std::int32_t countdown = ArtNetCountdown;
     std::uint32_t address = 0; ///< host order
-    /// The receive thread's cache entry that selected the record; null for port reports.
-    tsReceiverCacheEntry* receiverEntry = nullptr;
-    std::array<std::uint8_t, 512> data{};
     /// sACN priority of the last packet; -1 Art-Net and Veldcast, 0 port output reports.
     std::int32_t priority = -1;
+    /// The receive thread's cache entry that selected the record; null for port reports.
+    tsReceiverCacheEntry* receiverEntry = nullptr;
+    /// Behind the fields every packet writes: a steady stream leaves it untouched.
+    std::array<std::uint8_t, 512> data{};
 };

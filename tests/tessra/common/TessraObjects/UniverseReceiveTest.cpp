@@ -287,6 +287,64 @@ TEST_F(UniverseReceive, FramesAreStampedAndKeptInTheRing)
     EXPECT_FALSE(u->GetHistoryFrame(44, position, frame));
 }
 
+// A frame with the values stored last only moves the stamp of a one-frame ring, yet every
+// frame is stamped, a logging ring keeps each one, and only frames with other values (or
+// another length or sender) count as new values.
+TEST_F(UniverseReceive, SteadyFramesAreStampedAndLoggedEachAndToldOnce)
+{
+    struct Step
+    {
+        std::uint32_t sender;
+        std::vector<std::uint8_t> values;
+        bool told; // new values to show after this frame
+    };
+    const std::vector<Step> steps = {
+        {A, Filled(512, 5), true},  {A, Filled(512, 5), false}, {A, Filled(512, 5), false},
+        {A, Filled(512, 6), true},  {A, Filled(512, 6), false}, {A, Filled(100, 6), true},
+        {A, Filled(100, 6), false}, {B, Filled(100, 6), true},  {B, Filled(100, 6), false},
+        {A, Filled(100, 6), true},  {A, Filled(512, 0), true},  {A, Filled(512, 0), false},
+    };
+    for (const bool logging : {false, true})
+    {
+        SCOPED_TRACE(logging ? "logging ring" : "one frame");
+        gSettings.LogEnable = logging;
+        gSettings.LogTime = 1; // 44 frames
+        auto u = Make(tsUniverseTypes::ArtNet, 1);
+        ASSERT_EQ(logging ? 44u : 1u, u->GetRingCapacity());
+        tsReceiverCacheEntry entry;
+        for (std::size_t k = 0; k < steps.size(); ++k)
+        {
+            SCOPED_TRACE(k);
+            const Step& step = steps[k];
+            clock.Set(3000u + static_cast<std::uint32_t>(k));
+            Deliver(*u, entry, step.sender, step.values);
+            EXPECT_EQ(step.told, u->HasNewValues());
+            u->ShowNewValues();
+            const tsUniverseSnapshot s = u->TakeSnapshot();
+            std::array<std::uint8_t, 512> expected{};
+            std::copy(step.values.begin(), step.values.end(), expected.begin());
+            EXPECT_EQ(expected, s.data);
+            const auto senders = u->GetSenders();
+            const auto own = std::find_if(senders.begin(), senders.end(), [&](const auto& r)
+                                          { return r.address == step.sender; });
+            ASSERT_NE(senders.end(), own);
+            EXPECT_EQ(expected, own->data);
+            EXPECT_EQ(static_cast<int>(step.values.size()), s.lastFrameLength);
+            tsUniverseFrame frame;
+            const std::uint32_t position = u->GetRingWriteIndex();
+            EXPECT_EQ(logging ? (k + 1) % 44 : 0u, position);
+            ASSERT_TRUE(u->GetHistoryFrame(0, position, frame));
+            EXPECT_EQ(static_cast<std::int32_t>(3000 + k), frame.stamp);
+            EXPECT_EQ(expected, frame.values);
+            if (logging && k > 0)
+            {
+                ASSERT_TRUE(u->GetHistoryFrame(1, position, frame));
+                EXPECT_EQ(static_cast<std::int32_t>(3000 + k - 1), frame.stamp);
+            }
+        }
+    }
+}
+
 // The receive thread writes while the user-interface thread reads, ages and removes: every
 // snapshot holds one whole frame, and nothing crashes or races (run under TSan by hand).
 TEST_F(UniverseReceive, ReadersSeeWholeFramesWhileAReceiveThreadWrites)
