@@ -10,9 +10,16 @@
 // read and heard, tools with no question open, items nobody sends for).
 // PoolTickIdleNodes/N: the same over N of the maker's nodes and switches, every model by turns,
 // none on the network (their RDM cycle and discovery timers run; at the largest rig 30).
+// PoolTickRestingUniverses/N/moving: one walk over N sACN universes that each receive a steady
+// stream (the same frame 44 times a second, fed untimed between the walks) and rest between their
+// once-a-second steps, which come on one untimed walk of every 20; moving 1: one universe's
+// values move before every walk, so every walk asks the resting ones for new values.
+// Target: flat in N when nothing moves.
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <wx/init.h>
@@ -26,6 +33,8 @@
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Scenes/tsToolObject.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Universes/tsUniverseServices.h"
 #include "tessra/PoolScaleSupport.h"
 
 namespace
@@ -177,6 +186,107 @@ void BM_PoolTickIdleNodes(benchmark::State& state)
              });
 }
 BENCHMARK(BM_PoolTickIdleNodes)->Arg(30)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+/// N sACN universes, each fed by its own sender, in a pool the ticker walks.
+struct ReceivingUniverses
+{
+    explicit ReceivingUniverses(std::int64_t count)
+    {
+        static wxInitializer init;
+        gSettings.SetDefaults();
+        gSettings.LogEnable = false;
+        tsUniverseServices services;
+        services.wakeUniverse = [this](tsUniverse* u) { ticker.Wake(u); };
+        tsUniverse::SetServices(services);
+        entries.resize(static_cast<std::size_t>(count));
+        for (std::int64_t i = 0; i < count; ++i)
+        {
+            auto* u = new tsUniverse();
+            u->SetUniverseType(tsUniverseTypes::Sacn);
+            u->SetUniverseNumber(static_cast<std::uint32_t>(i + 1));
+            u->ApplyType();
+            pool.Add(u, false);
+            universes.push_back(u);
+        }
+        ticker.SetPool(&pool);
+    }
+    ~ReceivingUniverses()
+    {
+        pool.Clear(false, true);
+        tsUniverse::SetServices({});
+    }
+    ReceivingUniverses(const ReceivingUniverses&) = delete;
+    ReceivingUniverses& operator=(const ReceivingUniverses&) = delete;
+
+    /// One walk's worth of frames (44 a second, 50 ms walks: two or three each).
+    void Feed(std::uint8_t value = 9)
+    {
+        const std::vector<std::uint8_t> values(512, value);
+        for (std::size_t i = 0; i < universes.size(); ++i)
+        {
+            const auto source = 0x0A000001u + static_cast<std::uint32_t>(i);
+            if (entries[i].lastSender != source)
+            {
+                universes[i]->SelectSender(source, entries[i]);
+                entries[i].lastSender = source;
+            }
+            universes[i]->ReceiveSacn(source, 100, values, 0);
+        }
+    }
+
+    kbPool pool;
+    tsPoolTicker ticker;
+    std::vector<tsUniverse*> universes;
+    std::vector<tsReceiverCacheEntry> entries;
+};
+
+void BM_PoolTickRestingUniverses(benchmark::State& state)
+{
+    ReceivingUniverses show(state.range(0));
+    const bool moving = state.range(1) != 0;
+    // Three seconds in: every universe detected, its rate settled, resting.
+    for (int i = 0; i < 60; ++i)
+    {
+        show.Feed();
+        show.ticker.Tick(50);
+    }
+    tsUniverse* mover = show.universes[show.universes.size() / 2];
+    const std::vector<std::uint8_t> moved(512, 1);
+    tsReceiverCacheEntry& moverEntry = show.entries[show.universes.size() / 2];
+    std::uint8_t value = 0;
+    int walk = 0;
+    std::size_t ticked = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        show.Feed();
+        if (++walk % 20 == 0)
+        {
+            show.ticker.Tick(50); // the once-a-second steps
+            show.Feed();
+        }
+        state.ResumeTiming();
+        if (moving)
+        {
+            std::vector<std::uint8_t> frame = moved;
+            frame[0] = ++value;
+            mover->ReceiveSacn(moverEntry.lastSender, 100, frame, 0);
+        }
+        show.ticker.Tick(50);
+        ticked += show.ticker.LastTicked();
+    }
+    state.counters["ticked"] =
+        static_cast<double>(ticked) / static_cast<double>(std::max<std::int64_t>(1, walk));
+    bench_support::ReportPoolScale(state);
+}
+BENCHMARK(BM_PoolTickRestingUniverses)
+    ->Args({1000, 0})
+    ->Args({4000, 0})
+    ->Args({16000, 0})
+    ->Args({1000, 1})
+    ->Args({4000, 1})
+    ->Args({16000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PoolTickEveryFixture(benchmark::State& state)
 {

@@ -1180,7 +1180,7 @@ void tsUniverse::ReceiveMaskedData(std::uint32_t sender, std::span<const std::ui
     }
     m_OverridesTouched = true;
     ++m_OverrideEdits;
-    m_ValueChanges.fetch_add(1, std::memory_order_relaxed);
+    ValuesMoved();
     WakeTicks();
     NextGeneration();
 }
@@ -1230,7 +1230,7 @@ void tsUniverse::ProcessData(std::span<const std::uint8_t> data, std::uint32_t a
         std::memcmp(record->data.data(), data.data(), count) != 0)
     {
         m_LastFrameSender = address;
-        m_ValueChanges.fetch_add(1, std::memory_order_relaxed);
+        ValuesMoved();
         std::memcpy(record->data.data(), data.data(), count);
         std::memset(record->data.data() + count, 0, 512 - count);
     }
@@ -1419,7 +1419,7 @@ void tsUniverse::SetChannelOverride(int index, int value)
     m_OverrideValues[i] = value == -1 ? 0 : static_cast<std::uint8_t>(value);
     m_OverridesTouched = true;
     ++m_OverrideEdits;
-    m_ValueChanges.fetch_add(1, std::memory_order_relaxed);
+    ValuesMoved();
     WakeTicks();
     NextGeneration();
 }
@@ -1588,6 +1588,41 @@ void tsUniverse::ShowNewValues()
     }
 }
 
+namespace
+{
+// Every receive thread reads the flag on every change: a line of its own, written about once
+// per tick.
+struct alignas(64) NewValuesFlag
+{
+    std::atomic<bool> raised{false};
+};
+NewValuesFlag gNewValues;
+/// How many times the flag was taken; user-interface thread.
+std::uint64_t gNewValuesTaken = 0;
+} // namespace
+
+void tsUniverse::ValuesMoved()
+{
+    // Both sequentially consistent: a taker that finds the flag down after this counter
+    // moved was taken before this raise read it, and this raise then sets it for the next.
+    m_ValueChanges.fetch_add(1, std::memory_order_seq_cst);
+    if (!gNewValues.raised.load(std::memory_order_seq_cst))
+    {
+        gNewValues.raised.store(true, std::memory_order_seq_cst);
+    }
+}
+
+bool tsUniverse::TakeNewValuesFlag(std::uint64_t& seen)
+{
+    if (gNewValues.raised.exchange(false, std::memory_order_seq_cst))
+    {
+        ++gNewValuesTaken;
+    }
+    const bool moved = seen != gNewValuesTaken;
+    seen = gNewValuesTaken;
+    return moved;
+}
+
 void tsUniverse::WakeTicks()
 {
     // Both exchanged: a universe is asleep or resting, never both, and either needs the call.
@@ -1748,7 +1783,7 @@ void tsUniverse::OncePerSecond()
     if (status != old)
     {
         // The fixtures show received values only while data arrives.
-        m_ValueChanges.fetch_add(1, std::memory_order_relaxed);
+        ValuesMoved();
         switch (status)
         {
         case StatusLost:
