@@ -1,5 +1,6 @@
 #include "TessraMain/tsPoolTicker.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -346,19 +347,38 @@ TEST_F(PoolTickerTest, AValueChangeRacingATickShowsByTheNextTick)
     tsUniverse* u = m_Universes[0];
     Ticks(40 + 5, u);
     ASSERT_TRUE(u->IsResting());
-    for (int round = 0; round < 300; ++round)
-    {
-        std::thread mover(
-            [&]
+    constexpr int rounds = 3000;
+    std::atomic<int> go{-1};
+    std::atomic<int> moved{-1};
+    // Each round's change starts with the round's tick.
+    std::thread mover(
+        [&]
+        {
+            for (int round = 0; round < rounds; ++round)
             {
                 const std::vector<std::uint8_t> values(24, static_cast<std::uint8_t>(round));
+                while (go.load(std::memory_order_acquire) < round)
+                {
+                    std::this_thread::yield();
+                }
                 u->ReceiveArtDmx(0x0A000001, 0, values);
-            });
+                moved.store(round, std::memory_order_release);
+            }
+        });
+    int lost = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        go.store(round, std::memory_order_release);
         m_Ticker.Tick(0);
-        mover.join();
+        while (moved.load(std::memory_order_acquire) < round)
+        {
+            std::this_thread::yield();
+        }
         m_Ticker.Tick(0);
-        ASSERT_FALSE(u->HasNewValues()) << "round " << round;
+        lost += u->HasNewValues() ? 1 : 0;
     }
+    mover.join();
+    EXPECT_EQ(0, lost);
     EXPECT_TRUE(u->IsResting());
 }
 
