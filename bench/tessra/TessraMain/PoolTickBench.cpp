@@ -11,10 +11,11 @@
 // PoolTickIdleNodes/N: the same over N of the maker's nodes and switches, every model by turns,
 // none on the network (their RDM cycle and discovery timers run; at the largest rig 30).
 // PoolTickRestingUniverses/N/moving: one walk over N sACN universes that each receive a steady
-// stream (the same frame 44 times a second, fed untimed between the walks) and rest between their
-// once-a-second steps, which come on one untimed walk of every 20; moving 1: one universe's
-// values move before every walk, so every walk asks the resting ones for new values.
+// stream (the same frame, fed untimed after their once-a-second steps, which come together on
+// one untimed walk of every 20) and rest between the steps; moving 1: one universe's values move
+// before every walk, so every walk asks the resting ones for new values.
 // Target: flat in N when nothing moves.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -197,6 +198,7 @@ struct ReceivingUniverses
         gSettings.LogEnable = false;
         tsUniverseServices services;
         services.wakeUniverse = [this](tsUniverse* u) { ticker.Wake(u); };
+        services.log = [](const wxString&, const kbObjectWithProperties*, bool) {};
         tsUniverse::SetServices(services);
         entries.resize(static_cast<std::size_t>(count));
         for (std::int64_t i = 0; i < count; ++i)
@@ -218,10 +220,10 @@ struct ReceivingUniverses
     ReceivingUniverses(const ReceivingUniverses&) = delete;
     ReceivingUniverses& operator=(const ReceivingUniverses&) = delete;
 
-    /// One walk's worth of frames (44 a second, 50 ms walks: two or three each).
-    void Feed(std::uint8_t value = 9)
+    /// One frame each, the same every time.
+    void Feed()
     {
-        const std::vector<std::uint8_t> values(512, value);
+        const std::vector<std::uint8_t> values(512, 9);
         for (std::size_t i = 0; i < universes.size(); ++i)
         {
             const auto source = 0x0A000001u + static_cast<std::uint32_t>(i);
@@ -245,27 +247,30 @@ void BM_PoolTickRestingUniverses(benchmark::State& state)
     ReceivingUniverses show(state.range(0));
     const bool moving = state.range(1) != 0;
     // Three seconds in: every universe detected, its rate settled, resting.
-    for (int i = 0; i < 60; ++i)
+    for (int i = 1; i <= 60; ++i)
     {
-        show.Feed();
         show.ticker.Tick(50);
+        if (i % 20 == 0)
+        {
+            show.Feed();
+        }
     }
     tsUniverse* mover = show.universes[show.universes.size() / 2];
     const std::vector<std::uint8_t> moved(512, 1);
     tsReceiverCacheEntry& moverEntry = show.entries[show.universes.size() / 2];
     std::uint8_t value = 0;
-    int walk = 0;
+    long walk = 0; // since the last steps
     std::size_t ticked = 0;
     for (auto _ : state)
     {
-        state.PauseTiming();
-        show.Feed();
         if (++walk % 20 == 0)
         {
+            state.PauseTiming();
             show.ticker.Tick(50); // the once-a-second steps
             show.Feed();
+            ++walk;
+            state.ResumeTiming();
         }
-        state.ResumeTiming();
         if (moving)
         {
             std::vector<std::uint8_t> frame = moved;
@@ -275,8 +280,8 @@ void BM_PoolTickRestingUniverses(benchmark::State& state)
         show.ticker.Tick(50);
         ticked += show.ticker.LastTicked();
     }
-    state.counters["ticked"] =
-        static_cast<double>(ticked) / static_cast<double>(std::max<std::int64_t>(1, walk));
+    state.counters["ticked"] = static_cast<double>(ticked) /
+                               static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
     bench_support::ReportPoolScale(state);
 }
 BENCHMARK(BM_PoolTickRestingUniverses)
@@ -286,6 +291,7 @@ BENCHMARK(BM_PoolTickRestingUniverses)
     ->Args({1000, 1})
     ->Args({4000, 1})
     ->Args({16000, 1})
+    ->Iterations(4000) // each 20th walk's untimed steps cost N universes' ticks
     ->Unit(benchmark::kMicrosecond);
 
 void BM_PoolTickEveryFixture(benchmark::State& state)
