@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -1701,9 +1702,12 @@ void tsUniverse::OnTick(long elapsedMs)
 
 void tsUniverse::OncePerSecond()
 {
+    // Empty unless a sender expired; the other two keep their room from step to step.
     std::vector<std::unique_ptr<tsUniverseSender>> expired;
-    std::vector<tsUniverseSender*> unlinked;
-    std::vector<tsUniverseSender*> named;
+    std::vector<tsUniverseSender*>& unlinked = m_StepUnlinked;
+    std::vector<tsUniverseSender*>& named = m_StepNamed;
+    unlinked.clear();
+    named.clear();
     std::size_t remaining = 0;
     std::int32_t packets = 0;
     std::int32_t length = 0;
@@ -1760,7 +1764,8 @@ void tsUniverse::OncePerSecond()
     {
         // A renamed network item renames its senders.
         const wxString name = record->networkItem->GetValueText("GenericName");
-        senders = MixStamp(senders, std::hash<std::wstring>{}(name.ToStdWstring()));
+        senders = MixStamp(senders, std::hash<std::wstring_view>{}(
+                                        std::wstring_view(name.wc_str(), name.length())));
     }
 
     const int old = GetStatus();

@@ -400,6 +400,11 @@ private:
     kbCategoryProperty m_SendersCategory;
     kbUIntProperty m_ExpectedSenders;
 
+    /// The once-a-second step's senders with and without a network item, user-interface
+    /// thread (kept for their room).
+    std::vector<tsUniverseSender*> m_StepUnlinked;
+    std::vector<tsUniverseSender*> m_StepNamed;
+
     std::uint32_t m_IdDisplayOffset = 0;
     int m_IdDisplayBase = 10;
     bool m_HexAtCreation = false;
