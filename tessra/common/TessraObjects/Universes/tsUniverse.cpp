@@ -1604,8 +1604,8 @@ std::uint64_t gNewValuesTaken = 0;
 
 void tsUniverse::ValuesMoved()
 {
-    // Both sequentially consistent: a taker that finds the flag down after this counter
-    // moved was taken before this raise read it, and this raise then sets it for the next.
+    // In one order with the take: a tick that takes the flag after this load sees the count;
+    // one that took it before leaves it down for this load, which raises it for the next.
     m_ValueChanges.fetch_add(1, std::memory_order_seq_cst);
     if (!gNewValues.raised.load(std::memory_order_seq_cst))
     {
