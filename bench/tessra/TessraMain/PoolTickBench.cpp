@@ -10,9 +10,17 @@
 // read and heard, tools with no question open, items nobody sends for).
 // PoolTickIdleNodes/N: the same over N of the maker's nodes and switches, every model by turns,
 // none on the network (their RDM cycle and discovery timers run; at the largest rig 30).
+// PoolTickRestingUniverses/N/moving: one walk over N sACN universes that each receive a steady
+// stream (the same frame, fed untimed after their once-a-second steps, which come together on
+// one untimed walk of every 20) and rest between the steps; moving 1: one universe's values move
+// before every walk, so every walk asks the resting ones for new values.
+// Target: flat in N when nothing moves.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <wx/init.h>
@@ -26,6 +34,8 @@
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Scenes/tsToolObject.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Universes/tsUniverseServices.h"
 #include "tessra/PoolScaleSupport.h"
 
 namespace
@@ -177,6 +187,112 @@ void BM_PoolTickIdleNodes(benchmark::State& state)
              });
 }
 BENCHMARK(BM_PoolTickIdleNodes)->Arg(30)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+/// N sACN universes, each fed by its own sender, in a pool the ticker walks.
+struct ReceivingUniverses
+{
+    explicit ReceivingUniverses(std::int64_t count)
+    {
+        static wxInitializer init;
+        gSettings.SetDefaults();
+        gSettings.LogEnable = false;
+        tsUniverseServices services;
+        services.wakeUniverse = [this](tsUniverse* u) { ticker.Wake(u); };
+        services.log = [](const wxString&, const kbObjectWithProperties*, bool) {};
+        tsUniverse::SetServices(services);
+        entries.resize(static_cast<std::size_t>(count));
+        for (std::int64_t i = 0; i < count; ++i)
+        {
+            auto* u = new tsUniverse();
+            u->SetUniverseType(tsUniverseTypes::Sacn);
+            u->SetUniverseNumber(static_cast<std::uint32_t>(i + 1));
+            u->ApplyType();
+            pool.Add(u, false);
+            universes.push_back(u);
+        }
+        ticker.SetPool(&pool);
+    }
+    ~ReceivingUniverses()
+    {
+        pool.Clear(false, true);
+        tsUniverse::SetServices({});
+    }
+    ReceivingUniverses(const ReceivingUniverses&) = delete;
+    ReceivingUniverses& operator=(const ReceivingUniverses&) = delete;
+
+    /// One frame each, the same every time.
+    void Feed()
+    {
+        const std::vector<std::uint8_t> values(512, 9);
+        for (std::size_t i = 0; i < universes.size(); ++i)
+        {
+            const auto source = 0x0A000001u + static_cast<std::uint32_t>(i);
+            if (entries[i].lastSender != source)
+            {
+                universes[i]->SelectSender(source, entries[i]);
+                entries[i].lastSender = source;
+            }
+            universes[i]->ReceiveSacn(source, 100, values, 0);
+        }
+    }
+
+    kbPool pool;
+    tsPoolTicker ticker;
+    std::vector<tsUniverse*> universes;
+    std::vector<tsReceiverCacheEntry> entries;
+};
+
+void BM_PoolTickRestingUniverses(benchmark::State& state)
+{
+    ReceivingUniverses show(state.range(0));
+    const bool moving = state.range(1) != 0;
+    // Three seconds in: every universe detected, its rate settled, resting.
+    for (int i = 1; i <= 60; ++i)
+    {
+        show.ticker.Tick(50);
+        if (i % 20 == 0)
+        {
+            show.Feed();
+        }
+    }
+    tsUniverse* mover = show.universes[show.universes.size() / 2];
+    const std::vector<std::uint8_t> moved(512, 1);
+    tsReceiverCacheEntry& moverEntry = show.entries[show.universes.size() / 2];
+    std::uint8_t value = 0;
+    long walk = 0; // since the last steps
+    std::size_t ticked = 0;
+    for (auto _ : state)
+    {
+        if (++walk % 20 == 0)
+        {
+            state.PauseTiming();
+            show.ticker.Tick(50); // the once-a-second steps
+            show.Feed();
+            ++walk;
+            state.ResumeTiming();
+        }
+        if (moving)
+        {
+            std::vector<std::uint8_t> frame = moved;
+            frame[0] = ++value;
+            mover->ReceiveSacn(moverEntry.lastSender, 100, frame, 0);
+        }
+        show.ticker.Tick(50);
+        ticked += show.ticker.LastTicked();
+    }
+    state.counters["ticked"] = static_cast<double>(ticked) /
+                               static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    bench_support::ReportPoolScale(state);
+}
+BENCHMARK(BM_PoolTickRestingUniverses)
+    ->Args({1000, 0})
+    ->Args({4000, 0})
+    ->Args({16000, 0})
+    ->Args({1000, 1})
+    ->Args({4000, 1})
+    ->Args({16000, 1})
+    ->Iterations(4000) // each 20th walk's untimed steps cost N universes' ticks
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PoolTickEveryFixture(benchmark::State& state)
 {

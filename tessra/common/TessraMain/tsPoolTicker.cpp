@@ -61,17 +61,22 @@ void tsPoolTicker::Rebuild()
             Entry& entry = m_Entries[i];
             entry.universe = universe;
             entry.asleep = universe->IsAsleep();
-            // A sleeper keeps the time it missed, a rester the time not given yet and its
-            // rest while it still rests (only those: the address may be new).
+            // A sleeper keeps the time it missed, a rester the time it rested and its rest
+            // while it still rests (only those: the address may be new).
             const auto found = oldIndex.find(universe);
             if (found != oldIndex.end() && found->second < old.size())
             {
                 const Entry& was = old[found->second];
-                if (entry.asleep || was.restMs > 0)
+                if (entry.asleep)
                 {
                     entry.skippedMs = was.skippedMs;
                 }
-                entry.restMs = !entry.asleep && universe->IsResting() ? was.restMs : 0;
+                else if (was.universe == universe && was.dueAt >= 0)
+                {
+                    entry.idle = was.idle && universe->IsResting();
+                    entry.dueAt = was.dueAt;
+                    entry.restingSince = was.restingSince;
+                }
             }
         }
     }
@@ -81,8 +86,14 @@ void tsPoolTicker::Rebuild()
         m_Joining.clear();
         m_Walk.clear();
         m_Dues.clear();
+        m_Resters.clear();
         for (std::size_t i = 0; i < m_Entries.size(); ++i)
         {
+            if (m_Entries[i].idle && m_Entries[i].universe != nullptr)
+            {
+                m_Resters.push_back(i);
+                m_Entries[i].listed = true;
+            }
             if (!m_Entries[i].idle)
             {
                 m_Walk.push_back(i);
@@ -128,19 +139,14 @@ void tsPoolTicker::TakeWakes(std::size_t& walkPos)
             continue;
         }
         Entry& entry = m_Entries[found->second];
-        if (entry.universe == nullptr)
-        {
-            Walk(found->second);
-            continue;
-        }
-        if (entry.asleep)
+        if (entry.universe != nullptr && entry.asleep)
         {
             entry.asleep = false;
             entry.universe->CatchUp(entry.skippedMs);
             entry.skippedMs = 0;
         }
         // A rester is ticked in this walk, with the time it rested.
-        entry.restMs = 0;
+        Walk(found->second);
     }
     Join(walkPos);
 }
@@ -234,6 +240,42 @@ void tsPoolTicker::Queue(Entry& entry, std::size_t index)
     std::push_heap(m_Dues.begin(), m_Dues.end(), std::greater<>());
 }
 
+void tsPoolTicker::RestUniverse(Entry& entry, std::size_t index, long restMs)
+{
+    entry.idle = true;
+    entry.restingSince = m_Now;
+    entry.dueAt = m_Now + restMs;
+    if (entry.queuedAt < 0 || entry.queuedAt > entry.dueAt)
+    {
+        Queue(entry, index);
+    }
+    if (!entry.listed)
+    {
+        entry.listed = true;
+        m_Resters.push_back(index);
+    }
+}
+
+void tsPoolTicker::ShowResters()
+{
+    // The walked ones show theirs in the walk; the woken leave the list.
+    std::erase_if(m_Resters,
+                  [this](std::size_t i)
+                  {
+                      Entry& entry = m_Entries[i];
+                      if (!entry.idle || entry.universe == nullptr)
+                      {
+                          entry.listed = false;
+                          return true;
+                      }
+                      if (entry.universe->HasNewValues())
+                      {
+                          entry.universe->ShowNewValues();
+                      }
+                      return false;
+                  });
+}
+
 void tsPoolTicker::Tick(long elapsedMs)
 {
     m_LastTicked = 0;
@@ -251,6 +293,11 @@ void tsPoolTicker::Tick(long elapsedMs)
     std::size_t notWalked = 0; // nothing is behind the walk yet
     TakeWakes(notWalked);
     TakeDue(notWalked);
+    // Taken before any universe is asked: what moves after shows on the next tick.
+    if (tsUniverse::TakeNewValuesFlag(m_ValuesSeen))
+    {
+        ShowResters();
+    }
     // The walk visits the entries that are not idle, in pool order. Once the pool changed
     // under it (a tick may add objects, the list then grows) the entries no longer match the
     // pool, and every object behind the last one walked is ticked.
@@ -270,21 +317,24 @@ void tsPoolTicker::Tick(long elapsedMs)
         long ms = elapsedMs;
         if (entry.universe != nullptr)
         {
-            // New values show on the next tick of the views, resting or not (a sleeper has
-            // no sender, and an override wakes it: it is not touched).
+            // New values show on the next tick of the views (a sleeper has no sender, and an
+            // override wakes it: it is not touched).
             if (!entry.asleep && entry.universe->HasNewValues())
             {
                 entry.universe->ShowNewValues();
             }
-            if (entry.asleep || entry.skippedMs + elapsedMs < entry.restMs)
+            if (entry.asleep)
             {
                 entry.skippedMs += elapsedMs;
                 ++m_LastSkipped;
                 continue;
             }
-            ms += entry.skippedMs;
-            entry.skippedMs = 0;
-            entry.restMs = 0;
+            if (entry.dueAt >= 0)
+            {
+                // Back from a rest: all the time it rested, this tick's included.
+                ms = static_cast<long>(m_Now - entry.restingSince);
+                entry.dueAt = -1;
+            }
         }
         else if (entry.dueAt >= 0)
         {
@@ -311,7 +361,11 @@ void tsPoolTicker::Tick(long elapsedMs)
                 entry.universe->ShowNewValues(); // its status moved in this tick
             }
             entry.asleep = entry.universe->IsAsleep();
-            entry.restMs = entry.asleep ? 0 : entry.universe->TakeRest();
+            const long rest = entry.asleep ? 0 : entry.universe->TakeRest();
+            if (rest > 0)
+            {
+                RestUniverse(entry, i, rest);
+            }
         }
         else
         {
@@ -335,11 +389,23 @@ void tsPoolTicker::Tick(long elapsedMs)
             // from here when the next walk finds it idle.
             const auto found = m_IndexOf.find(objects[i]);
             Entry* resting = nullptr;
+            long ms = elapsedMs;
             if (found != m_IndexOf.end() && found->second < m_Entries.size())
             {
                 Entry& entry = m_Entries[found->second];
                 const auto rested = static_cast<long>(m_Now - entry.restingSince) - elapsedMs;
-                if (entry.universe == nullptr && entry.dueAt >= 0 && rested > 0)
+                if (entry.universe != nullptr)
+                {
+                    if (entry.dueAt >= 0)
+                    {
+                        // A rester gets the time it rested with this tick's, and is walked
+                        // again until it rests anew.
+                        ms += std::max(0L, rested);
+                        entry.dueAt = -1;
+                        Walk(found->second);
+                    }
+                }
+                else if (entry.dueAt >= 0 && rested > 0)
                 {
                     objects[i]->CatchUpTicks(rested);
                 }
@@ -349,7 +415,7 @@ void tsPoolTicker::Tick(long elapsedMs)
                     resting = &entry;
                 }
             }
-            objects[i]->OnTick(elapsedMs);
+            objects[i]->OnTick(ms);
             ++m_LastTicked;
             if (resting != nullptr)
             {

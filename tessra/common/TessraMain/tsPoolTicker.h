@@ -17,9 +17,10 @@
 // on the tick they ended on when it was ticked every time. The walk visits only the objects that
 // are not idle, and the resting ones wait in a heap by due time, so idle ones cost nothing per
 // tick. Universes and the other objects wake through one queue, taken as the tick begins and
-// after every OnTick.
-// Each universe awake, resting or not, shows the values it received since
-// (tsUniverse::ShowNewValues).
+// after every OnTick. Resting universes wait in the same heap, out of the walk.
+// Each universe walked shows the values it received since (tsUniverse::ShowNewValues); the
+// resting ones are asked only on the ticks that took the values flag
+// (tsUniverse::TakeNewValuesFlag), so a steady stream costs nothing per tick.
 #include <cstddef>
 #include <cstdint>
 #include <atomic>
@@ -58,11 +59,12 @@ private:
     {
         tsUniverse* universe = nullptr; ///< null for objects that are not universes
         bool asleep = false;
-        /// Not a universe and nothing to do on a tick until woken.
+        /// Out of the walk until woken or due: an object with nothing to do on a tick, or a
+        /// resting universe (tsUniverse::TakeRest).
         bool idle = false;
-        /// Resting until skippedMs reaches it (tsUniverse::TakeRest); 0 when ticked on.
-        long restMs = 0;
-        /// Time not yet given to the universe: a sleeper's for CatchUp, else the next OnTick's.
+        /// A universe in m_Resters.
+        bool listed = false;
+        /// A sleeper's time not yet given (CatchUp).
         long skippedMs = 0;
         /// An idle object's timeout on m_Now's scale, -1 for none, Never for a rest that
         /// keeps its time without one.
@@ -94,6 +96,10 @@ private:
     /// After an OnTick that left an object idle: it rests until its timeout, if any.
     void Rest(Entry& entry, std::size_t index, const kbObjectWithProperties& object);
     void Queue(Entry& entry, std::size_t index);
+    /// After an OnTick that left a universe resting for restMs.
+    void RestUniverse(Entry& entry, std::size_t index, long restMs);
+    /// The resting universes' new values, on a tick that took the values flag.
+    void ShowResters();
 
     const kbPool* m_Pool;
     /// The pool's version the entries match.
@@ -115,6 +121,10 @@ private:
     /// Resting entries by due time, soonest first, one place each at most: one that rests
     /// again with a later timeout moves on when its place comes up.
     std::vector<Due> m_Dues;
+    /// The resting universes' entries, and some woken since (dropped when next looked at).
+    std::vector<std::size_t> m_Resters;
+    /// The mark for tsUniverse::TakeNewValuesFlag: none yet, so the first tick looks.
+    std::uint64_t m_ValuesSeen = UINT64_MAX;
     std::size_t m_LastTicked = 0;
     std::size_t m_LastSkipped = 0;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -1191,7 +1192,7 @@ void tsUniverse::ReceiveMaskedData(std::uint32_t sender, std::span<const std::ui
     }
     m_OverridesTouched = true;
     ++m_OverrideEdits;
-    m_ValueChanges.fetch_add(1, std::memory_order_relaxed);
+    ValuesMoved();
     WakeTicks();
     NextGeneration();
 }
@@ -1246,7 +1247,7 @@ void tsUniverse::ProcessData(std::span<const std::uint8_t> data, std::uint32_t a
     {
         m_Ring.Write(NowStamp(), data);
         m_LastFrameSender = address;
-        m_ValueChanges.fetch_add(1, std::memory_order_relaxed);
+        ValuesMoved();
         std::memcpy(record->data.data(), data.data(), count);
         std::memset(record->data.data() + count, 0, 512 - count);
     }
@@ -1436,7 +1437,7 @@ void tsUniverse::SetChannelOverride(int index, int value)
     m_OverrideValues[i] = value == -1 ? 0 : static_cast<std::uint8_t>(value);
     m_OverridesTouched = true;
     ++m_OverrideEdits;
-    m_ValueChanges.fetch_add(1, std::memory_order_relaxed);
+    ValuesMoved();
     WakeTicks();
     NextGeneration();
 }
@@ -1605,6 +1606,41 @@ void tsUniverse::ShowNewValues()
     }
 }
 
+namespace
+{
+// Every receive thread reads the flag on every change: a line of its own, written about once
+// per tick.
+struct alignas(64) NewValuesFlag
+{
+    std::atomic<bool> raised{false};
+};
+NewValuesFlag gNewValues;
+/// How many times the flag was taken; user-interface thread.
+std::uint64_t gNewValuesTaken = 0;
+} // namespace
+
+void tsUniverse::ValuesMoved()
+{
+    // In one order with the take: a tick that takes the flag after this load sees the count;
+    // one that took it before leaves it down for this load, which raises it for the next.
+    m_ValueChanges.fetch_add(1, std::memory_order_seq_cst);
+    if (!gNewValues.raised.load(std::memory_order_seq_cst))
+    {
+        gNewValues.raised.store(true, std::memory_order_seq_cst);
+    }
+}
+
+bool tsUniverse::TakeNewValuesFlag(std::uint64_t& seen)
+{
+    if (gNewValues.raised.exchange(false, std::memory_order_seq_cst))
+    {
+        ++gNewValuesTaken;
+    }
+    const bool moved = seen != gNewValuesTaken;
+    seen = gNewValuesTaken;
+    return moved;
+}
+
 void tsUniverse::WakeTicks()
 {
     // Both exchanged: a universe is asleep or resting, never both, and either needs the call.
@@ -1683,9 +1719,12 @@ void tsUniverse::OnTick(long elapsedMs)
 
 void tsUniverse::OncePerSecond()
 {
+    // Empty unless a sender expired; the other two keep their room from step to step.
     std::vector<std::unique_ptr<tsUniverseSender>> expired;
-    std::vector<tsUniverseSender*> unlinked;
-    std::vector<tsUniverseSender*> named;
+    std::vector<tsUniverseSender*>& unlinked = m_StepUnlinked;
+    std::vector<tsUniverseSender*>& named = m_StepNamed;
+    unlinked.clear();
+    named.clear();
     std::size_t remaining = 0;
     std::int32_t packets = 0;
     std::int32_t length = 0;
@@ -1742,7 +1781,8 @@ void tsUniverse::OncePerSecond()
     {
         // A renamed network item renames its senders.
         const wxString name = record->networkItem->GetValueText("GenericName");
-        senders = MixStamp(senders, std::hash<std::wstring>{}(name.ToStdWstring()));
+        senders = MixStamp(senders, std::hash<std::wstring_view>{}(
+                                        std::wstring_view(name.wc_str(), name.length())));
     }
 
     const int old = GetStatus();
@@ -1765,7 +1805,7 @@ void tsUniverse::OncePerSecond()
     if (status != old)
     {
         // The fixtures show received values only while data arrives.
-        m_ValueChanges.fetch_add(1, std::memory_order_relaxed);
+        ValuesMoved();
         switch (status)
         {
         case StatusLost:

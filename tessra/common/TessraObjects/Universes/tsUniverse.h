@@ -293,8 +293,14 @@ public:
     }
     /// Tells the views that show the universe and its patched fixtures of new values (see
     /// kbCanvasObjectWithProperties::LiveChanged), once per change seen. The main timer calls
-    /// it on every tick while the universe is awake, resting or not. User-interface thread.
+    /// it on every tick it walks the universe, and for a resting one on the ticks that took
+    /// the values flag (TakeNewValuesFlag). User-interface thread.
     void ShowNewValues();
+    /// True when some universe's values moved since this caller last took the flag: raised
+    /// by every change HasNewValues sees, cleared by the first taker of a tick, so a steady
+    /// stream leaves it down. seen: the caller's own mark (any value at first: it then
+    /// answers true), so each of several callers sees every raise. User-interface thread.
+    static bool TakeNewValuesFlag(std::uint64_t& seen);
     /// The milliseconds of ticks skipped while asleep; user-interface thread, before the
     /// next OnTick.
     void CatchUp(long skippedMs);
@@ -363,6 +369,9 @@ private:
     const tsUniverseSender* ActiveRecord() const;
     void SelectSenderLocked(std::uint32_t sender, tsReceiverCacheEntry* entry, bool& refused);
     void OncePerSecond();
+    /// What the fixtures read of the universe moved (HasNewValues): counted, and the shared
+    /// flag raised when down; any thread.
+    void ValuesMoved();
     /// Tells the ticker a sleeping or resting universe has work; under m_Lock or on the
     /// user-interface thread.
     void WakeTicks();
@@ -390,6 +399,11 @@ private:
     kbUIntProperty m_LogTime;
     kbCategoryProperty m_SendersCategory;
     kbUIntProperty m_ExpectedSenders;
+
+    /// The once-a-second step's senders with and without a network item, user-interface
+    /// thread (kept for their room).
+    std::vector<tsUniverseSender*> m_StepUnlinked;
+    std::vector<tsUniverseSender*> m_StepNamed;
 
     std::uint32_t m_IdDisplayOffset = 0;
     int m_IdDisplayBase = 10;

@@ -1,5 +1,6 @@
 #include "TessraMain/tsPoolTicker.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -298,6 +299,108 @@ TEST_F(PoolTickerTest, ARestersNewValuesShowOnTheNextTick)
     EXPECT_FALSE(u->HasNewValues());
     EXPECT_TRUE(u->IsResting());
     EXPECT_EQ(1U, m_Ticker.LastTicked());
+}
+
+// A rester is asked only on ticks after some universe's values moved: what moves while it
+// rests, alone or after another walk took the news, still shows on the next tick.
+TEST_F(PoolTickerTest, ValuesThatMoveInARestShowOnTheNextTickWhoeverTookTheNews)
+{
+    kbPool otherPool;
+    tsPoolTicker other(&otherPool);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> beforeTick;
+    };
+    const Case cases[] = {
+        {"no other walk", [] {}},
+        {"another walk took it first", [&] { other.Tick(50); }},
+    };
+    tsUniverse* u = m_Universes[0];
+    Ticks(40 + 5, u);
+    std::uint8_t value = 10;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(u->IsResting());
+        Ticks(2); // nothing moved: nothing to show
+        EXPECT_FALSE(u->HasNewValues());
+        std::thread(
+            [&]
+            {
+                const std::vector<std::uint8_t> values(24, value++);
+                u->ReceiveArtDmx(0x0A000001, 0, values);
+            })
+            .join();
+        c.beforeTick();
+        Ticks(1);
+        EXPECT_FALSE(u->HasNewValues());
+        EXPECT_TRUE(u->IsResting());
+        EXPECT_EQ(1U, m_Ticker.LastTicked());
+    }
+}
+
+// A change that lands while a tick takes the news is never lost: it shows on that tick or
+// the next.
+TEST_F(PoolTickerTest, AValueChangeRacingATickShowsByTheNextTick)
+{
+    tsUniverse* u = m_Universes[0];
+    Ticks(40 + 5, u);
+    ASSERT_TRUE(u->IsResting());
+    constexpr int rounds = 3000;
+    std::atomic<int> go{-1};
+    std::atomic<int> moved{-1};
+    // Each round's change starts with the round's tick.
+    std::thread mover(
+        [&]
+        {
+            for (int round = 0; round < rounds; ++round)
+            {
+                const std::vector<std::uint8_t> values(24, static_cast<std::uint8_t>(round));
+                while (go.load(std::memory_order_acquire) < round)
+                {
+                    std::this_thread::yield();
+                }
+                u->ReceiveArtDmx(0x0A000001, 0, values);
+                moved.store(round, std::memory_order_release);
+            }
+        });
+    int lost = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        go.store(round, std::memory_order_release);
+        m_Ticker.Tick(0);
+        while (moved.load(std::memory_order_acquire) < round)
+        {
+            std::this_thread::yield();
+        }
+        m_Ticker.Tick(0);
+        lost += u->HasNewValues() ? 1 : 0;
+    }
+    mover.join();
+    EXPECT_EQ(0, lost);
+    EXPECT_TRUE(u->IsResting());
+}
+
+// A status that moves at a rester's step (its sender gone) shows on the step's tick.
+TEST_F(PoolTickerTest, AStatusMovedAtARestersStepShowsOnThatTick)
+{
+    tsUniverse* u = m_Universes[0];
+    Ticks(40 + 5, u);
+    ASSERT_EQ(tsUniverse::StatusNormal, u->GetStatus());
+    int ticks = 0;
+    while (u->GetStatus() == tsUniverse::StatusNormal && ticks < 400)
+    {
+        Ticks(1);
+        ++ticks;
+        if (u->GetStatus() == tsUniverse::StatusNormal)
+        {
+            EXPECT_EQ(ticks % 20 == 15 ? 2U : 1U, m_Ticker.LastTicked()) << ticks;
+        }
+    }
+    EXPECT_EQ(tsUniverse::StatusLost, u->GetStatus());
+    EXPECT_EQ(15, ticks % 20) << "on its step";
+    EXPECT_FALSE(u->HasNewValues());
 }
 
 TEST_F(PoolTickerTest, ADeletedSleeperThatAskedToWakeIsForgotten)
