@@ -149,8 +149,8 @@ void tsClockThread::Run(int priority)
         if (m_Drivers > 0)
         {
             // The drivers keep the value; look in now and then for one that is held up.
-            m_Wait.wait_for(lock, DrivenCheck, [this]
-                            { return m_Stop.load() || m_Paused.load() || m_Drivers == 0; });
+            m_Wait.wait_for(lock, DrivenCheck,
+                            [this] { return m_Stop.load() || m_Paused.load() || m_Drivers == 0; });
             if (!m_Stop && !m_Paused && m_Drivers > 0 && Lags())
             {
                 Update();
@@ -168,8 +168,8 @@ void tsClockThread::Run(int priority)
             unread = 0;
             continue;
         }
-        m_Wait.wait_for(lock, Period, [this]
-                        { return m_Stop.load() || m_Paused.load() || m_Drivers > 0; });
+        m_Wait.wait_for(lock, Period,
+                        [this] { return m_Stop.load() || m_Paused.load() || m_Drivers > 0; });
         if (m_Stop || m_Paused || m_Drivers > 0)
         {
             continue;

@@ -46,6 +46,31 @@ std::vector<std::uint8_t> Values(std::size_t n, std::uint8_t seed)
     return v;
 }
 
+// An sACN or Art-Net receive thread over a fake transport.
+struct UniverseThread
+{
+    UniverseThread(bool sacn, UniverseTable& table, RecordingEvents& events)
+    {
+        auto f = std::make_unique<FakeDatagramSocket>();
+        fake = f.get();
+        if (sacn)
+        {
+            acn = std::make_unique<tsAcnSocket>(std::move(f), std::vector<std::uint32_t>{});
+            thread = std::make_unique<tsACNReceiveThread>(*acn, table, events);
+        }
+        else
+        {
+            art = std::make_unique<tsArtNetSocket>(std::move(f), 1);
+            art->Init(1, 1, true, true);
+            thread = std::make_unique<tsArtNetReceiveThread>(*art, table, events);
+        }
+    }
+    FakeDatagramSocket* fake;
+    std::unique_ptr<tsAcnSocket> acn;
+    std::unique_ptr<tsArtNetSocket> art;
+    std::unique_ptr<tsReceiveThread> thread; // declared last: it ends before its socket
+};
+
 // Waits until the thread has taken every injected datagram off the socket.
 template <typename T> void Drain(T& thread, std::uint64_t count)
 {
@@ -325,28 +350,15 @@ TEST(tsReceiveThread, LookingAheadChangesNothingHandled)
             return c.sacn ? tsSacnCodec::BuildDataPacket(universe, 100, s8, v)
                           : tsArtNetCodec::BuildArtDmx(universe, s8, v);
         };
-        auto f = std::make_unique<FakeDatagramSocket>();
-        FakeDatagramSocket* fake = f.get();
         UniverseTable table;
         RecordingUniverse u1, u2;
         const auto type = c.sacn ? tsUniverseType::Sacn : tsUniverseType::ArtNet;
         table.Put(1, type, &u1);
         table.Put(2, type, &u2);
         RecordingEvents events;
-        std::unique_ptr<tsAcnSocket> acn;
-        std::unique_ptr<tsArtNetSocket> art;
-        std::unique_ptr<tsReceiveThread> thread;
-        if (c.sacn)
-        {
-            acn = std::make_unique<tsAcnSocket>(std::move(f), std::vector<std::uint32_t>{});
-            thread = std::make_unique<tsACNReceiveThread>(*acn, table, events);
-        }
-        else
-        {
-            art = std::make_unique<tsArtNetSocket>(std::move(f), 1);
-            art->Init(1, 1, true, true);
-            thread = std::make_unique<tsArtNetReceiveThread>(*art, table, events);
-        }
+        UniverseThread made(c.sacn, table, events);
+        FakeDatagramSocket* fake = made.fake;
+        tsReceiveThread* thread = made.thread.get();
         ASSERT_TRUE(thread->Start());
         // Both universes known to the thread before the batch, as in a running show.
         fake->Inject(from, packet(1, 0));
@@ -467,26 +479,13 @@ TEST(tsReceiveThread, DrainingDrivesTheClockAndEndingHandsItBack)
     {
         SCOPED_TRACE(c.name);
         CountingClock clock;
-        auto f = std::make_unique<FakeDatagramSocket>();
-        FakeDatagramSocket* fake = f.get();
         UniverseTable table;
         RecordingUniverse u1;
         table.Put(1, c.sacn ? tsUniverseType::Sacn : tsUniverseType::ArtNet, &u1);
         RecordingEvents events;
-        std::unique_ptr<tsAcnSocket> acn;
-        std::unique_ptr<tsArtNetSocket> art;
-        std::unique_ptr<tsReceiveThread> thread;
-        if (c.sacn)
-        {
-            acn = std::make_unique<tsAcnSocket>(std::move(f), std::vector<std::uint32_t>{});
-            thread = std::make_unique<tsACNReceiveThread>(*acn, table, events);
-        }
-        else
-        {
-            art = std::make_unique<tsArtNetSocket>(std::move(f), 1);
-            art->Init(1, 1, true, true);
-            thread = std::make_unique<tsArtNetReceiveThread>(*art, table, events);
-        }
+        UniverseThread made(c.sacn, table, events);
+        FakeDatagramSocket* fake = made.fake;
+        tsReceiveThread* thread = made.thread.get();
         thread->SetPaused(c.paused);
         std::vector<std::vector<std::uint8_t>> flow;
         for (std::size_t i = 0; i < c.count; ++i)
@@ -525,7 +524,8 @@ TEST(tsReceiveThread, StopWhileDrainingHandsTheClockBack)
     Faked<tsArtNetSocket> s;
     Slow t(*s.socket);
     constexpr std::size_t Count = 4000;
-    s.fake->InjectAll({SenderA, 6454}, std::vector<std::vector<std::uint8_t>>(Count, Values(30, 0)));
+    s.fake->InjectAll({SenderA, 6454},
+                      std::vector<std::vector<std::uint8_t>>(Count, Values(30, 0)));
     ASSERT_TRUE(t.Start());
     for (int i = 0; i < 1000 && clock.Get(clock.drives) == 0; ++i)
     {

@@ -184,11 +184,11 @@ TEST(ClockThread, SteadySourceMovesForward)
 // are for progress, with a generous bound; resting is checked over a few periods.
 enum class Act
 {
-    Advance,      // the source moves n ms
-    Begin,        // one more driver
-    Drive,        // a driver moves the value, which is then n
-    DriveBusy,    // a driver drives every millisecond for n ms, the source keeping pace
-    End,          // one driver goes back to blocking
+    Advance,   // the source moves n ms
+    Begin,     // one more driver
+    Drive,     // a driver moves the value, which is then n
+    DriveBusy, // a driver drives every millisecond for n ms, the source keeping pace
+    End,       // one driver goes back to blocking
     Pause,
     Resume,
     AwaitDormant, // nobody reads until the worker sleeps
@@ -341,7 +341,13 @@ TEST(ClockThread, DriversTakeTheValueOverAndHandItBack)
           {A::AwaitWorker, 101},
           {A::AwaitDormant}}},
         {"stopped while driven: no hang, and the value stands",
-         {{A::Begin}, {A::Advance, 3}, {A::Drive, 3}, {A::Stop}, {A::Advance, 5}, {A::Drive, 3}, {A::End}}},
+         {{A::Begin},
+          {A::Advance, 3},
+          {A::Drive, 3},
+          {A::Stop},
+          {A::Advance, 5},
+          {A::Drive, 3},
+          {A::End}}},
     };
     for (const Pattern& pattern : patterns)
     {
@@ -364,59 +370,64 @@ TEST(ClockThread, DriversTakeTheValueOverAndHandItBack)
     }
 }
 
-// Two drivers and the worker write at once while the source runs across the 32-bit wrap: a
-// reader never sees the value go back, and it ends at the full time.
+// Two drivers and the worker write at once while the source runs across the 32-bit wrap and
+// across the sign change: a reader never sees the value go back, and it ends at the full time.
 TEST(ClockThread, DrivenValueNeverGoesBackAcrossTheWrap)
 {
     constexpr std::uint64_t Start = 1000;
-    FakeClock source(Start);
-    tsClockThread clock(source);
-    source.Set(Start + (1ULL << 32) - 300);
-    ASSERT_TRUE(clock.Start());
-    ASSERT_TRUE(WaitForUpdates(clock, 0));
-    std::atomic<bool> done{false};
-    std::atomic<int> backwards{0};
-    auto driver = [&]
+    for (const std::uint64_t crossing : {1ULL << 32, 1ULL << 31})
     {
-        clock.BeginDriving();
-        while (!done)
+        SCOPED_TRACE(crossing);
+        FakeClock source(Start);
+        tsClockThread clock(source);
+        source.Set(Start + crossing - 300);
+        ASSERT_TRUE(clock.Start());
+        ASSERT_TRUE(WaitForUpdates(clock, 0));
+        std::atomic<bool> done{false};
+        std::atomic<int> backwards{0};
+        auto driver = [&]
         {
-            clock.Drive();
-            std::this_thread::yield();
-        }
-        clock.EndDriving();
-    };
-    std::thread a(driver);
-    std::thread b(driver);
-    std::thread reader(
-        [&]
-        {
-            auto last = static_cast<std::uint32_t>(clock.GetElapsed());
+            clock.BeginDriving();
             while (!done)
             {
-                const auto now = static_cast<std::uint32_t>(clock.GetElapsed());
-                if (now - last >= 0x80000000U)
-                {
-                    ++backwards;
-                }
-                last = now;
+                clock.Drive();
+                std::this_thread::yield();
             }
-        });
-    for (int i = 0; i < 600; ++i)
-    {
-        source.Advance(1);
-        if (i % 50 == 0)
+            clock.EndDriving();
+        };
+        std::thread a(driver);
+        std::thread b(driver);
+        std::thread reader(
+            [&]
+            {
+                auto last = static_cast<std::uint32_t>(clock.GetElapsed());
+                while (!done)
+                {
+                    const auto now = static_cast<std::uint32_t>(clock.GetElapsed());
+                    if (now - last >= 0x80000000U)
+                    {
+                        ++backwards;
+                    }
+                    last = now;
+                }
+            });
+        for (int i = 0; i < 600; ++i)
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            source.Advance(1);
+            if (i % 50 == 0)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        done = true;
+        a.join();
+        b.join();
+        reader.join();
+        EXPECT_EQ(backwards.load(), 0);
+        EXPECT_EQ(static_cast<std::uint32_t>(clock.GetElapsed()),
+                  static_cast<std::uint32_t>(crossing + 300));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    done = true;
-    a.join();
-    b.join();
-    reader.join();
-    EXPECT_EQ(backwards.load(), 0);
-    EXPECT_EQ(clock.GetElapsed(), 300);
 }
 } // namespace
 
