@@ -9,7 +9,7 @@
 // receive thread drains densely it drives the value after each batch and the worker rests,
 // looking in only now and then in case a driver is held up; the last driver to go back to
 // blocking hands the value back to the worker at once. Every writer reads the source under
-// one lock and stores only a later value, so the value never goes backwards.
+// one lock and a driver stores only a later value, so the value never goes backwards.
 // Start, Stop and SetPaused are for the user-interface thread; GetElapsed and NowMs for any
 // thread, without a lock.
 #include <atomic>
