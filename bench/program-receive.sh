@@ -2,7 +2,7 @@
 # The whole program under a receive load, against a minimal receiver of our own.
 #   sudo bench/program-receive.sh BINDIR [--protocol sacn|artnet] [--universes N] [--fps F]
 #        [--seconds S] [--pairs P] [--view] [--cores PROGRAM,SENDER,DISPLAY] [--profile FILE]
-#        [--profile-hz HZ]
+#        [--profile-hz HZ] [--threads]
 # A lab of three hosts: host 1 (198.18.0.1) runs Tessrav4, host 3 (198.18.0.3) the reference
 # (tessra-ref-receiver), host 2 sends with tessra-paced-sender. Tessrav4 starts with a
 # generated show of N universes of that protocol (with --view, a universe view of the first
@@ -17,10 +17,12 @@
 # With --profile, perf samples the program's threads during the last pair's load into FILE
 # (perf report -i FILE --sort pid,dso,sym), 499 samples a second unless --profile-hz says
 # otherwise; the sampling itself costs a little of that figure, more the more often it samples.
+# With --threads, every pair also lists each of the program's threads that ran under the load:
+# its CPU time, how many times it was run (about its wake-ups) and its real-time priority.
 set -u
 bin=${1:?usage: program-receive.sh BINDIR [options]}
 shift
-protocol=sacn universes=2000 fps=44 seconds=10 pairs=5 view=0 cores=3,4,5 profile= profile_hz=499
+protocol=sacn universes=2000 fps=44 seconds=10 pairs=5 view=0 cores=3,4,5 profile= profile_hz=499 threads=0
 while [ $# -gt 0 ]; do
     case $1 in
         --protocol) protocol=$2; shift 2 ;;
@@ -32,6 +34,7 @@ while [ $# -gt 0 ]; do
         --cores) cores=$2; shift 2 ;;
         --profile) profile=$2; shift 2 ;;
         --profile-hz) profile_hz=$2; shift 2 ;;
+        --threads) threads=1; shift ;;
         *) echo "unknown option $1"; exit 2 ;;
     esac
 done
@@ -64,9 +67,9 @@ snmp() { # field of the Udp line of host $2 (default 1)
         else print $(n[f]) }' /proc/net/snmp
 }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-thread_ns() { # "tid nanoseconds" of CPU for every thread of the process
+thread_ns() { # "tid nanoseconds runs" of CPU for every thread of the process
     for t in /proc/"$1"/task/*; do
-        awk -v t="${t##*/}" '{ print t, $1 }' "$t/schedstat" 2>/dev/null
+        awk -v t="${t##*/}" '{ print t, $1, $3 }' "$t/schedstat" 2>/dev/null
     done
 }
 sum_ns() { awk '{ s += $2 } END { printf "%.0f", s }' "$1"; }
@@ -191,6 +194,14 @@ for pair in $(seq 1 "$pairs"); do
             pair, rus, rs, rr, rl, pus, on / ps / 1e3, mn / ps / 1e3, (pc - on - mn) / ps / 1e3, ps, pr, pl, pus / rus
         printf "%f %f %f %f %f %d %d %f\n", rus, pus, on / ps / 1e3, mn / ps / 1e3, pus / rus, rl, pl, (pc - on - mn) / ps / 1e3 >>"/dev/stderr"
     }' 2>>"$work/pairs"
+    if [ "$threads" = 1 ]; then
+        awk 'NR == FNR { t0[$1] = $2; r0[$1] = $3; next }
+            $2 > t0[$1] { printf "%s %.1f %d\n", $1, ($2 - t0[$1]) / 1e6, $3 - r0[$1] }' \
+            "$work/p0" "$work/p1" | sort -k2,2gr | while read -r tid ms runs; do
+            prio=$(awk '{ print $40 }' "/proc/$pid/task/$tid/stat" 2>/dev/null)
+            printf '  thread %s (rt priority %s): %s ms, run %s times\n' "$tid" "${prio:-?}" "$ms" "$runs"
+        done
+    fi
 done
 # sACN senders expire after 5 s, Art-Net ones after 7 s; the status follows a second later.
 sleep 10

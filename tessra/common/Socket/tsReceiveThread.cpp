@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "Socket/tsStandardBaseSocket.h"
+#include "platform/HookSlot.h"
 #include "platform/ThreadPriority.h"
 #include "Object/kbObject.h"
 
@@ -26,7 +27,44 @@ constexpr int SparseDrain = 1;
 constexpr std::size_t StepGap = 4;
 constexpr tsFetchStep Steps[] = {tsFetchStep::Entry, tsFetchStep::Fields, tsFetchStep::Targets};
 constexpr std::size_t StepCount = std::size(Steps);
+
+std::atomic<tsDrivenClock*> gDrivenClock{nullptr};
+const platform::HookSlot kDrivenClockSlot("tsReceiveThread::DrivenClock",
+                                          [] { return gDrivenClock.load() != nullptr; });
 } // namespace
+
+void tsReceiveThread::SetDrivenClock(tsDrivenClock* clock)
+{
+    gDrivenClock.store(clock, std::memory_order_release);
+}
+
+tsDrivenClock* tsReceiveThread::DrivenClock()
+{
+    return gDrivenClock.load(std::memory_order_acquire);
+}
+
+void tsReceiveThread::DriveClock(bool drive)
+{
+    if (!drive)
+    {
+        if (m_Driven != nullptr)
+        {
+            m_Driven->EndDriving();
+            m_Driven = nullptr;
+        }
+        return;
+    }
+    if (m_Driven == nullptr)
+    {
+        m_Driven = DrivenClock();
+        if (m_Driven == nullptr)
+        {
+            return;
+        }
+        m_Driven->BeginDriving();
+    }
+    m_Driven->Drive();
+}
 
 tsReceiveThread::tsReceiveThread(tsStandardBaseSocket& socket, std::string name)
     : m_Socket(socket), m_Name(std::move(name))
@@ -94,12 +132,15 @@ void tsReceiveThread::Run(int priority)
         {
             // Shut down, or a socket error: never spin on it.
             draining = false;
+            DriveClock(false);
             std::unique_lock lock(m_WaitMutex);
             m_Wait.wait_for(lock, ErrorBackoff, [this] { return m_Stop.load(); });
             continue;
         }
         if (n > 0)
         {
+            // A batch read while draining: the frames about to be stamped need a current clock.
+            DriveClock(draining && n > SparseDrain && !m_Paused);
             HandleBatch(batch);
         }
         if (batch.Count() == batch.Capacity())
@@ -110,6 +151,7 @@ void tsReceiveThread::Run(int priority)
         if (draining && n <= SparseDrain)
         {
             draining = false;
+            DriveClock(false);
             continue;
         }
         if (n > 0)
@@ -119,6 +161,7 @@ void tsReceiveThread::Run(int priority)
             std::this_thread::sleep_for(DrainPause);
         }
     }
+    DriveClock(false);
     RunExitHook();
 }
 

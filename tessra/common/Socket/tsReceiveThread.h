@@ -1,8 +1,11 @@
 #pragma once
 // The shape every receive thread shares: one worker reads batches from a socket and hands
 // each datagram to HandleDatagram, in the order they arrived. While data flows the worker
-// drains the socket once a millisecond; when it is quiet it blocks until data comes. Pausing drops datagrams; SetPaused(true) returns only once
-// the batch in hand is finished. Start, Stop and SetPaused are for the user-interface thread.
+// drains the socket once a millisecond; when it is quiet it blocks until data comes. Pausing
+// drops datagrams; SetPaused(true) returns only once the batch in hand is finished. While it
+// drains an unpaused flow the worker drives the program's clock after each batch, so the
+// clock's own worker can rest; blocking, pausing, an error or the end hand the clock back.
+// Start, Stop and SetPaused are for the user-interface thread.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -13,6 +16,7 @@
 
 #include "platform/DatagramSocket.h"
 #include "Socket/tsDmxUniverseTarget.h"
+#include "Socket/tsDrivenClock.h"
 #include "platform/ThreadList.h"
 
 class tsStandardBaseSocket;
@@ -39,6 +43,11 @@ public:
 
     std::uint64_t Received() const { return m_Received.load(); }
 
+    /// The clock every receive thread drives while it drains (null: none). The main window
+    /// sets it before the threads start and empties it after they ended.
+    static void SetDrivenClock(tsDrivenClock* clock);
+    static tsDrivenClock* DrivenClock();
+
 protected:
     /// Called on the worker with m_Handling held.
     virtual void HandleDatagram(std::span<const std::uint8_t> data, std::uint32_t sender) = 0;
@@ -58,6 +67,9 @@ protected:
 private:
     void Run(int priority);
     void HandleBatch(const platform::DatagramBatch& batch);
+    /// Takes the clock over or hands it back, as the worker drains or goes back to blocking;
+    /// a driver moves it at once.
+    void DriveClock(bool drive);
 
     tsStandardBaseSocket& m_Socket;
     std::string m_Name;
@@ -66,6 +78,7 @@ private:
     std::atomic<bool> m_Stop{false};
     std::atomic<bool> m_Paused{false};
     std::atomic<std::uint64_t> m_Received{0};
+    tsDrivenClock* m_Driven = nullptr; // the worker's own: the clock it drives now
     std::mutex m_WaitMutex;
     std::condition_variable m_Wait;
 };

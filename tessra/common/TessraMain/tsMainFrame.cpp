@@ -87,6 +87,7 @@
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Nodes/tsVEKNodeDispatcher.h"
 #include "TessraObjects/Nodes/tsVEKNodeTakeOverList.h"
+#include "Socket/tsReceiveThread.h"
 #include "Socket/tsVEKNetTakeOverThread.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraMain/tsRequestUniverseEvent.h"
@@ -117,6 +118,7 @@ void EndUniverseTimer()
 {
     if (gUniverseTimer != nullptr)
     {
+        tsReceiveThread::SetDrivenClock(nullptr);
         gUniverseTimer->Stop();
         delete gUniverseTimer;
         gUniverseTimer = nullptr;
@@ -308,6 +310,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     };
     m_FileUploader = std::make_unique<tsFileUploader>(*m_Show, std::move(exchangeHooks));
     gUniverseTimer = new tsUniverseTimer();
+    tsReceiveThread::SetDrivenClock(gUniverseTimer);
     platform::StartListed(*m_Threads, *gUniverseTimer, "Clock",
                           [] { return gUniverseTimer->Start(tsUniverseTimer::DefaultPriority); });
     // The receive threads stamp frames with the clock: it is in the services before they run.

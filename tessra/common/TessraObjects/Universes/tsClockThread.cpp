@@ -74,10 +74,59 @@ void tsClockThread::Wake() const
     m_Wait.notify_all();
 }
 
+void tsClockThread::BeginDriving()
+{
+    std::lock_guard<std::mutex> lock(m_WaitMutex);
+    ++m_Drivers;
+    // A driven value is current: readers need not wake the worker.
+    m_Dormant = false;
+}
+
+void tsClockThread::EndDriving()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_WaitMutex);
+        if (m_Drivers > 0)
+        {
+            --m_Drivers;
+        }
+        if (m_Drivers > 0)
+        {
+            return;
+        }
+    }
+    m_Wait.notify_all();
+}
+
+void tsClockThread::Drive()
+{
+    std::lock_guard<std::mutex> lock(m_WaitMutex);
+    if (m_Paused || m_Stop)
+    {
+        return;
+    }
+    // Truncated to 32 bits on purpose: readers work with differences, and so does this test
+    // for a later value.
+    const auto now = static_cast<std::uint32_t>(m_Clock.NowMs() - m_StartMs);
+    const auto ahead = now - static_cast<std::uint32_t>(m_Elapsed.load(std::memory_order_relaxed));
+    if (ahead != 0 && ahead < 0x80000000U)
+    {
+        m_Elapsed.store(static_cast<std::int32_t>(now), std::memory_order_relaxed);
+    }
+}
+
+bool tsClockThread::Lags() const
+{
+    const auto now = static_cast<std::uint32_t>(m_Clock.NowMs() - m_StartMs);
+    const auto behind = now - static_cast<std::uint32_t>(m_Elapsed.load(std::memory_order_relaxed));
+    return behind >= static_cast<std::uint32_t>(Period.count());
+}
+
 void tsClockThread::Update() const
 {
     const std::uint64_t now = m_Clock.NowMs();
-    // Truncated to 32 bits on purpose: readers work with differences.
+    // Truncated to 32 bits on purpose: readers work with differences. The worker's value is
+    // stored as it is, so even a jump of more than half the range after a long pause lands.
     m_Elapsed.store(static_cast<std::int32_t>(static_cast<std::uint32_t>(now - m_StartMs)),
                     std::memory_order_relaxed);
     ++m_Updates;
@@ -97,6 +146,18 @@ void tsClockThread::Run(int priority)
             unread = 0;
             continue;
         }
+        if (m_Drivers > 0)
+        {
+            // The drivers keep the value; look in now and then for one that is held up.
+            m_Wait.wait_for(lock, DrivenCheck,
+                            [this] { return m_Stop.load() || m_Paused.load() || m_Drivers == 0; });
+            if (!m_Stop && !m_Paused && m_Drivers > 0 && Lags())
+            {
+                Update();
+            }
+            unread = 0;
+            continue;
+        }
         if (unread >= IdleTurns)
         {
             // Checked and set under the lock that Wake takes, so no read is missed.
@@ -107,8 +168,9 @@ void tsClockThread::Run(int priority)
             unread = 0;
             continue;
         }
-        m_Wait.wait_for(lock, Period, [this] { return m_Stop.load() || m_Paused.load(); });
-        if (m_Stop || m_Paused)
+        m_Wait.wait_for(lock, Period,
+                        [this] { return m_Stop.load() || m_Paused.load() || m_Drivers > 0; });
+        if (m_Stop || m_Paused || m_Drivers > 0)
         {
             continue;
         }

@@ -5,7 +5,11 @@
 // clock moves nothing. While paused it sleeps and the value stands still; the first update
 // after a pause jumps to the full time since the start. Nobody reading it for IdleTurns turns
 // puts the worker to sleep as well: the next read then brings the value up to date itself and
-// wakes the worker, so a quiet program is not woken 200 times a second for nothing.
+// wakes the worker, so a quiet program is not woken 200 times a second for nothing. While a
+// receive thread drains densely it drives the value after each batch and the worker rests,
+// looking in only now and then in case a driver is held up; the last driver to go back to
+// blocking hands the value back to the worker at once. Every writer reads the source under
+// one lock and a driver stores only a later value, so the value never goes backwards.
 // Start, Stop and SetPaused are for the user-interface thread; GetElapsed and NowMs for any
 // thread, without a lock.
 #include <atomic>
@@ -16,16 +20,19 @@
 #include <mutex>
 #include <thread>
 
+#include "Socket/tsDrivenClock.h"
 #include "platform/Clock.h"
 #include "platform/ThreadList.h"
 
-class tsClockThread : public platform::Clock, public platform::ExitHook
+class tsClockThread : public platform::Clock, public tsDrivenClock, public platform::ExitHook
 {
 public:
     static constexpr int DefaultPriority = 90;
     static constexpr std::chrono::milliseconds Period{5};
     /// Turns without a read after which the worker sleeps until the next read.
     static constexpr int IdleTurns = 10;
+    /// How often a driven worker looks whether its drivers still move the value.
+    static constexpr std::chrono::milliseconds DrivenCheck{100};
 
     /// The clock is not owned and must outlive this object; the start time is taken now.
     explicit tsClockThread(const platform::Clock& clock = platform::SteadyClock::Instance());
@@ -53,7 +60,14 @@ public:
     }
     /// The elapsed value as a platform clock, for code that takes one.
     std::uint64_t NowMs() const override { return static_cast<std::uint32_t>(GetElapsed()); }
-    /// How many updates have been made; lets a waiter see that a turn happened.
+    /// Drivers take the value over from the worker (any thread). Paused or stopped, a drive
+    /// leaves the value still.
+    void BeginDriving() override;
+    void Drive() override;
+    void EndDriving() override;
+
+    /// How many updates the worker (or a read that woke it) has made, drives not counted;
+    /// lets a waiter see that a turn happened.
     std::uint64_t GetUpdateCount() const { return m_Updates.load(); }
     /// True while the worker sleeps for want of readers.
     bool IsDormant() const { return m_Dormant.load(); }
@@ -61,6 +75,8 @@ public:
 private:
     void Run(int priority);
     void Update() const;
+    /// True when the value lags the source by a period or more; m_WaitMutex held.
+    bool Lags() const;
     // Two relaxed loads on the receive path; the lock only for the first read after a sleep.
     void NoteRead() const
     {
@@ -83,6 +99,7 @@ private:
     mutable std::atomic<std::uint64_t> m_Updates{0};
     mutable std::atomic<bool> m_Read{false};
     mutable std::atomic<bool> m_Dormant{false};
+    int m_Drivers = 0; // guarded by m_WaitMutex
     mutable std::mutex m_WaitMutex;
     mutable std::condition_variable m_Wait;
     std::thread m_Thread;

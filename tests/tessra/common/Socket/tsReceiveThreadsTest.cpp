@@ -1,4 +1,5 @@
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "Socket/tsAcnSocket.h"
 #include "Socket/tsArtNetReceiveThread.h"
 #include "Socket/tsArtNetSocket.h"
+#include "Socket/tsDrivenClock.h"
 #include "Socket/tsReceiveThread.h"
 #include "Socket/tsStandardBaseSocket.h"
 #include "Socket/tsVeldcastReceiveThread.h"
@@ -43,6 +45,31 @@ std::vector<std::uint8_t> Values(std::size_t n, std::uint8_t seed)
     }
     return v;
 }
+
+// An sACN or Art-Net receive thread over a fake transport.
+struct UniverseThread
+{
+    UniverseThread(bool sacn, UniverseTable& table, RecordingEvents& events)
+    {
+        auto f = std::make_unique<FakeDatagramSocket>();
+        fake = f.get();
+        if (sacn)
+        {
+            acn = std::make_unique<tsAcnSocket>(std::move(f), std::vector<std::uint32_t>{});
+            thread = std::make_unique<tsACNReceiveThread>(*acn, table, events);
+        }
+        else
+        {
+            art = std::make_unique<tsArtNetSocket>(std::move(f), 1);
+            art->Init(1, 1, true, true);
+            thread = std::make_unique<tsArtNetReceiveThread>(*art, table, events);
+        }
+    }
+    FakeDatagramSocket* fake;
+    std::unique_ptr<tsAcnSocket> acn;
+    std::unique_ptr<tsArtNetSocket> art;
+    std::unique_ptr<tsReceiveThread> thread; // declared last: it ends before its socket
+};
 
 // Waits until the thread has taken every injected datagram off the socket.
 template <typename T> void Drain(T& thread, std::uint64_t count)
@@ -323,28 +350,15 @@ TEST(tsReceiveThread, LookingAheadChangesNothingHandled)
             return c.sacn ? tsSacnCodec::BuildDataPacket(universe, 100, s8, v)
                           : tsArtNetCodec::BuildArtDmx(universe, s8, v);
         };
-        auto f = std::make_unique<FakeDatagramSocket>();
-        FakeDatagramSocket* fake = f.get();
         UniverseTable table;
         RecordingUniverse u1, u2;
         const auto type = c.sacn ? tsUniverseType::Sacn : tsUniverseType::ArtNet;
         table.Put(1, type, &u1);
         table.Put(2, type, &u2);
         RecordingEvents events;
-        std::unique_ptr<tsAcnSocket> acn;
-        std::unique_ptr<tsArtNetSocket> art;
-        std::unique_ptr<tsReceiveThread> thread;
-        if (c.sacn)
-        {
-            acn = std::make_unique<tsAcnSocket>(std::move(f), std::vector<std::uint32_t>{});
-            thread = std::make_unique<tsACNReceiveThread>(*acn, table, events);
-        }
-        else
-        {
-            art = std::make_unique<tsArtNetSocket>(std::move(f), 1);
-            art->Init(1, 1, true, true);
-            thread = std::make_unique<tsArtNetReceiveThread>(*art, table, events);
-        }
+        UniverseThread made(c.sacn, table, events);
+        FakeDatagramSocket* fake = made.fake;
+        tsReceiveThread* thread = made.thread.get();
         ASSERT_TRUE(thread->Start());
         // Both universes known to the thread before the batch, as in a running show.
         fake->Inject(from, packet(1, 0));
@@ -396,6 +410,132 @@ TEST(tsReceiveThread, LookingAheadChangesNothingHandled)
         EXPECT_EQ((std::vector<std::uint32_t>{SenderA}), u1.Selected());
         EXPECT_EQ(unknown, events.With([](RecordingEvents& e) { return e.requests.size(); }));
     }
+}
+
+// Counts what receive threads do with the clock they drive; installed for one test.
+struct CountingClock final : tsDrivenClock
+{
+    CountingClock() { tsReceiveThread::SetDrivenClock(this); }
+    ~CountingClock() override { tsReceiveThread::SetDrivenClock(nullptr); }
+    void BeginDriving() override
+    {
+        std::lock_guard lock(mutex);
+        ++begins;
+        ++active;
+    }
+    void Drive() override
+    {
+        std::lock_guard lock(mutex);
+        ++(active > 0 ? drives : strayDrives);
+    }
+    void EndDriving() override
+    {
+        std::lock_guard lock(mutex);
+        ++ends;
+        --active;
+    }
+    int Get(const int& field) const
+    {
+        std::lock_guard lock(mutex);
+        return field;
+    }
+    // Waits until no thread drives; a wait for progress, not a timing check.
+    bool AwaitHandedBack() const
+    {
+        for (int i = 0; i < 1000; ++i)
+        {
+            if (Get(active) == 0)
+            {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    mutable std::mutex mutex;
+    int begins = 0, ends = 0, active = 0, drives = 0, strayDrives = 0;
+};
+
+// Every receive thread kind drives the clock while it drains a dense flow and hands it back
+// when the flow ends; a lone datagram or a paused thread leaves it to the clock's worker.
+TEST(tsReceiveThread, DrainingDrivesTheClockAndEndingHandsItBack)
+{
+    struct Case
+    {
+        const char* name;
+        bool sacn;
+        std::size_t count;
+        bool paused;
+        bool drives;
+    };
+    const Case cases[] = {
+        {"sACN dense flow", true, 1400, false, true},
+        {"Art-Net dense flow", false, 1400, false, true},
+        {"sACN lone datagram", true, 1, false, false},
+        {"Art-Net dense flow, paused", false, 1400, true, false},
+    };
+    const auto v = Values(24, 7);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CountingClock clock;
+        UniverseTable table;
+        RecordingUniverse u1;
+        table.Put(1, c.sacn ? tsUniverseType::Sacn : tsUniverseType::ArtNet, &u1);
+        RecordingEvents events;
+        UniverseThread made(c.sacn, table, events);
+        FakeDatagramSocket* fake = made.fake;
+        tsReceiveThread* thread = made.thread.get();
+        thread->SetPaused(c.paused);
+        std::vector<std::vector<std::uint8_t>> flow;
+        for (std::size_t i = 0; i < c.count; ++i)
+        {
+            const auto seq = static_cast<std::uint8_t>(i);
+            flow.push_back(c.sacn ? tsSacnCodec::BuildDataPacket(1, 100, seq, v)
+                                  : tsArtNetCodec::BuildArtDmx(1, seq, v));
+        }
+        fake->InjectAll({SenderA, c.sacn ? std::uint16_t{5568} : std::uint16_t{6454}},
+                        std::move(flow));
+        ASSERT_TRUE(thread->Start());
+        Drain(*thread, c.count);
+        ASSERT_TRUE(clock.AwaitHandedBack());
+        EXPECT_EQ(u1.Frames().size(), c.paused ? 0 : c.count);
+        EXPECT_EQ(clock.Get(clock.drives) > 0, c.drives);
+        EXPECT_EQ(clock.Get(clock.begins) > 0, c.drives);
+        thread->Stop();
+        EXPECT_EQ(clock.Get(clock.begins), clock.Get(clock.ends));
+        EXPECT_EQ(clock.Get(clock.strayDrives), 0) << "a drive outside begin and end";
+    }
+}
+
+// A thread stopped in the middle of a flow hands the clock back on its way out.
+TEST(tsReceiveThread, StopWhileDrainingHandsTheClockBack)
+{
+    struct Slow final : tsReceiveThread
+    {
+        explicit Slow(tsStandardBaseSocket& socket) : tsReceiveThread(socket, "Slow") {}
+        ~Slow() override { StopFromDestructor(); }
+        void HandleDatagram(std::span<const std::uint8_t>, std::uint32_t) override
+        {
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    };
+    CountingClock clock;
+    Faked<tsArtNetSocket> s;
+    Slow t(*s.socket);
+    constexpr std::size_t Count = 4000;
+    s.fake->InjectAll({SenderA, 6454},
+                      std::vector<std::vector<std::uint8_t>>(Count, Values(30, 0)));
+    ASSERT_TRUE(t.Start());
+    for (int i = 0; i < 1000 && clock.Get(clock.drives) == 0; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GT(clock.Get(clock.drives), 0);
+    t.Stop();
+    EXPECT_LT(t.Received(), Count) << "the flow was still going";
+    EXPECT_EQ(clock.Get(clock.active), 0);
+    EXPECT_EQ(clock.Get(clock.begins), clock.Get(clock.ends));
 }
 
 TEST(tsVeldcastReceiveThread, DeliversTheWholeBufferToTheBlocksUniverse)
