@@ -40,6 +40,14 @@ long long NowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// A timer that handles its ticks itself instead of sending them to an owner.
+class SelfTimer final : public kbBeatTimer
+{
+public:
+    void Notify() override { ++fired; }
+    int fired = 0;
+};
+
 bool OwnTimerRuns(const kbBeatTimer& timer)
 {
     return static_cast<const wxTimer&>(timer).IsRunning();
@@ -159,17 +167,22 @@ TEST_F(kbBeatTimerTest, ATimerStoppedOrDestroyedDuringTheBeatIsNotFired)
 // The periodic timers of an idle program: the views' 50 ms, the node dialogs' watch and the
 // last show's countdown (50 ms), the firmware update's and the RDM confirmation's ticks
 // (100 ms), the RDM profile collection (200 ms), the log's bursts (250 ms), the web remote
-// (500 ms) and the file exchange (1000 ms).
+// (500 ms) and the file exchange (1000 ms); and the close-on-signal watch (100 ms), which
+// handles its ticks itself.
 TEST_F(kbBeatTimerTest, EveryIntervalFiresOnItsBeatsAndAloneAtItsOwnPace)
 {
-    const int intervals[] = {50, 100, 200, 250, 500, 1000};
+    const int intervals[] = {50, 100, 200, 250, 500, 1000, 100};
+    const int selfHandled = static_cast<int>(std::size(intervals)) - 1;
     Owner owner;
+    auto* self = new SelfTimer;
     std::vector<std::unique_ptr<kbBeatTimer>> timers;
     for (int i = 0; i < static_cast<int>(std::size(intervals)); ++i)
     {
-        timers.push_back(std::make_unique<kbBeatTimer>(&owner, i));
+        timers.push_back(i == selfHandled ? std::unique_ptr<kbBeatTimer>(self)
+                                          : std::make_unique<kbBeatTimer>(&owner, i));
         timers.back()->Start(intervals[i]);
     }
+    const auto fired = [&](int i) { return i == selfHandled ? self->fired : owner.fired[i]; };
     constexpr int Beats = 40;
     for (int beat = 0; beat < Beats; ++beat)
     {
@@ -179,10 +192,11 @@ TEST_F(kbBeatTimerTest, EveryIntervalFiresOnItsBeatsAndAloneAtItsOwnPace)
     {
         SCOPED_TRACE(intervals[i]);
         EXPECT_TRUE(timers[i]->IsFollowingBeat());
-        EXPECT_EQ(owner.fired[i], Beats * kbBeat::BeatMs / intervals[i]);
+        EXPECT_EQ(fired(i), Beats * kbBeat::BeatMs / intervals[i]);
     }
     ASSERT_TRUE(PumpUntil([] { return !kbBeat::IsLeading(); }, 3000));
     owner.fired.clear();
+    self->fired = 0;
     const long long start = NowMs();
     PumpEvents(2200);
     const long long elapsed = NowMs() - start;
@@ -191,8 +205,8 @@ TEST_F(kbBeatTimerTest, EveryIntervalFiresOnItsBeatsAndAloneAtItsOwnPace)
         SCOPED_TRACE(intervals[i]);
         EXPECT_FALSE(timers[i]->IsFollowingBeat());
         EXPECT_TRUE(OwnTimerRuns(*timers[i]));
-        EXPECT_GE(owner.fired[i], 1) << "it fires on its own";
-        EXPECT_LE(owner.fired[i], elapsed / intervals[i] + 1) << "never faster than its interval";
+        EXPECT_GE(fired(i), 1) << "it fires on its own";
+        EXPECT_LE(fired(i), elapsed / intervals[i] + 1) << "never faster than its interval";
     }
 }
 
