@@ -1,10 +1,11 @@
 #include "Object/kbBeatTimer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <vector>
+
+#include "platform/Clock.h"
 
 struct kbBeatState
 {
@@ -20,8 +21,7 @@ struct kbBeatState
 
     static std::int64_t NowMs()
     {
-        using namespace std::chrono;
-        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+        return static_cast<std::int64_t>(platform::SteadyClock::Instance().NowMs());
     }
     static std::int64_t& LastBeatMs()
     {

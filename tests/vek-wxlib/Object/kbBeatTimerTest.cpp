@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -174,12 +175,19 @@ TEST_F(kbBeatTimerTest, EveryIntervalFiresOnItsBeatsAndAloneAtItsOwnPace)
     const int intervals[] = {50, 100, 200, 250, 500, 1000, 100};
     const int selfHandled = static_cast<int>(std::size(intervals)) - 1;
     Owner owner;
-    auto* self = new SelfTimer;
+    auto selfOwned = std::make_unique<SelfTimer>();
+    SelfTimer* self = selfOwned.get();
     std::vector<std::unique_ptr<kbBeatTimer>> timers;
     for (int i = 0; i < static_cast<int>(std::size(intervals)); ++i)
     {
-        timers.push_back(i == selfHandled ? std::unique_ptr<kbBeatTimer>(self)
-                                          : std::make_unique<kbBeatTimer>(&owner, i));
+        if (i == selfHandled)
+        {
+            timers.push_back(std::move(selfOwned));
+        }
+        else
+        {
+            timers.push_back(std::make_unique<kbBeatTimer>(&owner, i));
+        }
         timers.back()->Start(intervals[i]);
     }
     const auto fired = [&](int i) { return i == selfHandled ? self->fired : owner.fired[i]; };
