@@ -10,8 +10,9 @@
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/modalhook.h>
-#include <wx/timer.h>
 #include <wx/toplevel.h>
+
+#include "Object/kbBeatTimer.h"
 
 namespace
 {
@@ -62,7 +63,8 @@ ModalWatch& Modals()
     return *watch;
 }
 
-class CloseWatch final : public wxTimer
+// It looks every 100 ms: on the beat while the main window leads one.
+class CloseWatch final : public kbBeatTimer
 {
 public:
     void Notify() override { kbCloseWatchStep(); }

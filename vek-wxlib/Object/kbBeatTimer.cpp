@@ -1,16 +1,38 @@
 #include "Object/kbBeatTimer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
+
+#include "platform/Clock.h"
 
 struct kbBeatState
 {
-    // Ends the lead when the leader's beats stop.
+    // Ends the lead when the leader's beats stop. The beats arm it only every WatchRearmMs, a
+    // little longer than that, so that it fires only once they stopped.
     class Watch final : public wxTimer
     {
     public:
-        void Notify() override { kbBeatState::EndLead(); }
+        void Notify() override { kbBeatState::OnWatch(); }
     };
+    static constexpr int MissedMs = kbBeat::BeatMs * kbBeat::MissedBeats;
+    static constexpr std::int64_t NeverMs = std::numeric_limits<std::int64_t>::min() / 2;
+
+    static std::int64_t NowMs()
+    {
+        return static_cast<std::int64_t>(platform::SteadyClock::Instance().NowMs());
+    }
+    static std::int64_t& LastBeatMs()
+    {
+        static std::int64_t ms = NeverMs;
+        return ms;
+    }
+    static std::int64_t& ArmedMs()
+    {
+        static std::int64_t ms = NeverMs;
+        return ms;
+    }
 
     /// The started continuous timers whose interval is a whole number of beats.
     static std::vector<kbBeatTimer*>& Timers()
@@ -68,9 +90,28 @@ struct kbBeatState
             }
         }
     }
+    static void OnWatch()
+    {
+        const std::int64_t since = NowMs() - LastBeatMs();
+        if (since >= MissedMs)
+        {
+            EndLead();
+            return;
+        }
+        // Beats came late but came: look again once they may have stopped, and let the next
+        // beat arm it in full.
+        TheWatch().Start(static_cast<int>(MissedMs - since), wxTIMER_ONE_SHOT);
+        ArmedMs() = NeverMs;
+    }
     static void Beat()
     {
-        TheWatch().Start(kbBeat::BeatMs * kbBeat::MissedBeats, wxTIMER_ONE_SHOT);
+        const std::int64_t now = NowMs();
+        LastBeatMs() = now;
+        if (!Leading() || !TheWatch().IsRunning() || now - ArmedMs() >= kbBeat::WatchRearmMs)
+        {
+            TheWatch().Start(kbBeat::WatchRearmMs + MissedMs, wxTIMER_ONE_SHOT);
+            ArmedMs() = now;
+        }
         if (!Leading())
         {
             Leading() = true;

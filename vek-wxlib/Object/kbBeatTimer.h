@@ -6,7 +6,7 @@
 // every kbBeatTimer whose interval is a whole number of beats rests its own timer and fires
 // on the beat instead, with the same event to the same owner. When the beats stop (the
 // leader is paused or gone), each follower's own timer takes over again after a few missed
-// beats. User-interface thread only.
+// beats, at most kbBeat::LeadEndsWithinMs after the last one. User-interface thread only.
 #include <wx/timer.h>
 
 class kbBeatTimer : public wxTimer
@@ -34,6 +34,12 @@ namespace kbBeat
 inline constexpr int BeatMs = 50;
 /// Beats missed before the followers' own timers take over.
 inline constexpr int MissedBeats = 3;
+/// How long the beats run before the watch that ends a lead is armed anew: making a toolkit
+/// timer afresh on every beat costs an idle program more than the beat's own work.
+inline constexpr int WatchRearmMs = 500;
+/// A lead whose beats stop ends no sooner than MissedBeats beats after the last one and no
+/// later than this (plus the event loop's own lateness).
+inline constexpr int LeadEndsWithinMs = WatchRearmMs + BeatMs * MissedBeats;
 /// The leading timer's handler calls it on each of its ticks, every BeatMs.
 void Lead();
 /// Whether a leader beats now.

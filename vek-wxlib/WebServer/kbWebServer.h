@@ -18,8 +18,8 @@
 
 #include <wx/event.h>
 #include <wx/socket.h>
-#include <wx/timer.h>
 
+#include "Object/kbBeatTimer.h"
 #include "WebServer/kbConnectionRules.h"
 #include "platform/Clock.h"
 
@@ -120,7 +120,7 @@ private:
     kbConnectionRules::AcceptPacer m_Pacer;
     wxSocketServer* m_Listener = nullptr;
     unsigned short m_Port = 0;
-    wxTimer m_Timer;
+    kbBeatTimer m_Timer;
     // Keyed by a serial that travels as socket client data, so a late socket event for a
     // connection that is already gone finds nothing.
     std::map<std::uintptr_t, kbWebServerConnection*> m_Connections;

@@ -4,7 +4,8 @@
 // answer it hides, keeps the answer in its return code (wxYES 2 or wxNO 8) and never changes
 // it. The owner's dialog keeper takes it out and destroys it. User-interface thread only.
 #include <wx/dialog.h>
-#include <wx/timer.h>
+
+#include "Object/kbBeatTimer.h"
 
 class wxGauge;
 
@@ -32,7 +33,7 @@ private:
     void OnClose(wxCloseEvent& event);
 
     wxString m_Path;
-    wxTimer m_Timer;
+    kbBeatTimer m_Timer;
     wxGauge* m_Gauge = nullptr;
     bool m_Decided = false;
 };

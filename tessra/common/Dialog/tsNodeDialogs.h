@@ -8,8 +8,8 @@
 #include <vector>
 
 #include <wx/event.h>
-#include <wx/timer.h>
 
+#include "Object/kbBeatTimer.h"
 #include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
 
 class wxWindow;
@@ -51,5 +51,5 @@ private:
 
     wxWindow* m_Parent;
     std::vector<Open> m_Open;
-    wxTimer m_Timer;
+    kbBeatTimer m_Timer;
 };

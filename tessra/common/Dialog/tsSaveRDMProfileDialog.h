@@ -9,9 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include <wx/timer.h>
-
 #include "Dialog/tsBaseDialog.h"
+#include "Object/kbBeatTimer.h"
 
 class tsRdmDevice;
 class wxTextCtrl;
@@ -60,7 +59,7 @@ private:
     bool EnsureProfileFile();
     void StoreAndClose();
 
-    wxTimer m_CollectTimer;
+    kbBeatTimer m_CollectTimer;
     std::uint32_t m_Offered = 0;
     std::vector<std::uint32_t> m_OfferedPids;
     std::vector<std::uint32_t> m_Chosen;

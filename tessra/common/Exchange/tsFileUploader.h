@@ -13,8 +13,8 @@
 
 #include <wx/event.h>
 #include <wx/string.h>
-#include <wx/timer.h>
 
+#include "Object/kbBeatTimer.h"
 #include "platform/HookSlot.h"
 #include "Protocol/tsFileExchangeCodec.h"
 #include "WebServer/kbConnectionRules.h"
@@ -144,7 +144,7 @@ private:
     Hooks m_Hooks;
     Dialogs m_Dialogs;
     Ports m_Ports;
-    wxTimer m_Timer;
+    kbBeatTimer m_Timer;
     wxDatagramSocket* m_Discovery = nullptr;
     wxSocketServer* m_Listener = nullptr;
     wxSocketClient* m_Client = nullptr;

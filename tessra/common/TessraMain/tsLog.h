@@ -13,8 +13,8 @@
 #include <vector>
 
 #include <wx/panel.h>
-#include <wx/timer.h>
 
+#include "Object/kbBeatTimer.h"
 #include "TessraMain/tsLogText.h"
 #include "platform/HookSlot.h"
 
@@ -102,7 +102,7 @@ private:
     /// coalesced, so an object's distinct lines (a loop found, then back) all show.
     std::map<std::tuple<wxString, wxString, wxString>, Burst> m_Bursts;
     std::function<std::uint64_t()> m_Now;
-    wxTimer m_BurstTimer;
+    kbBeatTimer m_BurstTimer;
     std::uint64_t m_SecondStartMs = 0;
     /// The senders (name and type) whose lines were shown in the second under way.
     std::set<std::pair<wxString, wxString>> m_SendersThisSecond;

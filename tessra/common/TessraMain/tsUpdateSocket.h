@@ -13,8 +13,8 @@
 #include <vector>
 
 #include <wx/event.h>
-#include <wx/timer.h>
 
+#include "Object/kbBeatTimer.h"
 #include "Update/kbFirmwareImage.h"
 #include "platform/HookSlot.h"
 
@@ -153,7 +153,7 @@ private:
     kbPool* m_Pool;
     tsSingleTypeList* m_Items;
     std::unique_ptr<tsBaseSocket> m_Socket;
-    wxTimer m_Timer;
+    kbBeatTimer m_Timer;
     Hooks m_Hooks;
     platform::HookSlot m_BroadcastsSlot{"tsUpdateSocket::Hooks.broadcasts",
                                         [this] { return bool(m_Hooks.broadcasts); }};

@@ -13,9 +13,10 @@
 
 #include <wx/event.h>
 #include <wx/string.h>
-#include <wx/timer.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
+
+#include "Object/kbBeatTimer.h"
 
 class kbPool;
 
@@ -98,7 +99,7 @@ private:
     wxWindow* m_Owner;
     tsRdmDevice* m_Device = nullptr;
     std::vector<wxString> m_MissingTypes;
-    wxTimer m_ConfirmTimer;
+    kbBeatTimer m_ConfirmTimer;
     /// Weak: the question may go with its parent window first.
     wxWeakRef<wxWindow> m_Question;
     /// Every device of the applies the open question covers, in order, with what its own
