@@ -325,8 +325,8 @@ TEST_F(UniverseReceive, SteadyFramesAreStampedAndLoggedEachAndToldOnce)
             std::copy(step.values.begin(), step.values.end(), expected.begin());
             EXPECT_EQ(expected, s.data);
             const auto senders = u->GetSenders();
-            const auto own = std::find_if(senders.begin(), senders.end(), [&](const auto& r)
-                                          { return r.address == step.sender; });
+            const auto own = std::find_if(senders.begin(), senders.end(),
+                                          [&](const auto& r) { return r.address == step.sender; });
             ASSERT_NE(senders.end(), own);
             EXPECT_EQ(expected, own->data);
             EXPECT_EQ(static_cast<int>(step.values.size()), s.lastFrameLength);
