@@ -198,6 +198,7 @@ struct ReceivingUniverses
         gSettings.LogEnable = false;
         tsUniverseServices services;
         services.wakeUniverse = [this](tsUniverse* u) { ticker.Wake(u); };
+        services.showNewValues = [this](tsUniverse* u) { ticker.ShowValues(u); };
         services.log = [](const wxString&, const kbObjectWithProperties*, bool) {};
         tsUniverse::SetServices(services);
         entries.resize(static_cast<std::size_t>(count));

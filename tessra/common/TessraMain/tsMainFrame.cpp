@@ -561,6 +561,7 @@ void tsMainFrame::InstallUniverseServices()
     services.network = &m_Network;
     services.clock = gUniverseTimer;
     services.wakeUniverse = [this](tsUniverse* universe) { m_PoolTicker.Wake(universe); };
+    services.showNewValues = [this](tsUniverse* universe) { m_PoolTicker.ShowValues(universe); };
     services.pool = &m_Show->Pool();
     services.placeNewObject = [this](tsUniverse* universe)
     {

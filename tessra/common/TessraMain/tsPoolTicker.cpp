@@ -61,6 +61,9 @@ void tsPoolTicker::Rebuild()
             Entry& entry = m_Entries[i];
             entry.universe = universe;
             entry.asleep = universe->IsAsleep();
+            // Asks again from here: one that told while out of the pool was never asked.
+            // What it told before is asked in this tick (TakeShows comes after this).
+            universe->TakeNewValuesAsk();
             // A sleeper keeps the time it missed, a rester the time it rested and its rest
             // while it still rests (only those: the address may be new).
             const auto found = oldIndex.find(universe);
@@ -86,14 +89,8 @@ void tsPoolTicker::Rebuild()
         m_Joining.clear();
         m_Walk.clear();
         m_Dues.clear();
-        m_Resters.clear();
         for (std::size_t i = 0; i < m_Entries.size(); ++i)
         {
-            if (m_Entries[i].idle && m_Entries[i].universe != nullptr)
-            {
-                m_Resters.push_back(i);
-                m_Entries[i].listed = true;
-            }
             if (!m_Entries[i].idle)
             {
                 m_Walk.push_back(i);
@@ -249,31 +246,37 @@ void tsPoolTicker::RestUniverse(Entry& entry, std::size_t index, long restMs)
     {
         Queue(entry, index);
     }
-    if (!entry.listed)
-    {
-        entry.listed = true;
-        m_Resters.push_back(index);
-    }
 }
 
-void tsPoolTicker::ShowResters()
+void tsPoolTicker::ShowValues(tsUniverse* universe)
 {
-    // The walked ones show theirs in the walk; the woken leave the list.
-    std::erase_if(m_Resters,
-                  [this](std::size_t i)
-                  {
-                      Entry& entry = m_Entries[i];
-                      if (!entry.idle || entry.universe == nullptr)
-                      {
-                          entry.listed = false;
-                          return true;
-                      }
-                      if (entry.universe->HasNewValues())
-                      {
-                          entry.universe->ShowNewValues();
-                      }
-                      return false;
-                  });
+    std::lock_guard lock(m_WakeMutex);
+    m_Shows.push_back(universe);
+}
+
+void tsPoolTicker::TakeShows()
+{
+    m_ShowsTaken.clear();
+    {
+        std::lock_guard lock(m_WakeMutex);
+        m_ShowsTaken.swap(m_Shows);
+    }
+    for (tsUniverse* universe : m_ShowsTaken)
+    {
+        // One deleted since it told is not in the index any more: never touched.
+        const auto found = m_IndexOf.find(universe);
+        if (found == m_IndexOf.end() || found->second >= m_Entries.size() ||
+            m_Entries[found->second].universe != universe)
+        {
+            continue;
+        }
+        // Its next move tells again from here on, so none is lost after this look.
+        universe->TakeNewValuesAsk();
+        if (universe->HasNewValues())
+        {
+            universe->ShowNewValues();
+        }
+    }
 }
 
 void tsPoolTicker::Tick(long elapsedMs)
@@ -293,11 +296,9 @@ void tsPoolTicker::Tick(long elapsedMs)
     std::size_t notWalked = 0; // nothing is behind the walk yet
     TakeWakes(notWalked);
     TakeDue(notWalked);
-    // Taken before any universe is asked: what moves after shows on the next tick.
-    if (tsUniverse::TakeNewValuesFlag(m_ValuesSeen))
-    {
-        ShowResters();
-    }
+    // What moved while resting (or walked: then nothing is left for the walk to show); what
+    // moves after this shows on the next tick.
+    TakeShows();
     // The walk visits the entries that are not idle, in pool order. Once the pool changed
     // under it (a tick may add objects, the list then grows) the entries no longer match the
     // pool, and every object behind the last one walked is ticked.

@@ -18,9 +18,10 @@
 // are not idle, and the resting ones wait in a heap by due time, so idle ones cost nothing per
 // tick. Universes and the other objects wake through one queue, taken as the tick begins and
 // after every OnTick. Resting universes wait in the same heap, out of the walk.
-// Each universe walked shows the values it received since (tsUniverse::ShowNewValues); the
-// resting ones are asked only on the ticks that took the values flag
-// (tsUniverse::TakeNewValuesFlag), so a steady stream costs nothing per tick.
+// Each universe walked shows the values it received since (tsUniverse::ShowNewValues); a
+// resting one is asked only after it told that its values moved (ShowValues, once until it
+// is asked), so a steady stream costs nothing per tick, and one moving universe among
+// thousands costs one ask.
 #include <cstddef>
 #include <cstdint>
 #include <atomic>
@@ -49,6 +50,9 @@ public:
     /// An idle object or a sleeping universe has tick work again; one woken by a tick is
     /// ticked later in the same walk when the walk has not passed it.
     void WakeObject(kbObjectWithProperties* object);
+    /// A universe's values moved: it shows them on the next tick, walked or resting. Any
+    /// thread (the universe asks once until the tick asked it: tsUniverse::TakeNewValuesAsk).
+    void ShowValues(tsUniverse* universe);
 
     /// Objects ticked and skipped by the last Tick (tests, benchmarks).
     std::size_t LastTicked() const { return m_LastTicked; }
@@ -62,8 +66,6 @@ private:
         /// Out of the walk until woken or due: an object with nothing to do on a tick, or a
         /// resting universe (tsUniverse::TakeRest).
         bool idle = false;
-        /// A universe in m_Resters.
-        bool listed = false;
         /// A sleeper's time not yet given (CatchUp).
         long skippedMs = 0;
         /// An idle object's timeout on m_Now's scale, -1 for none, Never for a rest that
@@ -98,8 +100,8 @@ private:
     void Queue(Entry& entry, std::size_t index);
     /// After an OnTick that left a universe resting for restMs.
     void RestUniverse(Entry& entry, std::size_t index, long restMs);
-    /// The resting universes' new values, on a tick that took the values flag.
-    void ShowResters();
+    /// The new values of the universes that told (ShowValues) since the last tick.
+    void TakeShows();
 
     const kbPool* m_Pool;
     /// The pool's version the entries match.
@@ -121,10 +123,9 @@ private:
     /// Resting entries by due time, soonest first, one place each at most: one that rests
     /// again with a later timeout moves on when its place comes up.
     std::vector<Due> m_Dues;
-    /// The resting universes' entries, and some woken since (dropped when next looked at).
-    std::vector<std::size_t> m_Resters;
-    /// The mark for tsUniverse::TakeNewValuesFlag: none yet, so the first tick looks.
-    std::uint64_t m_ValuesSeen = UINT64_MAX;
+    /// Universes whose values moved, in the order they told; under m_WakeMutex.
+    std::vector<tsUniverse*> m_Shows;
+    std::vector<tsUniverse*> m_ShowsTaken;
     std::size_t m_LastTicked = 0;
     std::size_t m_LastSkipped = 0;
 };

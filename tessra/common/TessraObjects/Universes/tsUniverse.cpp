@@ -99,6 +99,8 @@ const HookSlot kListSlot("tsUniverse::Services.appendToUniverseList",
                          [] { return bool(ServicesStore().appendToUniverseList); });
 const HookSlot kWakeSlot("tsUniverse::Services.wakeUniverse",
                          [] { return bool(ServicesStore().wakeUniverse); });
+const HookSlot kShowSlot("tsUniverse::Services.showNewValues",
+                         [] { return bool(ServicesStore().showNewValues); });
 const HookSlot kPaletteSlot("tsUniverse::Services.nextPaletteIndex",
                             [] { return bool(ServicesStore().nextPaletteIndex); });
 
@@ -1606,39 +1608,23 @@ void tsUniverse::ShowNewValues()
     }
 }
 
-namespace
-{
-// Every receive thread reads the flag on every change: a line of its own, written about once
-// per tick.
-struct alignas(64) NewValuesFlag
-{
-    std::atomic<bool> raised{false};
-};
-NewValuesFlag gNewValues;
-/// How many times the flag was taken; user-interface thread.
-std::uint64_t gNewValuesTaken = 0;
-} // namespace
-
 void tsUniverse::ValuesMoved()
 {
-    // In one order with the take: a tick that takes the flag after this load sees the count;
-    // one that took it before leaves it down for this load, which raises it for the next.
+    // In one order with TakeNewValuesAsk: an ask taken after the exchange below sees the
+    // count; one taken before it leaves the flag down, and the exchange tells again.
     m_ValueChanges.fetch_add(1, std::memory_order_seq_cst);
-    if (!gNewValues.raised.load(std::memory_order_seq_cst))
+    if (!m_NewValuesAsked.load(std::memory_order_relaxed) &&
+        !m_NewValuesAsked.exchange(true, std::memory_order_seq_cst) && Services().showNewValues)
     {
-        gNewValues.raised.store(true, std::memory_order_seq_cst);
+        Services().showNewValues(this);
     }
 }
 
-bool tsUniverse::TakeNewValuesFlag(std::uint64_t& seen)
+void tsUniverse::TakeNewValuesAsk()
 {
-    if (gNewValues.raised.exchange(false, std::memory_order_seq_cst))
-    {
-        ++gNewValuesTaken;
-    }
-    const bool moved = seen != gNewValuesTaken;
-    seen = gNewValuesTaken;
-    return moved;
+    m_NewValuesAsked.store(false, std::memory_order_seq_cst);
+    // The caller's HasNewValues reads the count behind this.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 void tsUniverse::WakeTicks()

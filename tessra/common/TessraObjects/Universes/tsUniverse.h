@@ -293,14 +293,13 @@ public:
     }
     /// Tells the views that show the universe and its patched fixtures of new values (see
     /// kbCanvasObjectWithProperties::LiveChanged), once per change seen. The main timer calls
-    /// it on every tick it walks the universe, and for a resting one on the ticks that took
-    /// the values flag (TakeNewValuesFlag). User-interface thread.
+    /// it on every tick it walks the universe, and for a resting one on the tick after it
+    /// told that its values moved (Services().showNewValues). User-interface thread.
     void ShowNewValues();
-    /// True when some universe's values moved since this caller last took the flag: raised
-    /// by every change HasNewValues sees, cleared by the first taker of a tick, so a steady
-    /// stream leaves it down. seen: the caller's own mark (any value at first: it then
-    /// answers true), so each of several callers sees every raise. User-interface thread.
-    static bool TakeNewValuesFlag(std::uint64_t& seen);
+    /// The first change HasNewValues sees after this tells Services().showNewValues once;
+    /// the caller asks HasNewValues after this, so no change falls between the two.
+    /// User-interface thread.
+    void TakeNewValuesAsk();
     /// The milliseconds of ticks skipped while asleep; user-interface thread, before the
     /// next OnTick.
     void CatchUp(long skippedMs);
@@ -369,8 +368,8 @@ private:
     const tsUniverseSender* ActiveRecord() const;
     void SelectSenderLocked(std::uint32_t sender, tsReceiverCacheEntry* entry, bool& refused);
     void OncePerSecond();
-    /// What the fixtures read of the universe moved (HasNewValues): counted, and the shared
-    /// flag raised when down; any thread.
+    /// What the fixtures read of the universe moved (HasNewValues): counted, and told once
+    /// until the next TakeNewValuesAsk; any thread.
     void ValuesMoved();
     /// Tells the ticker a sleeping or resting universe has work; under m_Lock or on the
     /// user-interface thread.
@@ -430,6 +429,8 @@ private:
     /// Moves when what the fixtures read of the universe may have changed: another value, an
     /// override, the status; written under m_Lock or on the user-interface thread.
     std::atomic<std::uint32_t> m_ValueChanges{0};
+    /// Told Services().showNewValues since the last TakeNewValuesAsk.
+    std::atomic<bool> m_NewValuesAsked{false};
     std::uint32_t m_ValueChangesShown = 0; ///< user-interface thread
     std::uint8_t m_LastSequence = 0;
     bool m_ActivityTracking = false;

@@ -43,6 +43,9 @@ struct tsUniverseServices
     std::function<bool(tsUniverse*)> appendToUniverseList;
     /// A universe that slept (IsAsleep) has work again; any thread.
     std::function<void(tsUniverse*)> wakeUniverse;
+    /// A universe's values moved since its views were last told: once until the main timer
+    /// asks it again (tsUniverse::TakeNewValuesAsk); any thread.
+    std::function<void(tsUniverse*)> showNewValues;
     /// The program-wide palette counter of new universes: returns it and counts on.
     std::function<int()> nextPaletteIndex;
 };

@@ -1,5 +1,6 @@
 #include "TessraMain/tsPoolTicker.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -46,6 +47,7 @@ protected:
         tsUniverseServices services;
         services.clock = &m_Clock;
         services.wakeUniverse = [this](tsUniverse* u) { m_Ticker.Wake(u); };
+        services.showNewValues = [this](tsUniverse* u) { m_Ticker.ShowValues(u); };
         services.log = [this](const wxString& text, const kbObjectWithProperties*, bool)
         {
             std::lock_guard lock(m_LogMutex);
@@ -337,6 +339,125 @@ TEST_F(PoolTickerTest, ValuesThatMoveInARestShowOnTheNextTickWhoeverTookTheNews)
         EXPECT_FALSE(u->HasNewValues());
         EXPECT_TRUE(u->IsResting());
         EXPECT_EQ(1U, m_Ticker.LastTicked());
+    }
+}
+
+// A rester whose values move tells the ticker once until a tick asked it, and only it is
+// asked: a move before the tick, two moves, a move after the tick's ask, and a universe that
+// told and then left the pool (put back, or deleted) before the tick.
+TEST_F(PoolTickerTest, AMovingResterTellsOnceAndAloneIsAsked)
+{
+    std::atomic<int> tells{0};
+    tsUniverseServices services = tsUniverse::Services();
+    services.showNewValues = [this, &tells](tsUniverse* u)
+    {
+        ++tells;
+        m_Ticker.ShowValues(u);
+    };
+    tsUniverse::SetServices(services);
+    std::array<tsReceiverCacheEntry, 3> entries{};
+    std::uint8_t level = 9;
+    const auto feed = [&](std::size_t k, std::uint8_t value)
+    {
+        constexpr std::uint32_t source = 0x0A000001;
+        tsUniverse& u = *m_Universes[k];
+        if (entries[k].lastSender != source)
+        {
+            u.SelectSender(source, entries[k]);
+            entries[k].lastSender = source;
+        }
+        const std::vector<std::uint8_t> values(24, value);
+        u.ReceiveArtDmx(source, 0, values);
+    };
+    const auto tick = [&]
+    {
+        for (std::size_t k = 0; k < m_Universes.size(); ++k)
+        {
+            feed(k, k == 0 ? level : 9); // the others' stream stays steady
+        }
+        m_Clock.Advance(50);
+        m_Ticker.Tick(50);
+    };
+    for (int i = 0; i < 45; ++i)
+    {
+        tick();
+    }
+    tsUniverse* u = m_Universes[0];
+    struct Case
+    {
+        const char* name;
+        std::function<void()> beforeTick;
+        int tells;
+    };
+    const Case cases[] = {
+        {"one move", [&] { feed(0, ++level); }, 1},
+        {"two moves",
+         [&]
+         {
+             feed(0, ++level);
+             feed(0, ++level);
+         },
+         1},
+        {"a move, the tick's ask, a move",
+         [&]
+         {
+             feed(0, ++level);
+             m_Ticker.Tick(0);
+             EXPECT_FALSE(u->HasNewValues());
+             feed(0, ++level);
+         },
+         2},
+        {"a move, out of the pool and back",
+         [&]
+         {
+             feed(0, ++level);
+             m_Pool.Remove(u, false);
+             m_Ticker.Tick(0);
+             m_Pool.Add(u, false);
+             feed(0, ++level); // told before it left: not told again until asked
+         },
+         1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 25; ++i) // each universe back at rest
+        {
+            tick();
+        }
+        for (tsUniverse* each : m_Universes)
+        {
+            ASSERT_TRUE(each->IsResting());
+            ASSERT_FALSE(each->HasNewValues());
+        }
+        tells = 0;
+        c.beforeTick();
+        m_Clock.Advance(50);
+        m_Ticker.Tick(50);
+        EXPECT_FALSE(u->HasNewValues());
+        EXPECT_EQ(c.tells, tells.load());
+        // It tells again after that tick asked it.
+        tells = 0;
+        feed(0, ++level);
+        EXPECT_EQ(1, tells.load());
+        m_Clock.Advance(50);
+        m_Ticker.Tick(50);
+        EXPECT_FALSE(u->HasNewValues());
+    }
+    // Told, then deleted before the tick: the ticker never touches it.
+    for (int i = 0; i < 25; ++i)
+    {
+        tick();
+    }
+    feed(0, ++level);
+    m_Pool.Remove(u, false);
+    delete u;
+    m_Universes.erase(m_Universes.begin());
+    m_Ticker.Tick(50);
+    m_Ticker.Tick(50);
+    for (tsUniverse* each : m_Universes)
+    {
+        EXPECT_FALSE(each->HasNewValues());
     }
 }
 
