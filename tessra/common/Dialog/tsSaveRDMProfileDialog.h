@@ -9,8 +9,9 @@
 #include <functional>
 #include <vector>
 
+#include <wx/timer.h>
+
 #include "Dialog/tsBaseDialog.h"
-#include "Object/kbBeatTimer.h"
 
 class tsRdmDevice;
 class wxTextCtrl;
@@ -59,7 +60,9 @@ private:
     bool EnsureProfileFile();
     void StoreAndClose();
 
-    kbBeatTimer m_CollectTimer;
+    // A toolkit timer of its own, not on the main timer's beat: its handler may open a
+    // message box, which on the beat would hold the main timer for as long as it is open.
+    wxTimer m_CollectTimer;
     std::uint32_t m_Offered = 0;
     std::vector<std::uint32_t> m_OfferedPids;
     std::vector<std::uint32_t> m_Chosen;

@@ -13,8 +13,8 @@
 
 #include <wx/event.h>
 #include <wx/string.h>
+#include <wx/timer.h>
 
-#include "Object/kbBeatTimer.h"
 #include "platform/HookSlot.h"
 #include "Protocol/tsFileExchangeCodec.h"
 #include "WebServer/kbConnectionRules.h"
@@ -144,7 +144,9 @@ private:
     Hooks m_Hooks;
     Dialogs m_Dialogs;
     Ports m_Ports;
-    kbBeatTimer m_Timer;
+    // A toolkit timer of its own, not on the main timer's beat: its handler may open a
+    // message box, which on the beat would hold the main timer for as long as it is open.
+    wxTimer m_Timer;
     wxDatagramSocket* m_Discovery = nullptr;
     wxSocketServer* m_Listener = nullptr;
     wxSocketClient* m_Client = nullptr;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include <wx/event.h>
+#include <wx/timer.h>
 
-#include "Object/kbBeatTimer.h"
 #include "Update/kbFirmwareImage.h"
 #include "platform/HookSlot.h"
 
@@ -153,7 +153,9 @@ private:
     kbPool* m_Pool;
     tsSingleTypeList* m_Items;
     std::unique_ptr<tsBaseSocket> m_Socket;
-    kbBeatTimer m_Timer;
+    // A toolkit timer of its own, not on the main timer's beat: its handler may open a
+    // message box, which on the beat would hold the main timer for as long as it is open.
+    wxTimer m_Timer;
     Hooks m_Hooks;
     platform::HookSlot m_BroadcastsSlot{"tsUpdateSocket::Hooks.broadcasts",
                                         [this] { return bool(m_Hooks.broadcasts); }};

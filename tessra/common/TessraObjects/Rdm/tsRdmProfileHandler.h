@@ -13,10 +13,9 @@
 
 #include <wx/event.h>
 #include <wx/string.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
-
-#include "Object/kbBeatTimer.h"
 
 class kbPool;
 
@@ -99,7 +98,9 @@ private:
     wxWindow* m_Owner;
     tsRdmDevice* m_Device = nullptr;
     std::vector<wxString> m_MissingTypes;
-    kbBeatTimer m_ConfirmTimer;
+    // A toolkit timer of its own, not on the main timer's beat: its handler may open a
+    // message box, which on the beat would hold the main timer for as long as it is open.
+    wxTimer m_ConfirmTimer;
     /// Weak: the question may go with its parent window first.
     wxWeakRef<wxWindow> m_Question;
     /// Every device of the applies the open question covers, in order, with what its own
