@@ -76,10 +76,19 @@ void tsClockThread::Wake() const
 
 void tsClockThread::BeginDriving()
 {
-    std::lock_guard<std::mutex> lock(m_WaitMutex);
-    ++m_Drivers;
-    // A driven value is current: readers need not wake the worker.
-    m_Dormant = false;
+    bool wasDormant = false;
+    {
+        std::lock_guard<std::mutex> lock(m_WaitMutex);
+        ++m_Drivers;
+        // A driven value is current: readers need not wake the worker.
+        wasDormant = m_Dormant.load();
+        m_Dormant = false;
+    }
+    // A dormant worker waits without a timeout: woken, it looks in on the drivers.
+    if (wasDormant)
+    {
+        m_Wait.notify_all();
+    }
 }
 
 void tsClockThread::EndDriving()

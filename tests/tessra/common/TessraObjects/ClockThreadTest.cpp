@@ -315,6 +315,8 @@ TEST(ClockThread, DriversTakeTheValueOverAndHandItBack)
           {A::AwaitWorker, 6}}},
         {"a driver held up: the worker still looks in",
          {{A::Begin}, {A::Advance, 20}, {A::AwaitWorker, 20}, {A::End}}},
+        {"a driver held up from a dormant worker's sleep: it looks in too",
+         {{A::AwaitDormant}, {A::Begin}, {A::Advance, 20}, {A::AwaitWorker, 20}, {A::End}}},
         {"paused while driven: drives leave the value still, the first after jumps",
          {{A::Begin},
           {A::Advance, 3},
