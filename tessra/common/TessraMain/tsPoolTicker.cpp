@@ -367,6 +367,12 @@ void tsPoolTicker::Tick(long elapsedMs)
             {
                 RestUniverse(entry, i, rest);
             }
+            else
+            {
+                // Walked while it rested (the pool changed under an earlier walk): it stays in
+                // the walk, or nothing would tick it again.
+                entry.idle = false;
+            }
         }
         else
         {
@@ -394,6 +400,14 @@ void tsPoolTicker::Tick(long elapsedMs)
             if (found != m_IndexOf.end() && found->second < m_Entries.size())
             {
                 Entry& entry = m_Entries[found->second];
+                if (entry.universe != nullptr && entry.asleep)
+                {
+                    // Not touched, as in the walk: ticked, it would stop sleeping unseen, and
+                    // no sender could wake it again.
+                    entry.skippedMs += elapsedMs;
+                    ++m_LastSkipped;
+                    continue;
+                }
                 const auto rested = static_cast<long>(m_Now - entry.restingSince) - elapsedMs;
                 if (entry.universe != nullptr)
                 {

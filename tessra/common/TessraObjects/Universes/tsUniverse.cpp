@@ -1613,7 +1613,7 @@ void tsUniverse::ValuesMoved()
     // In one order with TakeNewValuesAsk: an ask taken after the exchange below sees the
     // count; one taken before it leaves the flag down, and the exchange tells again.
     m_ValueChanges.fetch_add(1, std::memory_order_seq_cst);
-    if (!m_NewValuesAsked.load(std::memory_order_relaxed) &&
+    if (!m_NewValuesAsked.load(std::memory_order_seq_cst) &&
         !m_NewValuesAsked.exchange(true, std::memory_order_seq_cst) && Services().showNewValues)
     {
         Services().showNewValues(this);
@@ -1707,8 +1707,8 @@ void tsUniverse::OncePerSecond()
 {
     // Empty unless a sender expired; the other two keep their room from step to step.
     std::vector<std::unique_ptr<tsUniverseSender>> expired;
-    std::vector<tsUniverseSender*>& unlinked = m_StepUnlinked;
-    std::vector<tsUniverseSender*>& named = m_StepNamed;
+    std::vector<std::uint32_t>& unlinked = m_StepUnlinked;
+    std::vector<kbObjectWithProperties*>& named = m_StepNamed;
     unlinked.clear();
     named.clear();
     std::size_t remaining = 0;
@@ -1726,11 +1726,11 @@ void tsUniverse::OncePerSecond()
             {
                 if (record->networkItem == nullptr)
                 {
-                    unlinked.push_back(record);
+                    unlinked.push_back(record->address);
                 }
                 else
                 {
-                    named.push_back(record);
+                    named.push_back(record->networkItem);
                 }
                 senders = MixStamp(MixStamp(senders, record->address),
                                    static_cast<std::uint32_t>(record->priority));
@@ -1753,20 +1753,33 @@ void tsUniverse::OncePerSecond()
         m_PacketCounter = 0;
         length = m_LastFrameLength;
     }
-    // Records are deleted only on this thread, and only this thread touches networkItem.
+    // Only this thread touches networkItem; the items are looked up without the lock, and a
+    // receive thread may end a sender meanwhile and free its record: what was found goes to
+    // the records still there.
     bool linked = false;
-    if (Services().findNetworkItem)
+    if (Services().findNetworkItem && !unlinked.empty())
     {
-        for (tsUniverseSender* record : unlinked)
+        m_StepFound.clear();
+        for (std::uint32_t address : unlinked)
         {
-            record->networkItem = Services().findNetworkItem(record->address);
-            linked = linked || record->networkItem != nullptr;
+            m_StepFound.push_back(Services().findNetworkItem(address));
+        }
+        std::lock_guard lock(m_Lock);
+        for (std::size_t k = 0; k < unlinked.size(); ++k)
+        {
+            tsUniverseSender* record =
+                m_StepFound[k] != nullptr ? FindRecord(unlinked[k]) : nullptr;
+            if (record != nullptr && record->networkItem == nullptr)
+            {
+                record->networkItem = m_StepFound[k];
+                linked = true;
+            }
         }
     }
-    for (const tsUniverseSender* record : named)
+    for (kbObjectWithProperties* item : named)
     {
         // A renamed network item renames its senders.
-        const wxString name = record->networkItem->GetValueText("GenericName");
+        const wxString name = item->GetValueText("GenericName");
         senders = MixStamp(senders, std::hash<std::wstring_view>{}(
                                         std::wstring_view(name.wc_str(), name.length())));
     }

@@ -399,10 +399,11 @@ private:
     kbCategoryProperty m_SendersCategory;
     kbUIntProperty m_ExpectedSenders;
 
-    /// The once-a-second step's senders with and without a network item, user-interface
-    /// thread (kept for their room).
-    std::vector<tsUniverseSender*> m_StepUnlinked;
-    std::vector<tsUniverseSender*> m_StepNamed;
+    /// The once-a-second step's senders without a network item (their addresses), with one
+    /// (their items) and what the lookup found; user-interface thread (kept for their room).
+    std::vector<std::uint32_t> m_StepUnlinked;
+    std::vector<kbObjectWithProperties*> m_StepNamed;
+    std::vector<kbObjectWithProperties*> m_StepFound;
 
     std::uint32_t m_IdDisplayOffset = 0;
     int m_IdDisplayBase = 10;

@@ -220,6 +220,45 @@ TEST_F(PoolTickerTest, AUniverseWokenByATickHandsOffInTheSameWalkUnlessPassed)
     m_Pool.Remove(&overrider, false);
 }
 
+// A pool that grows under the walk has the objects behind ticked by the walk's fallback: a
+// sleeping universe there stays asleep, so a first sender still wakes it.
+TEST_F(PoolTickerTest, ASleeperBehindAPoolThatGrowsUnderTheWalkStillWakes)
+{
+    class Grower : public kbObjectWithProperties
+    {
+    public:
+        void OnTick(long) override
+        {
+            if (pool != nullptr)
+            {
+                pool->Add(&added, false);
+                pool = nullptr;
+            }
+        }
+        kbPool* pool = nullptr;
+        Counted added;
+    };
+    Grower grower;
+    m_Pool.Add(&grower, false);
+    for (tsUniverse* u : m_Universes) // behind the grower
+    {
+        m_Pool.Remove(u, false);
+        m_Pool.Add(u, false);
+    }
+    Ticks(20);
+    tsUniverse* u = m_Universes[1];
+    ASSERT_TRUE(u->IsAsleep());
+    grower.pool = &m_Pool;
+    Ticks(3);
+    EXPECT_GE(grower.added.ticks, 1); // the walk did change under it
+    EXPECT_TRUE(u->IsAsleep());
+    std::thread([&] { Deliver(*u); }).join();
+    Ticks(25, u);
+    EXPECT_EQ(tsUniverse::StatusNormal, u->GetStatus());
+    m_Pool.Remove(&grower.added, false);
+    m_Pool.Remove(&grower, false);
+}
+
 // A receiving universe rests between its once-a-second steps; whatever needs a tick before
 // its step wakes it, from the thread it comes from, and it is ticked at the next tick.
 TEST_F(PoolTickerTest, WhatNeedsATickWakesAResterForTheNextTick)
